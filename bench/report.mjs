@@ -1,0 +1,24 @@
+// Reads Google Benchmark JSON on stdin and prints each measurement beside its baseline.
+import { readFileSync } from 'node:fs';
+
+const data = JSON.parse(readFileSync(0, 'utf8'));
+const byName = new Map(data.benchmarks.map((b) => [b.name.replace(/\/real_time$/, ''), b]));
+const pairs = [
+  ['BM_DispatchSettingsPing', 'BM_Baseline_BareCommandCall', 'dispatcher round trip (settings_ping)'],
+  ['BM_ServeLargestAsset', 'BM_Baseline_MemcpyLargestAsset', 'serve largest page file'],
+];
+const ns = (b) => b.real_time * { ns: 1, us: 1e3, ms: 1e6, s: 1e9 }[b.time_unit];
+for (const [subject, baseline, label] of pairs) {
+  const s = byName.get(subject);
+  const b = byName.get(baseline);
+  if (!s || !b) continue;
+  const perSec = 1e9 / ns(s);
+  console.log(
+    `${label}: ${(ns(s) / 1e3).toFixed(2)} us/op (${Math.round(perSec).toLocaleString('en')} /s)` +
+      ` | baseline ${(ns(b) / 1e3).toFixed(3)} us/op | ratio ${(ns(s) / ns(b)).toFixed(1)}x` +
+      (s.label ? ` | ${s.label}` : ''),
+  );
+}
+for (const extra of data.benchmarks.filter((b) => !pairs.some((p) => p.slice(0, 2).includes(b.name.replace(/\/real_time$/, ''))))) {
+  console.log(`${extra.name}: ${(ns(extra) / 1e3).toFixed(3)} us/op`);
+}

@@ -1,0 +1,7 @@
+#include "commands/placeholders.h"
+
+namespace zemlo::commands {
+
+Result<std::string> settings_ping(const InvokeCall&) { return std::string("\"pong\""); }
+
+}  // namespace zemlo::commands

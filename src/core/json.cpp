@@ -1,0 +1,307 @@
+#include "core/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "core/text.h"
+
+namespace zemlo::json {
+namespace {
+
+using nlohmann::json;
+
+// Input iterator over the text that records how far the parser has read, so that errors
+// found by the builder (not by nlohmann's lexer) can still name a line and column.
+struct TrackingIter {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* p;
+    const char** read_to;
+
+    reference operator*() const { return *p; }
+    TrackingIter& operator++() {
+        *read_to = ++p;
+        return *this;
+    }
+    TrackingIter operator++(int) {
+        TrackingIter old = *this;
+        ++*this;
+        return old;
+    }
+    bool operator==(const TrackingIter& o) const { return p == o.p; }
+    bool operator!=(const TrackingIter& o) const { return p != o.p; }
+};
+
+// Builds the value the way nlohmann's DOM parser does, plus the two refusals.
+class StrictBuilder {
+public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    StrictBuilder(std::string_view text, const char** read_to) : text_(text), read_to_(read_to) {}
+
+    bool null() { return put(json(nullptr)) != nullptr; }
+    bool boolean(bool v) { return put(json(v)) != nullptr; }
+    bool number_integer(number_integer_t v) { return put(json(v)) != nullptr; }
+    bool number_unsigned(number_unsigned_t v) { return put(json(v)) != nullptr; }
+    bool number_float(number_float_t v, const string_t&) { return put(json(v)) != nullptr; }
+    bool string(string_t& v) { return put(json(std::move(v))) != nullptr; }
+    bool binary(binary_t& v) { return put(json::binary(std::move(v))) != nullptr; }
+
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(string_t& name) {
+        auto& members = open_.back()->get_ref<json::object_t&>();
+        // try_emplace leaves `name` alone when the member exists, so the error can use it.
+        auto [it, inserted] = members.try_emplace(std::move(name));
+        if (!inserted) {
+            fail_here(fmt::format("duplicate field `{}`", text::lossy_utf8(it->first)));
+            return false;
+        }
+        member_ = &it->second;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        std::string_view what = e.what();
+        // Drop nlohmann's "[json.exception.parse_error.101] " tag; the rest is the message.
+        if (!what.empty() && what.front() == '[') {
+            const auto end = what.find("] ");
+            if (end != std::string_view::npos) what.remove_prefix(end + 2);
+        }
+        error_ = text::lossy_utf8(what);
+        return false;
+    }
+
+    json& root() { return root_; }
+    std::string& error() { return error_; }
+
+private:
+    json* put(json&& v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        json& parent = *open_.back();
+        if (parent.is_array()) {
+            auto& items = parent.get_ref<json::array_t&>();
+            items.push_back(std::move(v));
+            return &items.back();
+        }
+        *member_ = std::move(v);
+        return member_;
+    }
+
+    bool open(json&& container) {
+        if (open_.size() >= kMaxDepth) {
+            fail_here("recursion limit exceeded");
+            return false;
+        }
+        // Pointers stay valid: a container only grows while it is the innermost open one.
+        open_.push_back(put(std::move(container)));
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    void fail_here(std::string message) {
+        const auto read = static_cast<std::size_t>(*read_to_ - text_.data());
+        const std::string_view seen = text_.substr(0, read);
+        std::size_t line = 1;
+        std::size_t line_start = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i] == '\n') {
+                ++line;
+                line_start = i + 1;
+            }
+        }
+        error_ = fmt::format("{} at line {} column {}", message, line, read - line_start);
+    }
+
+    std::string_view text_;
+    const char** read_to_;
+    json root_;
+    std::vector<json*> open_;
+    json* member_ = nullptr;
+    std::string error_;
+};
+
+// Rust-style display of a float: shortest round-trip digits, never an exponent, and ".0"
+// when no decimal point shows.
+std::string float_text(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string out(buf, res.ec == std::errc() ? res.ptr : buf);
+    if (out.find('.') == std::string::npos) out += ".0";
+    return out;
+}
+
+// Debug-style quoting of a string value.
+std::string debug_quoted(std::string_view raw) {
+    const std::string s = text::lossy_utf8(raw);
+    std::string out = "\"";
+    for (const char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+Error invalid_value(const nlohmann::json& found, std::string_view expected) {
+    return make_error(
+        fmt::format("invalid value: {}, expected {}", describe_found(found), expected));
+}
+
+}  // namespace
+
+Result<nlohmann::json> parse_strict(std::string_view text) {
+    const char* read_to = text.data();
+    StrictBuilder builder(text, &read_to);
+    try {
+        const TrackingIter first{text.data(), &read_to};
+        const TrackingIter last{text.data() + text.size(), &read_to};
+        if (!json::sax_parse(first, last, &builder)) {
+            if (builder.error().empty()) return make_error("invalid JSON");
+            return make_error(std::move(builder.error()));
+        }
+    } catch (const std::exception& e) {
+        return make_error(text::lossy_utf8(e.what()));
+    }
+    return std::move(builder.root());
+}
+
+std::string compact(const nlohmann::json& value) {
+    try {
+        return value.dump(-1, ' ', false, json::error_handler_t::replace);
+    } catch (const json::exception&) {
+        return "null";  // unreachable with the replace handler; kept so that writing never throws
+    }
+}
+
+std::string compact(const nlohmann::ordered_json& value) {
+    try {
+        return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    } catch (const nlohmann::ordered_json::exception&) {
+        return "null";
+    }
+}
+
+std::string describe_found(const nlohmann::json& value) {
+    switch (value.type()) {
+    case json::value_t::null:
+    case json::value_t::discarded: return "null";
+    case json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case json::value_t::number_integer:
+        return fmt::format("integer `{}`", value.get<std::int64_t>());
+    case json::value_t::number_unsigned:
+        return fmt::format("integer `{}`", value.get<std::uint64_t>());
+    case json::value_t::number_float:
+        return fmt::format("floating point `{}`", float_text(value.get<double>()));
+    case json::value_t::string:
+        return "string " + debug_quoted(value.get_ref<const std::string&>());
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    case json::value_t::binary: return "byte array";
+    }
+    return "null";
+}
+
+Error invalid_type(const nlohmann::json& found, std::string_view expected) {
+    return make_error(
+        fmt::format("invalid type: {}, expected {}", describe_found(found), expected));
+}
+
+Result<std::string> read_text(const nlohmann::json& value) {
+    if (!value.is_string()) return invalid_type(value, kExpectText);
+    return value.get<std::string>();
+}
+
+Result<bool> read_bool(const nlohmann::json& value) {
+    if (!value.is_boolean()) return invalid_type(value, kExpectBool);
+    return value.get<bool>();
+}
+
+Result<std::int32_t> read_i32(const nlohmann::json& value) {
+    constexpr auto lo = std::numeric_limits<std::int32_t>::min();
+    constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(hi)) return invalid_value(value, kExpectI32);
+        return static_cast<std::int32_t>(v);
+    }
+    if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        if (v < lo || v > hi) return invalid_value(value, kExpectI32);
+        return static_cast<std::int32_t>(v);
+    }
+    return invalid_type(value, kExpectI32);
+}
+
+Result<std::int64_t> read_i64(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return invalid_value(value, kExpectI64);
+        }
+        return static_cast<std::int64_t>(v);
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    return invalid_type(value, kExpectI64);
+}
+
+Result<double> read_f64(const nlohmann::json& value) {
+    if (!value.is_number()) return invalid_type(value, kExpectF64);
+    return value.get<double>();
+}
+
+Result<std::vector<std::string>> read_text_list(const nlohmann::json& value) {
+    if (!value.is_array()) return invalid_type(value, kExpectList);
+    std::vector<std::string> out;
+    out.reserve(value.size());
+    for (const auto& item : value) {
+        if (!item.is_string()) return invalid_type(item, kExpectText);
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+Result<std::vector<nlohmann::json>> read_object_list(const nlohmann::json& value) {
+    if (!value.is_array()) return invalid_type(value, kExpectList);
+    for (const auto& item : value) {
+        if (!item.is_object()) return invalid_type(item, kExpectMap);
+    }
+    return value.get<std::vector<nlohmann::json>>();
+}
+
+}  // namespace zemlo::json

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/result.h"
+
+namespace zemlo::json {
+
+// Nesting deeper than this is refused, so that writing, comparing or destroying a value
+// received from outside can never exhaust the stack.
+inline constexpr std::size_t kMaxDepth = 128;
+
+// Parses one JSON text, refusing what nlohmann's own parser lets through: a member name
+// given twice in one object (at any depth), nesting deeper than kMaxDepth. Invalid JSON,
+// invalid UTF-8 and anything but white space after the value fail as well. Numbers keep
+// nlohmann's kinds: integer, unsigned (above the signed 64-bit range) or float.
+[[nodiscard]] Result<nlohmann::json> parse_strict(std::string_view text);
+
+// Compact text, UTF-8 kept as is; invalid UTF-8 inside strings becomes U+FFFD.
+// `nlohmann::json` writes object members in byte order of their names (free-form maps),
+// `nlohmann::ordered_json` in insertion order (records).
+std::string compact(const nlohmann::json& value);
+std::string compact(const nlohmann::ordered_json& value);
+
+// What a type error says was found: "null", "boolean `true`", "integer `5`",
+// "floating point `80.0`", "string \"abc\"", "sequence", "map".
+std::string describe_found(const nlohmann::json& value);
+
+// What the typed readers below say they expected.
+inline constexpr std::string_view kExpectText = "a string";
+inline constexpr std::string_view kExpectList = "a sequence";
+inline constexpr std::string_view kExpectBool = "a boolean";
+inline constexpr std::string_view kExpectI32 = "i32";
+inline constexpr std::string_view kExpectI64 = "i64";
+inline constexpr std::string_view kExpectF64 = "f64";
+inline constexpr std::string_view kExpectMap = "a map";
+
+// "invalid type: {found}, expected {expected}".
+Error invalid_type(const nlohmann::json& found, std::string_view expected);
+
+// Typed reads of one value; null is a type error here (callers decide what null means).
+[[nodiscard]] Result<std::string> read_text(const nlohmann::json& value);
+[[nodiscard]] Result<bool> read_bool(const nlohmann::json& value);
+[[nodiscard]] Result<std::int32_t> read_i32(const nlohmann::json& value);
+[[nodiscard]] Result<std::int64_t> read_i64(const nlohmann::json& value);
+// Any JSON number, integers converted.
+[[nodiscard]] Result<double> read_f64(const nlohmann::json& value);
+// An array whose every element is a string.
+[[nodiscard]] Result<std::vector<std::string>> read_text_list(const nlohmann::json& value);
+// An array whose every element is an object.
+[[nodiscard]] Result<std::vector<nlohmann::json>> read_object_list(const nlohmann::json& value);
+
+}  // namespace zemlo::json

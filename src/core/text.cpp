@@ -1,0 +1,144 @@
+#include "core/text.h"
+
+#include <cstdint>
+
+namespace zemlo::text {
+namespace {
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Decodes one well-formed sequence at s[i]; returns its length or 0 when ill-formed
+// (then `bad` is the length of the maximal invalid subpart, at least 1).
+size_t decode(std::string_view s, size_t i, char32_t& out, size_t& bad) {
+    const auto b = [&](size_t k) { return static_cast<uint8_t>(s[i + k]); };
+    const size_t left = s.size() - i;
+    const uint8_t c0 = b(0);
+    bad = 1;
+    if (c0 < 0x80) {
+        out = c0;
+        return 1;
+    }
+    size_t len = 0;
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (c0 >= 0xC2 && c0 <= 0xDF) {
+        len = 2;
+    } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+        len = 3;
+        if (c0 == 0xE0) lo = 0xA0;
+        if (c0 == 0xED) hi = 0x9F;
+    } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+        len = 4;
+        if (c0 == 0xF0) lo = 0x90;
+        if (c0 == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    char32_t cp = c0 & (0xFF >> (len + 1));
+    for (size_t k = 1; k < len; ++k) {
+        if (k >= left) {
+            bad = k;
+            return 0;
+        }
+        const uint8_t ck = b(k);
+        const uint8_t l = (k == 1) ? lo : 0x80;
+        const uint8_t h = (k == 1) ? hi : 0xBF;
+        if (ck < l || ck > h) {
+            bad = k;
+            return 0;
+        }
+        cp = (cp << 6) | (ck & 0x3F);
+    }
+    out = cp;
+    return len;
+}
+
+}  // namespace
+
+std::string_view trim_start(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t c = 0;
+        size_t bad = 0;
+        const size_t n = decode(s, i, c, bad);
+        if (n == 0 || !is_white_space(c)) break;
+        i += n;
+    }
+    return s.substr(i);
+}
+
+std::string_view trim_end(std::string_view s) {
+    size_t end = s.size();
+    while (end > 0) {
+        size_t start = end - 1;
+        while (start > 0 && (static_cast<uint8_t>(s[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+        char32_t c = 0;
+        size_t bad = 0;
+        const size_t n = decode(s, start, c, bad);
+        if (n != end - start || !is_white_space(c)) break;
+        end = start;
+    }
+    return s.substr(0, end);
+}
+
+std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool is_valid_utf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t c = 0;
+        size_t bad = 0;
+        const size_t n = decode(s, i, c, bad);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string lossy_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t c = 0;
+        size_t bad = 0;
+        const size_t n = decode(s, i, c, bad);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            i += bad;
+        } else {
+            out.append(s.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+size_t char_count(std::string_view s) {
+    size_t n = 0;
+    for (char c : s)
+        if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string_view take_chars(std::string_view s, size_t n) {
+    size_t i = 0;
+    while (i < s.size() && n > 0) {
+        ++i;
+        while (i < s.size() && (static_cast<uint8_t>(s[i]) & 0xC0) == 0x80) ++i;
+        --n;
+    }
+    return s.substr(0, i);
+}
+
+}  // namespace zemlo::text

@@ -1,0 +1,170 @@
+#include "lib.h"
+
+#include <pthread.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "commands/placeholders.h"
+#include "config/app_context.h"
+#include "core/dotenv.h"
+#include "core/log.h"
+#include "core/runtime.h"
+#include "shell/assets.h"
+
+namespace zemlo {
+
+std::atomic<std::uint64_t> FLOAT_GUARD_AT_MS{0};
+
+namespace {
+
+enum class Exec { Sync, Async };
+
+struct CommandEntry {
+    std::string_view name;
+    Exec exec;
+    void (*sync)(shell::InvokeCall&);
+    commands::AsyncBody body;
+};
+
+constexpr CommandEntry async(std::string_view name, commands::AsyncBody body) {
+    return {name, Exec::Async, nullptr, body};
+}
+
+// Every command the page can call, ordered by name length so a lookup is one length test and a
+// few comparisons of equal-length names.
+constexpr CommandEntry kCommands[] = {
+    async("memo_list", &commands::memo_list),
+    async("settings_ping", &commands::settings_ping),
+    async("proxy_get_usage", &commands::proxy_get_usage),
+    async("window_set_mode", &commands::window_set_mode),
+    async("content_list_news", &commands::content_list_news),
+    async("ai_search_external", &commands::ai_search_external),
+    async("ai_search_internal", &commands::ai_search_internal),
+    async("content_list_websites", &commands::content_list_websites),
+};
+
+constexpr std::size_t kMinName = 8;
+constexpr std::size_t kMaxName = 24;
+
+constexpr bool sorted_by_length() {
+    for (std::size_t i = 1; i < std::size(kCommands); ++i)
+        if (kCommands[i - 1].name.size() > kCommands[i].name.size()) return false;
+    for (const auto& c : kCommands)
+        if (c.name.size() < kMinName || c.name.size() > kMaxName) return false;
+    return true;
+}
+static_assert(sorted_by_length(), "command table must be ordered by name length");
+
+// kBucket[n] .. kBucket[n + 1] is the range of names of length n.
+constexpr auto kBucket = [] {
+    std::array<std::uint8_t, kMaxName + 2> b{};
+    std::size_t i = 0;
+    for (std::size_t len = 0; len <= kMaxName + 1; ++len) {
+        while (i < std::size(kCommands) && kCommands[i].name.size() < len) ++i;
+        b[len] = static_cast<std::uint8_t>(i);
+    }
+    return b;
+}();
+
+const CommandEntry* find_command(std::string_view name) {
+    const std::size_t len = name.size();
+    if (len < kMinName || len > kMaxName) return nullptr;
+    for (std::size_t i = kBucket[len]; i < kBucket[len + 1]; ++i)
+        if (std::memcmp(kCommands[i].name.data(), name.data(), len) == 0) return &kCommands[i];
+    return nullptr;
+}
+
+}  // namespace
+
+bool invoke_handler(shell::InvokeCall& call) {
+    const CommandEntry* entry = find_command(call.command);
+    if (entry == nullptr) return false;
+    if (entry->exec == Exec::Sync) {
+        shell::InvokeCall owned = std::move(call);
+        entry->sync(owned);
+        return true;
+    }
+    runtime::spawn([owned = std::move(call), body = entry->body]() mutable {
+        commands::answer(owned, body(owned));
+    });
+    return true;
+}
+
+void setup_app(const shell::AppHandle&) {}
+
+void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>&, const std::string&) {
+    log_line("[single-instance] 已有实例，聚焦长条");
+    if (auto main = app->get_window("main")) {
+        (void)main->show();
+        (void)main->unminimize();
+        (void)main->set_focus();
+    }
+}
+
+std::vector<shell::PluginSpec> plugin_specs() {
+    using shell::PluginKind;
+    std::vector<shell::PluginSpec> specs;
+    specs.push_back({PluginKind::SingleInstance, &on_second_instance, false, {}, {}});
+    specs.push_back({PluginKind::Opener, nullptr, true, {}, {}});
+    specs.push_back({PluginKind::Clipboard, nullptr, false, {}, {}});
+    specs.push_back({PluginKind::Updater, nullptr, false, {}, {}});
+    specs.push_back({PluginKind::Process, nullptr, false, {}, {}});
+    specs.push_back({PluginKind::GlobalShortcut, nullptr, false, {}, {}});
+    specs.push_back({PluginKind::Autostart, nullptr, false, "Zemlo", {}});
+    return specs;
+}
+
+void fatal(const std::string& text) {
+    log_line(text);
+    std::abort();
+}
+
+namespace {
+
+struct ConfigJob {
+    std::optional<Result<config::AppContext>> result;
+};
+
+void* build_context_thread(void* arg) {
+    auto* job = static_cast<ConfigJob*>(arg);
+    job->result.emplace(config::build_app_context(embedded_assets()));
+    return nullptr;
+}
+
+config::AppContext build_context_on_large_stack() {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+    ConfigJob job;
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attr, &build_context_thread, &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) fatal(fmt::format("unable to create thread with 8MiB stack: {}", std::strerror(rc)));
+    pthread_setname_np(thread, "gen-app-context");
+    pthread_join(thread, nullptr);
+    if (!job.result || !job.result->ok())
+        fatal(fmt::format("failed to build the application context: {}",
+                          job.result ? job.result->error() : std::string("no result")));
+    return job.result->take();
+}
+
+}  // namespace
+
+void run(shell::ShellRunner runner, std::vector<std::string> argv) {
+    dotenv::load_startup_env_files(dotenv::default_startup_paths());
+    shell::ShellSpec spec;
+    spec.plugins = plugin_specs();
+    spec.invoke_handler = &invoke_handler;
+    spec.setup = &setup_app;
+    spec.argv = std::move(argv);
+    spec.context = build_context_on_large_stack();
+    const int code = runner(std::move(spec));
+    std::exit(code);
+}
+
+}  // namespace zemlo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/builder.h"
+
+namespace zemlo {
+
+// Unix milliseconds of the bar's last raise to the top; 0 when none.
+extern std::atomic<std::uint64_t> FLOAT_GUARD_AT_MS;
+
+// The command dispatcher: takes the call when its name is one of the program's commands.
+bool invoke_handler(shell::InvokeCall& call);
+
+// The setup hook, run once on the event-loop thread after the window `main` exists.
+void setup_app(const shell::AppHandle& app);
+
+void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args, const std::string& cwd);
+
+// The plug-in services in registration order.
+std::vector<shell::PluginSpec> plugin_specs();
+
+// The program's main routine; never returns.
+[[noreturn]] void run(shell::ShellRunner runner, std::vector<std::string> argv);
+
+// Ends the process at once with `text` on standard error; no clean-up runs.
+[[noreturn]] void fatal(const std::string& text);
+
+}  // namespace zemlo

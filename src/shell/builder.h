@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/app_context.h"
+#include "shell/invoke.h"
+
+namespace zemlo::shell {
+
+enum class PluginKind { SingleInstance, Opener, Clipboard, Updater, Process, GlobalShortcut, Autostart };
+
+using SecondInstanceHandler =
+    std::function<void(const AppHandle&, const std::vector<std::string>& args, const std::string& cwd)>;
+
+struct PluginSpec {
+    PluginKind kind;
+    SecondInstanceHandler on_second_instance;  // SingleInstance
+    bool open_links_in_page = false;           // Opener: takes qualifying link clicks out of the page
+    std::string autostart_name;                // Autostart
+    std::vector<std::string> autostart_args;   // Autostart
+};
+
+// Gives true when the call was taken; false leaves it unanswered for the shell to refuse.
+using InvokeHandler = bool (*)(InvokeCall& call);
+using SetupHook = void (*)(const AppHandle& app);
+
+// Everything the program hands to a shell backend.
+struct ShellSpec {
+    std::vector<PluginSpec> plugins;  // in registration order
+    InvokeHandler invoke_handler = nullptr;
+    SetupHook setup = nullptr;
+    config::AppContext context;
+    std::vector<std::string> argv;
+};
+
+// A backend builds the shell and runs its event loop on the calling thread; gives the exit code.
+using ShellRunner = int (*)(ShellSpec spec);
+
+}  // namespace zemlo::shell

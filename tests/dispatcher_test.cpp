@@ -1,0 +1,138 @@
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/invoke_fixture.h"
+
+namespace zemlo {
+namespace {
+
+class DispatcherTest : public test::InvokeFixture {};
+
+// The whole command interface; names whose families have not landed yet answer "not found".
+const std::vector<std::string> kAllCommands = {
+    "get_news", "get_memos", "memo_list", "speak_url", "auth_logout", "create_memo", "delete_memo",
+    "preload_tts", "preload_url", "update_memo", "window_rest", "chat_with_ai", "explain_news", "manage_goals",
+    "speak_cached", "window_float", "check_website", "get_bookmarks", "settings_ping", "stop_speaking",
+    "manage_reviews", "get_news_detail", "log_user_action", "proxy_get_usage", "search_websites",
+    "toggle_bookmark", "window_set_mode", "auth_get_session", "get_user_profile", "stop_voice_input",
+    "user_website_api", "content_list_news", "manage_countdowns", "start_voice_input", "translate_article",
+    "window_ready_show", "ai_search_external", "ai_search_internal", "coach_review_value", "window_steal_focus",
+    "recommend_resources", "update_user_profile", "auth_send_email_code", "coach_challenge_goal",
+    "list_website_recents", "window_is_foreground", "auth_get_current_user", "content_list_websites",
+    "get_newspaper_edition", "upsert_website_recent", "auth_verify_email_code", "list_installed_browsers",
+    "list_website_categories", "window_clear_float_guard"};
+
+const std::set<std::string> kLanded = {"memo_list",          "settings_ping",      "proxy_get_usage",
+                                       "window_set_mode",    "content_list_news",  "ai_search_external",
+                                       "ai_search_internal", "content_list_websites"};
+
+bool handled(const std::string& name) {
+    shell::InvokeCall call;
+    call.command = name;
+    call.payload = nlohmann::json::object();
+    call.resolver = shell::Resolver([](bool, std::string) {});
+    return invoke_handler(call);
+}
+
+TEST_F(DispatcherTest, EveryCommandNameHasItsLengthAndReachesItsHandler) {
+    ASSERT_EQ(kAllCommands.size(), 54u);
+    for (const auto& name : kAllCommands) {
+        EXPECT_GE(name.size(), 8u);
+        EXPECT_LE(name.size(), 24u);
+        EXPECT_NE(name.size(), 10u);
+        EXPECT_EQ(handled(name), kLanded.count(name) == 1) << name;
+    }
+}
+
+TEST_F(DispatcherTest, NamesThatMatchNothingAreNotFound) {
+    const std::vector<std::string> misses = {
+        "Get_news", "get_news ", "get-news", "get_new", "settings_pin", "settings_pingg", "SETTINGS_PING",
+        "", "abcdefg", std::string(25, 'a'), "abcdefghij", std::string("memo_list\0x", 11), "plugin_ping",
+    };
+    for (const auto& name : misses) {
+        EXPECT_FALSE(handled(name)) << name;
+        auto out = invoke(name);
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.payload, "Command " + name + " not found");
+    }
+}
+
+TEST_F(DispatcherTest, PlaceholdersAnswerByteExact) {
+    struct Case {
+        std::string command, args, answer;
+    };
+    const std::vector<Case> cases = {
+        {"settings_ping", "{}", R"("pong")"},
+        {"settings_ping", R"({"unexpected":[1,2]})", R"("pong")"},
+        {"proxy_get_usage", "{}", R"({"usedBytes":0,"quotaBytes":0,"status":"offline"})"},
+        {"memo_list", R"({"uid":"u1"})", "[]"},
+        {"content_list_news", "{}", "[]"},
+        {"content_list_websites", R"({"x":1})", "[]"},
+        {"window_set_mode", R"({"mode":""})", R"("")"},
+        {"window_set_mode", R"({"mode":"  Compact Mode "})", R"("  Compact Mode ")"},
+        {"window_set_mode", R"({"mode":"专注模式"})", R"("专注模式")"},
+        {"ai_search_internal", R"({"query":"  padded  "})", R"({"query":"  padded  ","results":[]})"},
+        {"ai_search_internal", R"({"query":""})", R"({"query":"","results":[]})"},
+        {"ai_search_external", R"({"engine":"必应","query":"天气"})",
+         R"({"engine":"必应","query":"天气","results":[]})"},
+    };
+    for (const auto& c : cases) {
+        auto out = invoke(c.command, c.args);
+        EXPECT_TRUE(out.ok) << c.command << " " << out.payload;
+        EXPECT_EQ(out.payload, c.answer) << c.command << " " << c.args;
+    }
+}
+
+TEST_F(DispatcherTest, ArgumentErrorsNameTheFirstBadKeyInParameterOrder) {
+    struct Case {
+        std::string command, args, error;
+    };
+    const std::vector<Case> cases = {
+        {"window_set_mode", "{}",
+         "invalid args `mode` for command `window_set_mode`: command window_set_mode missing required key mode"},
+        {"window_set_mode", R"({"mode":null})",
+         "invalid args `mode` for command `window_set_mode`: invalid type: null, expected a string"},
+        {"window_set_mode", R"({"mode":3})",
+         "invalid args `mode` for command `window_set_mode`: invalid type: integer `3`, expected a string"},
+        {"window_set_mode", R"({"mode":true})",
+         "invalid args `mode` for command `window_set_mode`: invalid type: boolean `true`, expected a string"},
+        {"ai_search_external", R"({"query":"q"})",
+         "invalid args `engine` for command `ai_search_external`: command ai_search_external missing required key "
+         "engine"},
+        {"ai_search_external", "{}",
+         "invalid args `query` for command `ai_search_external`: command ai_search_external missing required key "
+         "query"},
+        {"ai_search_external", R"({"query":1,"engine":2})",
+         "invalid args `query` for command `ai_search_external`: invalid type: integer `1`, expected a string"},
+        {"ai_search_internal", R"({"query":["a"]})",
+         "invalid args `query` for command `ai_search_internal`: invalid type: sequence, expected a string"},
+    };
+    for (const auto& c : cases) {
+        auto out = invoke(c.command, c.args);
+        EXPECT_FALSE(out.ok) << c.command;
+        EXPECT_EQ(out.payload, c.error);
+    }
+}
+
+TEST_F(DispatcherTest, BytesPayloadIsRefusedForCommandsThatReadKeys) {
+    auto out = invoke_bytes("window_set_mode");
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.payload,
+              "invalid args `mode` for command `window_set_mode`: command window_set_mode expected a value for key "
+              "mode but the IPC call used a bytes payload");
+    // A command without arguments never reads the payload.
+    auto ping = invoke_bytes("settings_ping");
+    EXPECT_TRUE(ping.ok);
+    EXPECT_EQ(ping.payload, R"("pong")");
+}
+
+TEST_F(DispatcherTest, PlaceholdersTouchNoWindow) {
+    app->clear_operations();
+    for (const auto& name : kLanded) (void)invoke(name, R"({"mode":"x","query":"q","engine":"e"})");
+    EXPECT_TRUE(app->operations().empty());
+}
+
+}  // namespace
+}  // namespace zemlo

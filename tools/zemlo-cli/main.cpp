@@ -1,0 +1,45 @@
+// zemlo-cli invoke NAME 'JSON': runs one command through the program's dispatcher on the headless
+// shell, as the page would call it, and prints the answer.
+
+#include <cstdio>
+#include <string>
+
+#include "config/app_context.h"
+#include "core/dotenv.h"
+#include "core/json.h"
+#include "lib.h"
+#include "shell/assets.h"
+#include "shell/headless/harness.h"
+
+namespace {
+
+int usage() {
+    std::fputs("usage: zemlo-cli invoke NAME [JSON-ARGS]\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || std::string(argv[1]) != "invoke") return usage();
+    zemlo::dotenv::load_startup_env_files(zemlo::dotenv::default_startup_paths());
+
+    std::string args_text = argc > 3 ? argv[3] : "{}";
+    auto args = zemlo::json::parse_strict(args_text);
+    if (!args) {
+        std::fprintf(stderr, "zemlo-cli: the arguments are not valid JSON: %s\n", args.error().c_str());
+        return 2;
+    }
+    auto ctx = zemlo::config::build_app_context(zemlo::embedded_assets());
+    if (!ctx) {
+        std::fprintf(stderr, "zemlo-cli: %s\n", ctx.error().c_str());
+        return 2;
+    }
+    auto app = zemlo::shell::headless::HeadlessApp::create();
+    zemlo::shell::ServiceRegistry services;
+    auto outcome = zemlo::shell::headless::invoke_and_wait(app, ctx.value().acl, services, &zemlo::invoke_handler,
+                                                           argv[2], zemlo::InvokePayload(args.take()));
+    std::fwrite(outcome.payload.data(), 1, outcome.payload.size(), stdout);
+    std::fputc('\n', stdout);
+    return outcome.ok ? 0 : 1;
+}

@@ -1,0 +1,17 @@
+// The globals the desktop shell injects before any page script runs.
+export interface ZemloIpc {
+    invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+    listen(event: string, handler: (payload: unknown) => void): number;
+    unlisten(id: number): void;
+}
+
+declare global {
+    interface Window {
+        __ZEMLO_SHELL__?: boolean;
+        __zemloIpc?: ZemloIpc;
+    }
+}
+
+export function getBridge(): ZemloIpc | undefined {
+    return typeof window === 'undefined' ? undefined : window.__zemloIpc;
+}

@@ -1,0 +1,121 @@
+import { existsSync } from 'node:fs';
+import { mkdir } from 'node:fs/promises';
+import { fileURLToPath } from 'node:url';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type {} from '../test/fakeShell.browser';
+import { launchChromium, type Chromium } from './support/chromium';
+import { buildFakeShellScript } from './support/fakeShellScript';
+import { serveDirectory, type StaticServer } from './support/staticServer';
+
+const distDir = fileURLToPath(new URL('../dist', import.meta.url));
+const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
+
+describe('the bar page in Chromium', () => {
+    let server: StaticServer;
+    let browser: Chromium;
+    let shellScript: string;
+
+    beforeAll(async () => {
+        if (!existsSync(`${distDir}/index.html`)) {
+            throw new Error('web/dist is missing: run `npm run build` before the browser tests');
+        }
+        shellScript = await buildFakeShellScript();
+        server = await serveDirectory(distDir);
+        browser = await launchChromium();
+    });
+
+    afterAll(async () => {
+        await browser?.close();
+        await server?.close();
+    });
+
+    // Opens the built page with the fake shell in place before any page script runs;
+    // `answers` are set up front so the start-up calls already see them.
+    async function openBar(answers: Record<string, unknown>) {
+        const page = await browser.context.newPage();
+        const problems: string[] = [];
+        page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
+        page.on('console', (message) => {
+            if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+        });
+        page.on('requestfailed', (request) => problems.push(`requestfailed: ${request.url()}`));
+        await page.addInitScript({ content: shellScript });
+        await page.addInitScript((table) => {
+            for (const [cmd, value] of Object.entries(table)) {
+                window.__fakeShell!.answer(cmd, value);
+            }
+        }, answers);
+        await page.goto(server.url);
+        return { page, problems };
+    }
+
+    async function callsOnceShown(page: Page, lastCommand: string) {
+        await page.waitForFunction(
+            (cmd) => window.__fakeShell!.commands().includes(cmd),
+            lastCommand,
+        );
+        return page.evaluate(() => window.__fakeShell!.calls);
+    }
+
+    it('draws the bar transparently at its place and then asks to be shown', async () => {
+        const { page, problems } = await openBar({
+            settings_ping: 'pong',
+            window_ready_show: null,
+        });
+
+        const calls = await callsOnceShown(page, 'window_ready_show');
+        expect(calls).toEqual([
+            { cmd: 'settings_ping', args: {} },
+            { cmd: 'window_ready_show', args: {} },
+        ]);
+
+        expect(await page.title()).toBe('Zemlo Tarvo');
+        expect(await page.locator('html').getAttribute('lang')).toBe('zh-CN');
+        const pill = page.locator('[data-component="NAV-001"]');
+        await expect(pill.textContent()).resolves.toBe('Zemlo');
+        expect(await pill.boundingBox()).toEqual({ x: 8, y: 8, width: 450, height: 48 });
+        expect(await page.locator('[data-zemlo-key-sink]').boundingBox()).toEqual({
+            x: 8,
+            y: 8,
+            width: 1,
+            height: 1,
+        });
+
+        const surfaces = await page.evaluate(() =>
+            ['html', 'body', '#root', '[data-window]'].map((selector) => {
+                const style = getComputedStyle(document.querySelector(selector)!);
+                return [selector, style.backgroundColor, style.marginTop];
+            }),
+        );
+        for (const [selector, background, margin] of surfaces) {
+            expect([selector, background, margin]).toEqual([selector, 'rgba(0, 0, 0, 0)', '0px']);
+        }
+        const mark = await page.locator('[data-component="NAV-001"] img').evaluate(
+            (img: HTMLImageElement) => img.complete && img.naturalWidth,
+        );
+        expect(mark).toBe(64);
+
+        expect(problems).toEqual([]);
+        expect(server.fallbacks).toEqual([]);
+
+        await mkdir(artifactsDir, { recursive: true });
+        await page.screenshot({ path: `${artifactsDir}/bar.png`, omitBackground: true });
+        await page.close();
+    });
+
+    it('shows its own window through the shell when window_ready_show is refused', async () => {
+        // window_ready_show and plugin:window|show keep the fake's "not found" rejection.
+        const { page, problems } = await openBar({ settings_ping: 'pong' });
+
+        const calls = await callsOnceShown(page, 'plugin:window|show');
+        expect(calls).toEqual([
+            { cmd: 'settings_ping', args: {} },
+            { cmd: 'window_ready_show', args: {} },
+            { cmd: 'plugin:window|show', args: { label: 'main' } },
+        ]);
+        await expect(page.locator('[data-component="NAV-001"]').isVisible()).resolves.toBe(true);
+        expect(problems).toEqual([]);
+        await page.close();
+    });
+});

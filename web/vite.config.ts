@@ -1,0 +1,21 @@
+import { fileURLToPath } from 'node:url';
+import tailwindcss from '@tailwindcss/vite';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+
+export default defineConfig({
+    root: fileURLToPath(new URL('.', import.meta.url)),
+    base: '/',
+    plugins: [react(), tailwindcss()],
+    build: {
+        outDir: 'dist',
+        assetsDir: 'assets',
+        emptyOutDir: true,
+    },
+    test: {
+        environment: 'jsdom',
+        setupFiles: ['./test/setup.ts'],
+        include: ['**/*.test.{ts,tsx}'],
+        exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+    },
+});
