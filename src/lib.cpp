@@ -9,7 +9,15 @@
 
 #include <fmt/format.h>
 
+#include "commands/float_guard.h"
+#include "commands/focus.h"
 #include "commands/placeholders.h"
+#include "commands/placement.h"
+#include "commands/rest_policy.h"
+#include "commands/tray.h"
+#include "commands/window_commands.h"
+#include "commands/window_env.h"
+#include "shell/main_thread.h"
 #include "config/app_context.h"
 #include "core/dotenv.h"
 #include "core/log.h"
@@ -31,6 +39,10 @@ struct CommandEntry {
     commands::AsyncBody body;
 };
 
+constexpr CommandEntry sync(std::string_view name, void (*handler)(shell::InvokeCall&)) {
+    return {name, Exec::Sync, handler, nullptr};
+}
+
 constexpr CommandEntry async(std::string_view name, commands::AsyncBody body) {
     return {name, Exec::Async, nullptr, body};
 }
@@ -39,13 +51,20 @@ constexpr CommandEntry async(std::string_view name, commands::AsyncBody body) {
 // few comparisons of equal-length names.
 constexpr CommandEntry kCommands[] = {
     async("memo_list", &commands::memo_list),
+    sync("window_rest", &commands::window_rest),
+    sync("window_float", &commands::window_float),
     async("settings_ping", &commands::settings_ping),
     async("proxy_get_usage", &commands::proxy_get_usage),
     async("window_set_mode", &commands::window_set_mode),
     async("content_list_news", &commands::content_list_news),
+    sync("window_ready_show", &commands::window_ready_show),
     async("ai_search_external", &commands::ai_search_external),
     async("ai_search_internal", &commands::ai_search_internal),
+    sync("window_steal_focus", &commands::window_steal_focus),
+    sync("window_is_foreground", &commands::window_is_foreground),
     async("content_list_websites", &commands::content_list_websites),
+    sync("list_installed_browsers", &commands::list_installed_browsers),
+    sync("window_clear_float_guard", &commands::window_clear_float_guard),
 };
 
 constexpr std::size_t kMinName = 8;
@@ -95,7 +114,49 @@ bool invoke_handler(shell::InvokeCall& call) {
     return true;
 }
 
-void setup_app(const shell::AppHandle&) {}
+namespace {
+
+void park_bar(const shell::AppHandle& app) {
+    auto main = app->get_window("main");
+    if (!main) {
+        log_line("[window] main 窗口不存在，跳过定位");
+        return;
+    }
+    const auto visible_r = main->is_visible();
+    const bool visible = visible_r.ok() && visible_r.value();
+    logf("[window] create 后 is_visible={}（app_context.cpp visible 应为 false）", visible);
+    if (visible) {
+        log_line("[window] 警告：创建时已可见，立即 hide");
+        (void)main->hide();
+    }
+    if (auto r = main->set_position({-10000.0, -10000.0}); !r) logf("[window] 屏外定位失败: {}", r.error());
+    commands::log_window_state(*main, "create(屏外隐藏)");
+    commands::window_env().spawn_thread([app] { commands::ready_show_watchdog(app); });
+}
+
+Result<void> tray_block(const shell::AppHandle& app) {
+    if (auto main = app->get_window("main")) {
+        if (auto r = main->set_skip_taskbar(true); !r)
+            return make_error(fmt::format("隐藏任务栏图标失败: {}", r.error()));
+        (void)main->remove_menu();
+        (void)main->hide_menu();
+    }
+    (void)app->remove_app_menu();
+    (void)app->hide_app_menu();
+    return commands::install_tray(app);
+}
+
+}  // namespace
+
+void setup_app(const shell::AppHandle& app) {
+    park_bar(app);
+    if (auto main = app->get_window("main")) {
+        (void)main->on_event([app, weak = std::weak_ptr<shell::Window>(main)](const shell::WindowEvent& e) {
+            if (auto w = weak.lock()) commands::on_window_event(app, w, e);
+        });
+    }
+    if (auto r = tray_block(app); !r) logf("[tray] {}", r.error());
+}
 
 void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>&, const std::string&) {
     log_line("[single-instance] 已有实例，聚焦长条");
@@ -104,6 +165,8 @@ void on_second_instance(const shell::AppHandle& app, const std::vector<std::stri
         (void)main->unminimize();
         (void)main->set_focus();
     }
+    (void)shell::run_on_main_and_wait<commands::FocusReport>(
+        app, [](const shell::AppHandle& a) { return commands::steal_focus(a); });
 }
 
 std::vector<shell::PluginSpec> plugin_specs() {

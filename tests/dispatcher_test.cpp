@@ -24,12 +24,19 @@ const std::vector<std::string> kAllCommands = {
     "get_newspaper_edition", "upsert_website_recent", "auth_verify_email_code", "list_installed_browsers",
     "list_website_categories", "window_clear_float_guard"};
 
-const std::set<std::string> kLanded = {"memo_list",          "settings_ping",      "proxy_get_usage",
-                                       "window_set_mode",    "content_list_news",  "ai_search_external",
-                                       "ai_search_internal", "content_list_websites"};
+const std::set<std::string> kLanded = {
+    "memo_list",          "settings_ping",         "proxy_get_usage",     "window_set_mode",
+    "content_list_news",  "ai_search_external",    "ai_search_internal",  "content_list_websites",
+    "window_rest",        "window_float",          "window_ready_show",    "window_steal_focus",
+    "window_is_foreground", "list_installed_browsers", "window_clear_float_guard"};
 
-bool handled(const std::string& name) {
+const std::set<std::string> kPlaceholders = {"memo_list",         "settings_ping",      "proxy_get_usage",
+                                             "window_set_mode",   "content_list_news",  "ai_search_external",
+                                             "ai_search_internal", "content_list_websites"};
+
+bool handled(const std::string& name, const shell::AppHandle& app) {
     shell::InvokeCall call;
+    call.app = app;
     call.command = name;
     call.payload = nlohmann::json::object();
     call.resolver = shell::Resolver([](bool, std::string) {});
@@ -42,7 +49,7 @@ TEST_F(DispatcherTest, EveryCommandNameHasItsLengthAndReachesItsHandler) {
         EXPECT_GE(name.size(), 8u);
         EXPECT_LE(name.size(), 24u);
         EXPECT_NE(name.size(), 10u);
-        EXPECT_EQ(handled(name), kLanded.count(name) == 1) << name;
+        EXPECT_EQ(handled(name, app), kLanded.count(name) == 1) << name;
     }
 }
 
@@ -52,7 +59,7 @@ TEST_F(DispatcherTest, NamesThatMatchNothingAreNotFound) {
         "", "abcdefg", std::string(25, 'a'), "abcdefghij", std::string("memo_list\0x", 11), "plugin_ping",
     };
     for (const auto& name : misses) {
-        EXPECT_FALSE(handled(name)) << name;
+        EXPECT_FALSE(handled(name, app)) << name;
         auto out = invoke(name);
         EXPECT_FALSE(out.ok);
         EXPECT_EQ(out.payload, "Command " + name + " not found");
@@ -130,7 +137,7 @@ TEST_F(DispatcherTest, BytesPayloadIsRefusedForCommandsThatReadKeys) {
 
 TEST_F(DispatcherTest, PlaceholdersTouchNoWindow) {
     app->clear_operations();
-    for (const auto& name : kLanded) (void)invoke(name, R"({"mode":"x","query":"q","engine":"e"})");
+    for (const auto& name : kPlaceholders) (void)invoke(name, R"({"mode":"x","query":"q","engine":"e"})");
     EXPECT_TRUE(app->operations().empty());
 }
 

@@ -1,0 +1,290 @@
+#include "net/http.h"
+
+#include <climits>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "core/text.h"
+#include "net/headers.h"
+
+namespace zemlo::net {
+
+namespace {
+
+struct EasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct CurlFree {
+    void operator()(char* p) const { curl_free(p); }
+};
+using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
+using UrlPtr = std::unique_ptr<CURLU, UrlDeleter>;
+using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
+using CurlString = std::unique_ptr<char, CurlFree>;
+
+CURLcode global_init() {
+    static std::once_flag once;
+    static CURLcode rc = CURLE_OK;
+    std::call_once(once, [] { rc = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return rc;
+}
+
+Failure build_failure(std::string message) {
+    return Failure{FailureKind::Build, std::move(message), std::nullopt, false};
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && text::ascii_lower(a) == text::ascii_lower(b);
+}
+
+// Names in messages are shown with unprintable bytes escaped, so a message stays one line.
+std::string printable(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 0x21 && c <= 0x7E)
+            out += static_cast<char>(c);
+        else
+            out += fmt::format("\\x{:02x}", c);
+    }
+    return out;
+}
+
+std::string_view trim_ows(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// What the transfer has seen so far; `head_done` is what tells a send failure from a body one.
+struct Capture {
+    int status = 0;
+    bool head_done = false;
+    HeaderList headers;
+    std::string body;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* cap = static_cast<Capture*>(user);
+    cap->body.append(data, size * count);
+    return size * count;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* cap = static_cast<Capture*>(user);
+    size_t n = size * count;
+    if (cap->head_done)
+        return n;  // trailers
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+
+    if (line.starts_with("HTTP/")) {
+        // A new head begins: after a 1xx interim answer only the final one counts.
+        cap->headers.clear();
+        cap->status = 0;
+        size_t sp = line.find(' ');
+        if (sp != std::string_view::npos && line.size() >= sp + 4) {
+            int code = 0;
+            for (size_t i = sp + 1; i < sp + 4; ++i) {
+                char c = line[i];
+                if (c < '0' || c > '9') {
+                    code = 0;
+                    break;
+                }
+                code = code * 10 + (c - '0');
+            }
+            cap->status = code;
+        }
+    } else if (line.empty()) {
+        if (cap->status >= 200)
+            cap->head_done = true;
+    } else if ((line.front() == ' ' || line.front() == '\t') && !cap->headers.empty()) {
+        auto& value = cap->headers.back().second;
+        value += ' ';
+        value += trim_ows(line);
+    } else {
+        size_t colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            cap->headers.emplace_back(std::string(line.substr(0, colon)),
+                                      std::string(trim_ows(line.substr(colon + 1))));
+        }
+    }
+    return n;
+}
+
+struct Prepared {
+    UrlPtr url;
+    SlistPtr headers;
+};
+
+std::variant<Prepared, Failure> prepare(const Request& request) {
+    if (!is_valid_header_name(request.method))
+        return build_failure(fmt::format("invalid HTTP method \"{}\"", printable(request.method)));
+    if (request.method == "HEAD" && !request.body.empty())
+        return build_failure("a HEAD request cannot carry a body");
+
+    UrlPtr url(curl_url());
+    if (!url)
+        return build_failure("out of memory");
+    CURLUcode uc = request.url.find('\0') != std::string::npos
+                       ? CURLUE_MALFORMED_INPUT
+                       : curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(),
+                                      CURLU_NON_SUPPORT_SCHEME);
+    if (uc != CURLUE_OK)
+        return build_failure(fmt::format("invalid URL: {}", curl_url_strerror(uc)));
+    char* raw_scheme = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_SCHEME, &raw_scheme, 0) != CURLUE_OK)
+        return build_failure("invalid URL: no scheme");
+    CurlString scheme(raw_scheme);
+    std::string lower = text::ascii_lower(scheme.get());
+    if (lower != "http" && lower != "https")
+        return build_failure(
+            fmt::format("unsupported URL scheme \"{}\"", printable(scheme.get())));
+
+    SlistPtr list;
+    auto append = [&list](const std::string& line) {
+        curl_slist* head = curl_slist_append(list.get(), line.c_str());
+        if (!head)
+            return false;
+        (void)list.release();
+        list.reset(head);
+        return true;
+    };
+    bool has_content_type = false;
+    bool has_expect = false;
+    for (const auto& [name, value] : request.headers) {
+        if (!is_valid_header_name(name))
+            return build_failure(fmt::format("invalid header name \"{}\"", printable(name)));
+        if (!is_valid_header_value(value))
+            return build_failure(fmt::format("invalid value for header \"{}\"", name));
+        has_content_type = has_content_type || iequals(name, "Content-Type");
+        has_expect = has_expect || iequals(name, "Expect");
+        // "Name:" would tell libcurl to drop the field; "Name;" sends it with an empty value.
+        if (!append(value.empty() ? name + ";" : name + ": " + value))
+            return build_failure("out of memory");
+    }
+    // Otherwise libcurl invents a form Content-Type for bodies and makes large ones wait for a
+    // 100 Continue.
+    if ((!has_content_type && !append("Content-Type:")) || (!has_expect && !append("Expect:")))
+        return build_failure("out of memory");
+    return Prepared{std::move(url), std::move(list)};
+}
+
+bool sends_body(const Request& request) {
+    const std::string& m = request.method;
+    return !request.body.empty() || m == "POST" || m == "PUT" || m == "PATCH";
+}
+
+long clamp_ms(std::chrono::milliseconds ms) {
+    if (ms.count() <= 0)
+        return 1;  // zero would mean "no limit" to libcurl
+    return ms.count() > INT_MAX ? INT_MAX : static_cast<long>(ms.count());
+}
+
+}  // namespace
+
+std::string Response::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (iequals(key, name))
+            return value;
+    }
+    return {};
+}
+
+bool Response::has_header(std::string_view name) const {
+    for (const auto& entry : headers) {
+        if (iequals(entry.first, name))
+            return true;
+    }
+    return false;
+}
+
+std::string Response::text_lossy() const { return text::lossy_utf8(body); }
+
+Outcome perform(const Request& request) {
+    if (CURLcode rc = global_init(); rc != CURLE_OK)
+        return build_failure(fmt::format("HTTP client setup failed: {}", curl_easy_strerror(rc)));
+
+    auto prepared = prepare(request);
+    if (auto* failure = std::get_if<Failure>(&prepared))
+        return std::move(*failure);
+    auto& [url, header_list] = std::get<Prepared>(prepared);
+
+    EasyPtr easy(curl_easy_init());
+    if (!easy)
+        return build_failure("HTTP client setup failed");
+    CURL* h = easy.get();
+    Capture cap;
+    char errbuf[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CURLU, url.get());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &cap);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &cap);
+
+    if (request.method == "HEAD") {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (sends_body(request)) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        if (request.method != "POST")
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     request.connect_timeout ? clamp_ms(*request.connect_timeout) : long{INT_MAX});
+    if (request.total_timeout)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, clamp_ms(*request.total_timeout));
+
+    CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        return Response{static_cast<int>(status), std::move(cap.headers), std::move(cap.body)};
+    }
+
+    std::string detail = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\n'))
+        detail.pop_back();
+    Failure failure;
+    failure.timed_out = rc == CURLE_OPERATION_TIMEDOUT;
+    if (cap.head_done) {
+        failure.kind = FailureKind::ReadBody;
+        failure.status = cap.status;
+        failure.message = fmt::format("error reading response body: {}", detail);
+    } else {
+        failure.kind = FailureKind::Send;
+        failure.message = fmt::format("error sending request: {}", detail);
+    }
+    return failure;
+}
+
+}  // namespace zemlo::net

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// One HTTP exchange per call over libcurl, with the program's fixed rules:
+// - a fresh easy handle per request; nothing (connections, cookies, DNS) outlives the call;
+// - http and https only; redirects are never followed, a 3xx comes back as the Response;
+// - TLS peers and host names are always verified against the system CA bundle;
+// - proxies come from the environment as libcurl reads it: http_proxy (lower case only),
+//   https_proxy/HTTPS_PROXY, all_proxy/ALL_PROXY, excluded by no_proxy/NO_PROXY;
+// - no time-out unless the request sets one (libcurl's own 300 s bound on connecting is lifted);
+// - no header value ever appears in a Failure message, since values may carry secrets.
+namespace zemlo::net {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+    std::string method = "GET";
+    std::string url;
+    HeaderList headers;  // sent in this order; every value must pass is_valid_header_value
+    std::string body;    // raw bytes; always sent for POST, PUT and PATCH, else when not empty
+    std::optional<std::chrono::milliseconds> total_timeout;
+    std::optional<std::chrono::milliseconds> connect_timeout;
+};
+
+struct Response {
+    int status = 0;
+    HeaderList headers;  // the final response's fields in arrival order, names as received
+    std::string body;    // raw bytes
+
+    // The first field of that name, compared without regard to ASCII case; empty when absent.
+    std::string header(std::string_view name) const;
+    bool has_header(std::string_view name) const;
+    // The body as UTF-8 text, invalid sequences replaced by U+FFFD.
+    std::string text_lossy() const;
+    bool is_success() const { return status >= 200 && status <= 299; }
+};
+
+enum class FailureKind {
+    Build,     // the request could not be formed (URL, scheme, method, header); nothing was sent
+    Send,      // no complete response head arrived: connect, TLS, proxy, reset, time-out
+    ReadBody,  // the response head arrived, then the body failed (truncated, reset, time-out)
+};
+
+struct Failure {
+    FailureKind kind = FailureKind::Send;
+    std::string message;
+    std::optional<int> status;  // set for ReadBody
+    bool timed_out = false;     // a time-out of the request ended it
+};
+
+using Outcome = std::variant<Response, Failure>;
+
+// Performs one request and blocks until it ends. Safe to call from any number of threads.
+[[nodiscard]] Outcome perform(const Request& request);
+
+}  // namespace zemlo::net

@@ -1,0 +1,92 @@
+#include "support/fake_http_server.h"
+
+namespace zemlo::test {
+
+Result<std::unique_ptr<FakeHttpServer>> FakeHttpServer::start() {
+    std::unique_ptr<FakeHttpServer> fake(new FakeHttpServer());
+    FakeHttpServer* self = fake.get();
+    auto server =
+        LoopbackHttpServer::start(0, [self](const HttpRequest& r) { return self->handle(r); });
+    if (!server.ok())
+        return server.take_error();
+    fake->server_ = server.take();
+    return fake;
+}
+
+FakeHttpServer::~FakeHttpServer() {
+    if (server_)
+        server_->stop();
+}
+
+std::uint16_t FakeHttpServer::port() const { return server_->port(); }
+
+std::string FakeHttpServer::base_url() const { return server_->base_url(); }
+
+std::string FakeHttpServer::url(std::string_view path) const {
+    return base_url() + std::string(path);
+}
+
+void FakeHttpServer::reply(std::string path, HttpReply reply) {
+    std::lock_guard lock(mu_);
+    standing_.insert_or_assign(std::move(path), std::move(reply));
+}
+
+void FakeHttpServer::reply_once(std::string path, HttpReply reply) {
+    std::lock_guard lock(mu_);
+    once_[std::move(path)].push_back(std::move(reply));
+}
+
+void FakeHttpServer::set_default_reply(HttpReply reply) {
+    std::lock_guard lock(mu_);
+    default_reply_ = std::move(reply);
+}
+
+std::vector<HttpRequest> FakeHttpServer::requests() const {
+    std::lock_guard lock(mu_);
+    return requests_;
+}
+
+std::vector<HttpRequest> FakeHttpServer::requests_to(std::string_view path) const {
+    std::lock_guard lock(mu_);
+    std::vector<HttpRequest> out;
+    for (const auto& r : requests_) {
+        if (r.path() == path)
+            out.push_back(r);
+    }
+    return out;
+}
+
+size_t FakeHttpServer::request_count() const {
+    std::lock_guard lock(mu_);
+    return requests_.size();
+}
+
+bool FakeHttpServer::wait_for_requests(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mu_);
+    return arrived_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+void FakeHttpServer::reset() {
+    std::lock_guard lock(mu_);
+    requests_.clear();
+    standing_.clear();
+    once_.clear();
+    default_reply_ = HttpReply::text(404, "not found");
+}
+
+HttpReply FakeHttpServer::handle(const HttpRequest& request) {
+    std::lock_guard lock(mu_);
+    requests_.push_back(request);
+    arrived_.notify_all();
+    std::string path = request.path();
+    if (auto it = once_.find(path); it != once_.end() && !it->second.empty()) {
+        HttpReply reply = std::move(it->second.front());
+        it->second.pop_front();
+        return reply;
+    }
+    if (auto it = standing_.find(path); it != standing_.end())
+        return it->second;
+    return default_reply_;
+}
+
+}  // namespace zemlo::test

@@ -1,0 +1,111 @@
+#include "fake_cloud.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/log.h"
+#include "core/text.h"
+
+namespace zemlo::fake_cloud {
+
+namespace {
+
+using nlohmann::ordered_json;
+using test::HttpReply;
+using test::HttpRequest;
+
+constexpr std::string_view kControl = "/__control/";
+
+HttpReply json_reply(int status, const ordered_json& value) {
+    return HttpReply::json(status, value.dump());
+}
+
+HttpReply failure(int status, std::string_view code, std::string_view error) {
+    return json_reply(status, {{"ok", false}, {"code", code}, {"error", error}});
+}
+
+ordered_json describe(const HttpRequest& r) {
+    ordered_json headers = ordered_json::object();
+    for (const auto& [name, value] : r.headers) {
+        std::string key = text::ascii_lower(name);
+        std::string v = text::lossy_utf8(value);
+        if (headers.contains(key))
+            headers[key] = headers[key].get<std::string>() + ", " + v;
+        else
+            headers[key] = v;
+    }
+    return {{"method", r.method},
+            {"path", text::lossy_utf8(r.target)},
+            {"headers", std::move(headers)},
+            {"body", text::lossy_utf8(r.body)}};
+}
+
+}  // namespace
+
+void FakeCloud::add_handler(std::string path, Handler handler) {
+    handlers_.insert_or_assign(std::move(path), std::move(handler));
+}
+
+HttpReply FakeCloud::handle(const HttpRequest& request) {
+    std::string path = request.path();
+    if (path.starts_with(kControl))
+        return control(request);
+
+    record(request);
+    HttpReply reply;
+    if (auto scripted = scripts_.take(request.method, path))
+        reply = std::move(*scripted);
+    else if (auto it = handlers_.find(path); it != handlers_.end())
+        reply = it->second(request);
+    else
+        reply = failure(404, "NOT_FOUND", "no such function");
+    logf("[fake-cloud] {} {} -> {}{}", request.method, text::lossy_utf8(path), reply.status,
+         reply.mode == test::ReplyMode::Drop ? " (dropped)" : "");
+    return reply;
+}
+
+void FakeCloud::record(const HttpRequest& request) {
+    std::lock_guard lock(log_mu_);
+    log_.push_back(request);
+}
+
+HttpReply FakeCloud::control(const HttpRequest& request) {
+    std::string name = request.path().substr(kControl.size());
+    const std::string& method = request.method;
+
+    if (name == "health") {
+        return method == "GET" ? HttpReply::text(200, "ok")
+                               : failure(405, "METHOD_NOT_ALLOWED", "use GET");
+    }
+    if (name == "requests") {
+        if (method != "GET")
+            return failure(405, "METHOD_NOT_ALLOWED", "use GET");
+        ordered_json list = ordered_json::array();
+        std::lock_guard lock(log_mu_);
+        for (const auto& r : log_)
+            list.push_back(describe(r));
+        return json_reply(200, list);
+    }
+    if (name == "reset") {
+        if (method != "POST")
+            return failure(405, "METHOD_NOT_ALLOWED", "use POST");
+        scripts_.clear();
+        std::lock_guard lock(log_mu_);
+        log_.clear();
+        return json_reply(200, {{"ok", true}});
+    }
+    if (name == "script") {
+        if (method != "POST")
+            return failure(405, "METHOD_NOT_ALLOWED", "use POST");
+        auto value = nlohmann::json::parse(request.body, nullptr, false);
+        if (value.is_discarded())
+            return failure(400, "BAD_INPUT", "script is not JSON");
+        auto script = parse_script(value);
+        if (!script.ok())
+            return failure(400, "BAD_INPUT", script.error());
+        scripts_.add(script.take());
+        return json_reply(200, {{"ok", true}});
+    }
+    return failure(404, "NOT_FOUND", "no such control");
+}
+
+}  // namespace zemlo::fake_cloud

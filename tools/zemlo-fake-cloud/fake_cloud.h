@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "scripts.h"
+#include "support/loopback_http_server.h"
+
+namespace zemlo::fake_cloud {
+
+using Handler = std::function<test::HttpReply(const test::HttpRequest&)>;
+
+// The fake cloud's request router. Order: the control endpoints under /__control/, then
+// scripted replies, then the stateful handler registered for the path, then a 404 envelope.
+class FakeCloud {
+public:
+    // Registers the stateful handler of `path` (the query is not part of it). Call before serving.
+    void add_handler(std::string path, Handler handler);
+
+    test::HttpReply handle(const test::HttpRequest& request);
+
+private:
+    test::HttpReply control(const test::HttpRequest& request);
+    void record(const test::HttpRequest& request);
+
+    ScriptBook scripts_;
+    std::map<std::string, Handler, std::less<>> handlers_;
+    std::mutex log_mu_;
+    std::vector<test::HttpRequest> log_;
+};
+
+}  // namespace zemlo::fake_cloud
