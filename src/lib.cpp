@@ -1,6 +1,7 @@
 #include "lib.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <array>
 #include <cstdlib>
@@ -219,6 +220,8 @@ config::AppContext build_context_on_large_stack() {
 }  // namespace
 
 void run(shell::ShellRunner runner, std::vector<std::string> argv) {
+    // A peer that hangs up mid-request must fail that request, not end the process.
+    ::signal(SIGPIPE, SIG_IGN);
     dotenv::load_startup_env_files(dotenv::default_startup_paths());
     shell::ShellSpec spec;
     spec.plugins = plugin_specs();

@@ -11,4 +11,7 @@ bool is_valid_header_name(std::string_view name);
 // CR, LF, NUL, DEL and the other control bytes would let a value split or end the header block.
 bool is_valid_header_value(std::string_view value);
 
+// Drops the optional white space (blanks and tabs) around a field value.
+std::string_view trim_ows(std::string_view s);
+
 }  // namespace zemlo::net

@@ -58,14 +58,6 @@ std::string printable(std::string_view s) {
     return out;
 }
 
-std::string_view trim_ows(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // What the transfer has seen so far; `head_done` is what tells a send failure from a body one.
 struct Capture {
     int status = 0;

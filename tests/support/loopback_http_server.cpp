@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
+#include "net/headers.h"
 #include "net/status.h"
 
 namespace zemlo::test {
@@ -32,14 +33,6 @@ constexpr size_t kMaxBody = 64u << 20;
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && text::ascii_lower(a) == text::ascii_lower(b);
-}
-
-std::string_view trim_ows(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 const std::string* find_field(const HttpFields& fields, std::string_view name) {
@@ -260,7 +253,7 @@ struct LoopbackHttpServer::State {
             if (colon == std::string_view::npos)
                 return std::nullopt;
             req.headers.emplace_back(std::string(line.substr(0, colon)),
-                                     std::string(trim_ows(line.substr(colon + 1))));
+                                     std::string(net::trim_ows(line.substr(colon + 1))));
         }
         buf.erase(0, head_end + 4);
 

@@ -1,6 +1,7 @@
 // zemlo-cli invoke NAME 'JSON': runs one command through the program's dispatcher on the headless
 // shell, as the page would call it, and prints the answer.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc < 3 || std::string(argv[1]) != "invoke") return usage();
+    std::signal(SIGPIPE, SIG_IGN);
     zemlo::dotenv::load_startup_env_files(zemlo::dotenv::default_startup_paths());
 
     std::string args_text = argc > 3 ? argv[3] : "{}";

@@ -1,5 +1,6 @@
 // A loopback stand-in for the cloud services, for end-to-end runs. Scripts and inspection go
 // through /__control/ on the same port: script (POST), reset (POST), requests (GET), health (GET).
+// With --releases DIR it is also the release server of the self-updater (releases.h).
 
 #include <signal.h>
 
@@ -10,11 +11,13 @@
 #include <string_view>
 
 #include "fake_cloud.h"
+#include "releases.h"
 #include "support/loopback_http_server.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: zemlo-fake-cloud [--port N]  (0 picks a free port)\n";
+constexpr const char* kUsage =
+    "usage: zemlo-fake-cloud [--port N] [--releases DIR]  (port 0 picks a free port)\n";
 
 bool parse_port(std::string_view text, std::uint16_t& port) {
     unsigned value = 0;
@@ -29,9 +32,18 @@ bool parse_port(std::string_view text, std::uint16_t& port) {
 
 int main(int argc, char** argv) {
     std::uint16_t port = 0;
+    std::string releases;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view value;
+        if (arg == "--releases" && i + 1 < argc) {
+            releases = argv[++i];
+            continue;
+        }
+        if (arg.starts_with("--releases=")) {
+            releases = std::string(arg.substr(11));
+            continue;
+        }
         if (arg == "--port" && i + 1 < argc) {
             value = argv[++i];
         } else if (arg.starts_with("--port=")) {
@@ -56,6 +68,12 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     zemlo::fake_cloud::FakeCloud cloud;
+    if (!releases.empty()) {
+        if (auto routed = zemlo::fake_cloud::add_release_routes(cloud, releases); !routed.ok()) {
+            std::fprintf(stderr, "[fake-cloud] --releases: %s\n", routed.error().c_str());
+            return 2;
+        }
+    }
     auto server = zemlo::test::LoopbackHttpServer::start(
         port, [&cloud](const zemlo::test::HttpRequest& r) { return cloud.handle(r); });
     if (!server.ok()) {

@@ -1,0 +1,97 @@
+// Start-up to the bar shown and resident memory after showing, each beside a bare WebKitGTK window
+// loading the same page; and the page→native→page round trip of settings_ping.
+import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { BUILD, PROGRAM, ROOT, freshHome, baseEnv, sleep, webDriverSession } from '../tests/app/lib.mjs';
+
+const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 5);
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+function childrenOf(pid) {
+  const out = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (ppid === pid) out.push(Number(entry));
+    } catch {}
+  }
+  return out;
+}
+
+function rssKiB(pid) {
+  let total = 0;
+  const stack = [pid];
+  while (stack.length) {
+    const p = stack.pop();
+    try {
+      const m = readFileSync(`/proc/${p}/status`, 'utf8').match(/VmRSS:\s+(\d+)/);
+      if (m) total += Number(m[1]);
+    } catch {}
+    stack.push(...childrenOf(p));
+  }
+  return total;
+}
+
+async function measure(cmd, args, readyLine) {
+  const t0 = performance.now();
+  const child = spawn(cmd, args, { env: baseEnv(freshHome()), stdio: ['ignore', 'ignore', 'pipe'] });
+  let buf = '';
+  const ms = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${cmd}: no "${readyLine}"`)), 30000);
+    child.stderr.on('data', (c) => {
+      buf += c;
+      if (buf.includes(readyLine)) {
+        clearTimeout(timer);
+        resolve(performance.now() - t0);
+      }
+    });
+  });
+  await sleep(1500);
+  const rss = rssKiB(child.pid);
+  child.kill('SIGTERM');
+  await new Promise((r) => child.on('exit', r));
+  return { ms, rss };
+}
+
+const dist = join(ROOT, 'web', 'dist');
+const app = [];
+const bare = [];
+for (let i = 0; i < RUNS; i++) {
+  app.push(await measure(PROGRAM, [], '[window] ready_show 完成'));
+  bare.push(await measure(join(BUILD, 'zemlo-bare-webview'), [dist], '[bare] ready'));
+}
+const appMs = median(app.map((r) => r.ms));
+const bareMs = median(bare.map((r) => r.ms));
+const appRss = median(app.map((r) => r.rss));
+const bareRss = median(bare.map((r) => r.rss));
+console.log(`start-up to bar shown: ${appMs.toFixed(0)} ms | bare WebKitGTK window ${bareMs.toFixed(0)} ms | ratio ${(appMs / bareMs).toFixed(2)}x (target ≤ 1.25x)`);
+console.log(`resident memory after showing (all processes): ${(appRss / 1024).toFixed(1)} MiB | bare ${(bareRss / 1024).toFixed(1)} MiB | ratio ${(appRss / bareRss).toFixed(2)}x (target ≤ 1.25x)`);
+
+const session = await webDriverSession(freshHome());
+try {
+  const result = await session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    (async () => {
+      const times = [], base = [];
+      for (let i = 0; i < 1000; i++) {
+        const t = performance.now();
+        await window.__zemloIpc.invoke('settings_ping', {});
+        times.push(performance.now() - t);
+        const b = performance.now();
+        await new Promise((r) => setTimeout(r, 0));
+        base.push(performance.now() - b);
+      }
+      const med = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
+      done({ rt: med(times), base: med(base) });
+    })();`);
+  console.log(`settings_ping round trip (median of 1000): ${result.rt.toFixed(3)} ms | baseline in-page task hop ${result.base.toFixed(3)} ms | ratio ${(result.rt / result.base).toFixed(1)}x (target < 1 ms)`);
+} finally {
+  await session.close();
+}

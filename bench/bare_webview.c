@@ -1,0 +1,68 @@
+/* Baseline for the start-up and memory benchmark: a bare WebKitGTK window that loads the same page
+ * files from disk through a custom scheme and reports when the page has rendered its first frame. */
+#include <gtk/gtk.h>
+#include <stdio.h>
+#include <string.h>
+#include <webkit2/webkit2.h>
+
+static const char* g_root;
+
+static void serve(WebKitURISchemeRequest* request, gpointer data) {
+    (void)data;
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path == NULL || strcmp(path, "/") == 0 || strcmp(path, "") == 0) path = "/index.html";
+    if (strstr(path, "..") != NULL) path = "/index.html";
+    char* file = g_build_filename(g_root, path, NULL);
+    gchar* contents = NULL;
+    gsize length = 0;
+    if (!g_file_get_contents(file, &contents, &length, NULL)) {
+        g_free(file);
+        file = g_build_filename(g_root, "index.html", NULL);
+        g_file_get_contents(file, &contents, &length, NULL);
+    }
+    const char* type = g_str_has_suffix(file, ".js")    ? "text/javascript"
+                       : g_str_has_suffix(file, ".css") ? "text/css"
+                       : g_str_has_suffix(file, ".png") ? "image/png"
+                                                        : "text/html";
+    GInputStream* stream = g_memory_input_stream_new_from_data(contents, (gssize)length, g_free);
+    webkit_uri_scheme_request_finish(request, stream, (gint64)length, type);
+    g_object_unref(stream);
+    g_free(file);
+}
+
+static void on_ready(WebKitUserContentManager* m, WebKitJavascriptResult* r, gpointer window) {
+    (void)m;
+    (void)r;
+    gtk_widget_show_all(GTK_WIDGET(window));
+    fprintf(stderr, "[bare] ready\n");
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: zemlo-bare-webview DIST\n");
+        return 2;
+    }
+    g_root = argv[1];
+    gtk_init(&argc, &argv);
+    WebKitWebContext* context = webkit_web_context_new();
+    webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_add_script(
+        content, webkit_user_script_new(
+                     "addEventListener('DOMContentLoaded',()=>requestAnimationFrame(()=>requestAnimationFrame("
+                     "()=>window.webkit.messageHandlers.ready.postMessage(1))));",
+                     WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL));
+    webkit_user_content_manager_register_script_message_handler(content, "ready");
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 466, 76);
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    g_signal_connect(content, "script-message-received::ready", G_CALLBACK(on_ready), window);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "user-content-manager", content, NULL));
+    gtk_container_add(GTK_CONTAINER(window), view);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://localhost/index.html");
+    gtk_main();
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The real program under Xvfb and openbox: placement, stacking, focus and the single-instance hand-over.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import {
+  activeWindow,
+  findBarWindow,
+  freshHome,
+  geometry,
+  netWmState,
+  screenshot,
+  sleep,
+  startProgram,
+  waitFor,
+  x,
+  PROGRAM,
+  baseEnv,
+} from './lib.mjs';
+
+const home = freshHome();
+const bar = startProgram([], home);
+after(() => bar.stop());
+
+function workAreaTop() {
+  const out = x('xprop', ['-root', '_NET_WORKAREA']);
+  const m = out.match(/=\s*(-?\d+),\s*(-?\d+)/);
+  return m ? Number(m[2]) : 0;
+}
+
+let barId;
+
+test('the bar appears at x 12 below the work area top, 466 × 76, frameless, off the taskbar, at rest', async () => {
+  await bar.waitForLine('[window] ready_show 完成 visible=true');
+  barId = await waitFor('the bar window', () => findBarWindow(bar.child.pid));
+  const top = workAreaTop();
+  const g = await waitFor('the bar at its place', () => {
+    const now = geometry(barId);
+    return now.mapped && now.x === 12 && now.y === top + 12 ? now : null;
+  });
+  assert.equal(g.width, 466);
+  assert.equal(g.height, 76);
+  const state = netWmState(barId);
+  assert.match(state, /_NET_WM_STATE_SKIP_TASKBAR/);
+  assert.doesNotMatch(state, /_NET_WM_STATE_ABOVE/);
+  const motif = x('xprop', ['-id', barId, '_MOTIF_WM_HINTS']);
+  assert.match(motif, /0x2, 0x0, 0x0/, 'no decorations');
+  // The page came from the embedded files and started without errors.
+  assert.ok(!bar.lines.some((l) => l.startsWith('[tray] ') && !l.includes('安装托盘失败')), bar.lines.join('\n'));
+  await sleep(300);
+  screenshot('bar.png');
+});
+
+test('a second launch hands over, exits 0 and the first copy steals the focus', async () => {
+  const second = spawn(PROGRAM, ['--from-test', 'x'], { env: baseEnv(home), stdio: 'ignore' });
+  const code = await new Promise((r) => second.on('exit', (c) => r(c)));
+  assert.equal(code, 0);
+  await bar.waitForLine('[single-instance] 已有实例，聚焦长条');
+  await bar.waitForLine('[window] steal_focus isKeyWindow=true webviewFR=true');
+  await waitFor('the bar active and kept above', () => activeWindow() === barId && /_NET_WM_STATE_ABOVE/.test(netWmState(barId)));
+  await bar.waitForLine('[window] retry@700ms isKeyWindow=true webviewFR=true');
+});
+
+test('a click on another window puts the bar back into the rest stack', async () => {
+  const other = spawn('xmessage', ['-geometry', '400x200+600+400', 'other window'], { env: baseEnv(), stdio: 'ignore' });
+  after(() => other.kill());
+  const otherId = await waitFor('the other window', () => {
+    try {
+      return x('xdotool', ['search', '--all', '--pid', String(other.pid)]).split('\n').filter(Boolean).pop();
+    } catch {
+      return null;
+    }
+  });
+  await sleep(900); // past the float guard of the last raise
+  execFileSync('xdotool', ['mousemove', '--sync', '700', '500', 'click', '1']);
+  await waitFor('focus on the other window', () => activeWindow() === otherId || activeWindow() !== barId);
+  await bar.waitForLine('[window] Focused=false');
+  await waitFor('the bar back at rest', () => !/_NET_WM_STATE_ABOVE/.test(netWmState(barId)));
+  assert.ok(bar.lines.some((l) => l === '[window] lost focus → rest stack' || l === '[window] 延迟降级 → rest stack'));
+});

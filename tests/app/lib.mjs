@@ -1,0 +1,176 @@
+// Helpers for driving the real program under Xvfb: processes, X11 queries and WebDriver.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import net from 'node:net';
+
+export const ROOT = resolve(import.meta.dirname, '../..');
+export const BUILD = process.env.ZEMLO_BUILD_DIR ?? join(ROOT, 'build');
+export const PROGRAM = join(BUILD, 'zemlo');
+export const ARTIFACTS = join(ROOT, 'build', 'app-artifacts');
+mkdirSync(ARTIFACTS, { recursive: true });
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(what, fn, timeoutMs = 15000, stepMs = 50) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await fn();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(stepMs);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${last})`);
+}
+
+// A private home, data, config and runtime folder per program run, so runs never share state.
+export function freshHome() {
+  const home = mkdtempSync(join(tmpdir(), 'zemlo-app-'));
+  const runtime = join(home, 'run');
+  mkdirSync(runtime, { mode: 0o700 });
+  return {
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_RUNTIME_DIR: runtime,
+  };
+}
+
+export function baseEnv(extra = {}) {
+  const env = { ...process.env, ...extra };
+  delete env.http_proxy;
+  delete env.https_proxy;
+  return env;
+}
+
+// Starts the program; collects its standard-error lines.
+export function startProgram(args = [], env = {}) {
+  const child = spawn(PROGRAM, args, { env: baseEnv(env), stdio: ['ignore', 'pipe', 'pipe'] });
+  const lines = [];
+  let partial = '';
+  child.stderr.on('data', (chunk) => {
+    partial += chunk.toString('utf8');
+    const parts = partial.split('\n');
+    partial = parts.pop();
+    lines.push(...parts);
+  });
+  child.stdout.resume();
+  const exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
+  return {
+    child,
+    lines,
+    exited,
+    async waitForLine(pattern, timeoutMs = 15000) {
+      return waitFor(`log line ${pattern}`, () => lines.find((l) => (typeof pattern === 'string' ? l.includes(pattern) : pattern.test(l))), timeoutMs);
+    },
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      const t = setTimeout(() => child.kill('SIGKILL'), 3000);
+      await exited;
+      clearTimeout(t);
+    },
+  };
+}
+
+export function x(cmd, args) {
+  return execFileSync(cmd, args, { encoding: 'utf8', env: process.env }).trim();
+}
+
+// The X11 window of our program's bar (title "Zemlo").
+export function findBarWindow(pid) {
+  const out = x('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Zemlo$']);
+  const ids = out.split('\n').filter(Boolean);
+  return ids[ids.length - 1];
+}
+
+export function geometry(id) {
+  const info = x('xwininfo', ['-id', id]);
+  const num = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
+  return {
+    x: num('Absolute upper-left X'),
+    y: num('Absolute upper-left Y'),
+    width: num('Width'),
+    height: num('Height'),
+    mapped: /Map State: IsViewable/.test(info),
+  };
+}
+
+export function netWmState(id) {
+  try {
+    return x('xprop', ['-id', id, '_NET_WM_STATE']);
+  } catch {
+    return '';
+  }
+}
+
+export function activeWindow() {
+  try {
+    return x('xdotool', ['getactivewindow']);
+  } catch {
+    return '';
+  }
+}
+
+export function screenshot(name) {
+  const file = join(ARTIFACTS, name);
+  execFileSync('import', ['-window', 'root', file]);
+  return file;
+}
+
+export function freePort() {
+  return new Promise((res) => {
+    const srv = net.createServer();
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => res(port));
+    });
+  });
+}
+
+// A WebDriver session on the real program, started by WebKitWebDriver with --automation.
+export async function webDriverSession(env, extraArgs = []) {
+  const port = await freePort();
+  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { env: baseEnv(env), stdio: 'ignore' });
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor('WebKitWebDriver', async () => (await fetch(`${base}/status`)).ok, 10000);
+  const res = await fetch(`${base}/session`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary: PROGRAM, args: ['--automation', ...extraArgs] } },
+      },
+    }),
+  });
+  const body = await res.json();
+  if (!res.ok) throw new Error(`session: ${JSON.stringify(body)}`);
+  const id = body.value.sessionId;
+  const call = async (method, path, payload) => {
+    const r = await fetch(`${base}/session/${id}${path}`, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: payload === undefined ? undefined : JSON.stringify(payload),
+    });
+    const j = await r.json();
+    if (!r.ok) throw new Error(`${path}: ${JSON.stringify(j.value)}`);
+    return j.value;
+  };
+  return {
+    execute: (script, args = []) => call('POST', '/execute/sync', { script, args }),
+    executeAsync: (script, args = []) => call('POST', '/execute/async', { script, args }),
+    url: () => call('GET', '/url'),
+    async close() {
+      try {
+        await fetch(`${base}/session/${id}`, { method: 'DELETE' });
+      } finally {
+        driver.kill('SIGTERM');
+      }
+    },
+  };
+}
