@@ -17,6 +17,13 @@ using shell::WindowEvent;
 using shell::WindowEventKind;
 using test::captured_log;
 
+WindowEvent focus_event(bool focused) {
+    WindowEvent e;
+    e.kind = WindowEventKind::Focused;
+    e.focused = focused;
+    return e;
+}
+
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -145,7 +152,7 @@ TEST_F(PlacementTest, ShowBarRaisesAVisibleBarAndPlacesAHiddenOne) {
 
 class RestPolicyTest : public test::WindowPolicyFixture {
 protected:
-    void lose_focus() { main()->fire(WindowEvent{WindowEventKind::Focused, false}); }
+    void lose_focus() { main()->fire(focus_event(false)); }
     void raise_at(std::int64_t t) {
         time.now = t;
         commands::raise_on_top(*main());
@@ -188,7 +195,7 @@ TEST_F(RestPolicyTest, GuardBoundaryAt799And800Milliseconds) {
 TEST_F(RestPolicyTest, RefocusedBarStaysRaised) {
     raise_at(5'000);
     time.now = 5'100;
-    time.on_sleep = [&] { main()->fire(WindowEvent{WindowEventKind::Focused, true}); };
+    time.on_sleep = [&] { main()->fire(focus_event(true)); };
     auto lines = captured_log([&] {
         lose_focus();
         join_threads();

@@ -65,7 +65,7 @@ test('a click on another window puts the bar back into the rest stack', async ()
   after(() => other.kill());
   const otherId = await waitFor('the other window', () => {
     try {
-      return x('xdotool', ['search', '--all', '--pid', String(other.pid)]).split('\n').filter(Boolean).pop();
+      return x('xdotool', ['search', '--onlyvisible', '--class', 'xmessage']).split('\n').filter(Boolean).pop();
     } catch {
       return null;
     }

@@ -18,7 +18,7 @@ test('the page is served from the program and talks to the native side', async (
   assert.equal(await session.execute('return window.__ZEMLO_SHELL__'), true);
   assert.equal(await session.execute('return window.isSecureContext'), true);
   const keyWindow = await session.execute('return window.__zemloKeyWindow');
-  assert.ok(keyWindow === undefined || typeof keyWindow === 'boolean');
+  assert.ok(keyWindow === null || typeof keyWindow === 'boolean', String(keyWindow));
 
   assert.deepEqual(await invoke('settings_ping'), { ok: true, v: 'pong' });
   assert.deepEqual(await invoke('proxy_get_usage'), { ok: true, v: { usedBytes: 0, quotaBytes: 0, status: 'offline' } });

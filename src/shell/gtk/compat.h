@@ -1,0 +1,33 @@
+#pragma once
+
+// Workarounds for the GTK 3 / WebKitGTK 4.1 generation of the toolkit, kept in one place.
+
+#include <cstdlib>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace zemlo::shell::gtk::compat {
+
+// Placement, stacking and focus requests rely on X11 (a Wayland compositor ignores them), so the
+// program runs through XWayland there. Remove once the window operations have a Wayland path.
+inline void force_x11_backend() { setenv("GDK_BACKEND", "x11", 1); }
+
+// The 4.1 API hands "script-message-received" a WebKitJavascriptResult; the webkitgtk-6.0 API
+// (GTK 4) passes the JSCValue itself. Remove when moving to webkitgtk-6.0.
+inline JSCValue* script_message_value(WebKitJavascriptResult* result) {
+    return webkit_javascript_result_get_js_value(result);
+}
+
+// A timestamp for focus requests made outside any input event (a command from the page, a second
+// copy's hand-over): X11 window managers refuse activation with time 0, while the server's "now"
+// counts as fresh. GTK 4 drops this call; remove together with the X11 backend.
+inline guint32 focus_timestamp(GdkWindow* window) {
+    const guint32 current = gtk_get_current_event_time();
+    if (current != GDK_CURRENT_TIME) return current;
+    if (GDK_IS_X11_WINDOW(window)) return gdk_x11_get_server_time(window);
+    return GDK_CURRENT_TIME;
+}
+
+}  // namespace zemlo::shell::gtk::compat

@@ -1,0 +1,53 @@
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include <gtk/gtk.h>
+
+#include "core/log.h"
+#include "shell/gtk/compat.h"
+#include "shell/gtk/gtk_app.h"
+#include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/plugins.h"
+
+namespace zemlo::shell::gtk {
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::string& error) {
+    logf("{}: {}", what, error);
+    std::abort();
+}
+
+}  // namespace
+
+int run_app(ShellSpec spec) {
+    // The guard acts before any window, service or loop of this copy exists.
+    auto ready = std::make_shared<std::weak_ptr<GtkApp>>();
+    auto ready_mu = std::make_shared<std::mutex>();
+    const bool handed_over = hand_over_to_running_copy(spec, [ready, ready_mu]() -> AppHandle {
+        std::lock_guard lk(*ready_mu);
+        return ready->lock();
+    });
+    if (handed_over) return 0;
+
+    compat::force_x11_backend();
+    if (!gtk_init_check(nullptr, nullptr)) fail("failed to run app", "cannot open the display");
+    auto created = GtkApp::create(std::move(spec));
+    if (!created.ok()) fail("failed to run app", created.error());
+    std::shared_ptr<GtkApp> app = created.take();
+    {
+        std::lock_guard lk(*ready_mu);
+        *ready = app;
+    }
+
+    auto queued = app->post([app] {
+        if (auto started = app->start(); !started.ok())
+            fail("failed to setup app", started.error());
+    });
+    if (!queued.ok()) fail("failed to run app", queued.error());
+    gtk_main();
+    app->loop_ended();
+    return app->exit_code();
+}
+
+}  // namespace zemlo::shell::gtk

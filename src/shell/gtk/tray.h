@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "shell/shell.h"
+
+typedef struct _AppIndicator AppIndicator;
+
+namespace zemlo::shell::gtk {
+
+// A StatusNotifierItem on the session bus with its menu. Loop thread only; the icon stays until
+// the object goes.
+class TrayIcon {
+public:
+    // Fails when no session bus can be reached (a host could never show the icon). A spec icon
+    // that cannot be written out leaves the host's default icon and is only logged.
+    static Result<std::unique_ptr<TrayIcon>> create(TraySpec spec, std::weak_ptr<App> app);
+
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+    ~TrayIcon();
+
+    const std::string& id() const { return id_; }
+
+private:
+    TrayIcon() = default;
+
+    std::string id_;
+    AppIndicator* indicator_ = nullptr;
+    GtkWidget* menu_ = nullptr;
+    std::string icon_file_;  // ours to remove
+};
+
+}  // namespace zemlo::shell::gtk
