@@ -76,22 +76,24 @@ console.log(`resident memory after showing (all processes): ${(appRss / 1024).to
 
 const session = await webDriverSession(freshHome());
 try {
+  // The page's clock is coarse, so calls are timed in batches of ten; the median is over the
+  // 100 batches of the 1,000 calls, per call. The baseline crosses the bridge and the gate only.
   const result = await session.executeAsync(`
     const done = arguments[arguments.length - 1];
     (async () => {
       const times = [], base = [];
-      for (let i = 0; i < 1000; i++) {
-        const t = performance.now();
-        await window.__zemloIpc.invoke('settings_ping', {});
-        times.push(performance.now() - t);
-        const b = performance.now();
-        await new Promise((r) => setTimeout(r, 0));
-        base.push(performance.now() - b);
+      for (let batch = 0; batch < 100; batch++) {
+        let t = performance.now();
+        for (let i = 0; i < 10; i++) await window.__zemloIpc.invoke('settings_ping', {});
+        times.push((performance.now() - t) / 10);
+        t = performance.now();
+        for (let i = 0; i < 10; i++) await window.__zemloIpc.invoke('plugin:window|close', {}).catch(() => 0);
+        base.push((performance.now() - t) / 10);
       }
       const med = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
       done({ rt: med(times), base: med(base) });
     })();`);
-  console.log(`settings_ping round trip (median of 1000): ${result.rt.toFixed(3)} ms | baseline in-page task hop ${result.base.toFixed(3)} ms | ratio ${(result.rt / result.base).toFixed(1)}x (target < 1 ms)`);
+  console.log(`settings_ping round trip (median per call, 1000 calls): ${result.rt.toFixed(3)} ms | baseline bridge-only round trip (a call the gate refuses) ${result.base.toFixed(3)} ms | ratio ${(result.rt / result.base).toFixed(1)}x (target < 1 ms)`);
 } finally {
   await session.close();
 }

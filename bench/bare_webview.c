@@ -33,7 +33,7 @@ static void serve(WebKitURISchemeRequest* request, gpointer data) {
 static void on_ready(WebKitUserContentManager* m, WebKitJavascriptResult* r, gpointer window) {
     (void)m;
     (void)r;
-    gtk_widget_show_all(GTK_WIDGET(window));
+    (void)window;
     fprintf(stderr, "[bare] ready\n");
 }
 
@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
                                               "user-content-manager", content, NULL));
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+    /* Shown from the start: a hidden webview gets no animation frames, so it would never report. */
+    gtk_widget_show_all(window);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://localhost/index.html");
     gtk_main();
     return 0;

@@ -1,0 +1,162 @@
+// One coach chat through the dispatcher against an in-process fake cloud function, beside a bare
+// libcurl POST of the same body to the same fake. Each runs 1,000 calls; the label gives the median.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "config/capability.h"
+#include "lib.h"
+#include "shell/headless/harness.h"
+
+namespace {
+
+using namespace zemlo;
+
+constexpr const char* kArgs = R"({"uid":"","messages":[{"role":"user","content":"你好"}]})";
+constexpr const char* kBody = R"({"action":"chat","uid":"","messages":[{"role":"user","content":"你好"}]})";
+constexpr const char* kReply = R"({"ok":true,"reply":"你好！今天想先做哪件事？","scene":"chat-1"})";
+constexpr int kCalls = 1000;
+
+// Answers every request on 127.0.0.1 with kReply and closes the connection, as a fresh client
+// per call would have it anyway.
+class TinyFunctionServer {
+public:
+    TinyFunctionServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 64) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            std::abort();
+        }
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TinyFunctionServer() {
+        stop_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+
+    std::string base_url() const { return fmt::format("http://127.0.0.1:{}", port_); }
+
+private:
+    void serve() {
+        const std::string reply = fmt::format(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: {}\r\n"
+            "Connection: close\r\n\r\n{}",
+            std::string(kReply).size(), kReply);
+        while (!stop_) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) continue;
+            std::string in;
+            char buf[4096];
+            std::size_t need = std::string::npos;
+            while (need == std::string::npos || in.size() < need) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                in.append(buf, static_cast<std::size_t>(n));
+                const auto head_end = in.find("\r\n\r\n");
+                if (need == std::string::npos && head_end != std::string::npos) {
+                    std::size_t length = 0;
+                    const auto at = in.find("Content-Length: ");
+                    if (at != std::string::npos && at < head_end) length = std::stoul(in.substr(at + 16));
+                    need = head_end + 4 + length;
+                }
+            }
+            (void)::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+void no_proxies() {
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+}
+
+// Runs `call` kCalls times, reporting each call's time, and labels the run with the median.
+template <class Call>
+void timed_calls(benchmark::State& state, Call call) {
+    std::vector<double> us;
+    us.reserve(kCalls);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        us.push_back(took.count() * 1e6);
+    }
+    std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.SetLabel(fmt::format("median {:.1f} us", us[us.size() / 2]));
+}
+
+void BM_CloudChatThroughDispatcher(benchmark::State& state) {
+    no_proxies();
+    TinyFunctionServer server;
+    ::setenv("CLOUDBASE_FUNCTION_BASE_URL", server.base_url().c_str(), 1);
+    ::unsetenv("CLOUDBASE_HTTP_ACCESS_TOKEN");
+    auto app = shell::headless::HeadlessApp::create();
+    const auto acl = config::build_access_authority();
+    shell::ServiceRegistry services;
+    const auto args = nlohmann::json::parse(kArgs);
+    timed_calls(state, [&] {
+        auto out = shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, "chat_with_ai",
+                                                    InvokePayload(args));
+        if (!out.ok) state.SkipWithError(out.payload.c_str());
+        benchmark::DoNotOptimize(out);
+    });
+}
+BENCHMARK(BM_CloudChatThroughDispatcher)->Iterations(kCalls)->UseManualTime();
+
+size_t keep_body(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+void BM_Baseline_BareCurlPost(benchmark::State& state) {
+    no_proxies();
+    TinyFunctionServer server;
+    const std::string url = server.base_url() + "/chatWithAI";
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    timed_calls(state, [&] {
+        CURL* h = curl_easy_init();
+        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        std::string body;
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, kBody);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep_body);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("curl failed");
+        benchmark::DoNotOptimize(body);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(h);
+    });
+}
+BENCHMARK(BM_Baseline_BareCurlPost)->Iterations(kCalls)->UseManualTime();
+
+}  // namespace
