@@ -1,5 +1,6 @@
 // One coach chat through the dispatcher against an in-process fake cloud function, beside a bare
-// libcurl POST of the same body to the same fake. Each runs 1,000 calls; the label gives the median.
+// libcurl POST of the same body to the same fake. Each runs 1,000 calls; the label gives the
+// median.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,6 +19,8 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "cloud/ai_records.h"
+#include "cloud/function_client.h"
 #include "config/capability.h"
 #include "lib.h"
 #include "shell/headless/harness.h"
@@ -27,7 +30,8 @@ namespace {
 using namespace zemlo;
 
 constexpr const char* kArgs = R"({"uid":"","messages":[{"role":"user","content":"你好"}]})";
-constexpr const char* kBody = R"({"action":"chat","uid":"","messages":[{"role":"user","content":"你好"}]})";
+constexpr const char* kBody =
+    R"({"action":"chat","uid":"","messages":[{"role":"user","content":"你好"}]})";
 constexpr const char* kReply = R"({"ok":true,"reply":"你好！今天想先做哪件事？","scene":"chat-1"})";
 constexpr int kCalls = 1000;
 
@@ -77,7 +81,8 @@ private:
                 if (need == std::string::npos && head_end != std::string::npos) {
                     std::size_t length = 0;
                     const auto at = in.find("Content-Length: ");
-                    if (at != std::string::npos && at < head_end) length = std::stoul(in.substr(at + 16));
+                    if (at != std::string::npos && at < head_end)
+                        length = std::stoul(in.substr(at + 16));
                     need = head_end + 4 + length;
                 }
             }
@@ -93,7 +98,8 @@ private:
 };
 
 void no_proxies() {
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        ::unsetenv(name);
 }
 
 // Runs `call` kCalls times, reporting each call's time, and labels the run with the median.
@@ -123,13 +129,28 @@ void BM_CloudChatThroughDispatcher(benchmark::State& state) {
     shell::ServiceRegistry services;
     const auto args = nlohmann::json::parse(kArgs);
     timed_calls(state, [&] {
-        auto out = shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, "chat_with_ai",
-                                                    InvokePayload(args));
+        auto out = shell::headless::invoke_and_wait(app, acl, services, &invoke_handler,
+                                                    "chat_with_ai", InvokePayload(args));
         if (!out.ok) state.SkipWithError(out.payload.c_str());
         benchmark::DoNotOptimize(out);
     });
 }
 BENCHMARK(BM_CloudChatThroughDispatcher)->Iterations(kCalls)->UseManualTime();
+
+// The client alone on the calling thread, to tell its cost from the hop to a runtime worker.
+void BM_CloudClientOnCallingThread(benchmark::State& state) {
+    no_proxies();
+    TinyFunctionServer server;
+    ::setenv("CLOUDBASE_FUNCTION_BASE_URL", server.base_url().c_str(), 1);
+    ::unsetenv("CLOUDBASE_HTTP_ACCESS_TOKEN");
+    const auto body = nlohmann::ordered_json::parse(kBody);
+    timed_calls(state, [&] {
+        auto reply = cloud::call_cloud_function<cloud::ChatWithAiResult>("chatWithAI", body);
+        if (!reply.ok()) state.SkipWithError(reply.error().c_str());
+        benchmark::DoNotOptimize(reply);
+    });
+}
+BENCHMARK(BM_CloudClientOnCallingThread)->Iterations(kCalls)->UseManualTime();
 
 size_t keep_body(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);

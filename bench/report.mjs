@@ -6,7 +6,11 @@ const byName = new Map(data.benchmarks.map((b) => [b.name.replace(/\/real_time$/
 const pairs = [
   ['BM_DispatchSettingsPing', 'BM_Baseline_BareCommandCall', 'dispatcher round trip (settings_ping)'],
   ['BM_ServeLargestAsset', 'BM_Baseline_MemcpyLargestAsset', 'serve largest page file'],
-  ['BM_CloudChatThroughDispatcher', 'BM_Baseline_BareCurlPost', 'chat_with_ai through the dispatcher vs bare libcurl POST'],
+  [
+    'BM_CloudChatThroughDispatcher/iterations:1000/manual_time',
+    'BM_Baseline_BareCurlPost/iterations:1000/manual_time',
+    'chat_with_ai through the dispatcher vs bare libcurl POST (1,000 calls each)',
+  ],
 ];
 const ns = (b) => b.real_time * { ns: 1, us: 1e3, ms: 1e6, s: 1e9 }[b.time_unit];
 for (const [subject, baseline, label] of pairs) {

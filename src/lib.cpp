@@ -4,12 +4,16 @@
 #include <signal.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "auth/session_validity.h"
+#include "commands/auth.h"
+#include "commands/cloud.h"
 #include "commands/float_guard.h"
 #include "commands/focus.h"
 #include "commands/placeholders.h"
@@ -51,19 +55,31 @@ constexpr CommandEntry async(std::string_view name, commands::AsyncBody body) {
 // Every command the page can call, ordered by name length so a lookup is one length test and a
 // few comparisons of equal-length names.
 constexpr CommandEntry kCommands[] = {
+    async("get_news", &commands::get_news),
     async("memo_list", &commands::memo_list),
+    async("auth_logout", &commands::auth_logout),
     sync("window_rest", &commands::window_rest),
     sync("window_float", &commands::window_float),
+    async("chat_with_ai", &commands::chat_with_ai),
+    async("explain_news", &commands::explain_news),
     async("settings_ping", &commands::settings_ping),
     async("proxy_get_usage", &commands::proxy_get_usage),
+    async("get_news_detail", &commands::get_news_detail),
     async("window_set_mode", &commands::window_set_mode),
+    async("auth_get_session", &commands::auth_get_session),
     async("content_list_news", &commands::content_list_news),
+    async("translate_article", &commands::translate_article),
     sync("window_ready_show", &commands::window_ready_show),
     async("ai_search_external", &commands::ai_search_external),
     async("ai_search_internal", &commands::ai_search_internal),
     sync("window_steal_focus", &commands::window_steal_focus),
+    async("recommend_resources", &commands::recommend_resources),
     sync("window_is_foreground", &commands::window_is_foreground),
+    async("auth_send_email_code", &commands::auth_send_email_code),
     async("content_list_websites", &commands::content_list_websites),
+    async("auth_get_current_user", &commands::auth_get_current_user),
+    async("get_newspaper_edition", &commands::get_newspaper_edition),
+    async("auth_verify_email_code", &commands::auth_verify_email_code),
     sync("list_installed_browsers", &commands::list_installed_browsers),
     sync("window_clear_float_guard", &commands::window_clear_float_guard),
 };
@@ -157,6 +173,9 @@ void setup_app(const shell::AppHandle& app) {
         });
     }
     if (auto r = tray_block(app); !r) logf("[tray] {}", r.error());
+    // Page uids are checked against the stored session from here on (read only, no refresh).
+    auth::install_signed_in_uid_source();
+    auth::start_startup_session_check();
 }
 
 void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>&, const std::string&) {
@@ -230,7 +249,10 @@ void run(shell::ShellRunner runner, std::vector<std::string> argv) {
     spec.argv = std::move(argv);
     spec.context = build_context_on_large_stack();
     const int code = runner(std::move(spec));
-    std::exit(code);
+    // Runtime workers may still be inside a request; running static destructors under them
+    // (the TLS library's among them) could crash the exit, so the process ends without them.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 }  // namespace zemlo

@@ -1,3 +1,5 @@
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -8,7 +10,20 @@
 namespace zemlo {
 namespace {
 
-class DispatcherTest : public test::InvokeFixture {};
+// Commands that reach outside services meet a closed loopback port instead.
+class DispatcherTest : public test::InvokeFixture {
+protected:
+    void SetUp() override {
+        for (const char* name : {"CLOUDBASE_FUNCTION_BASE_URL", "CLOUDBASE_AUTH_BASE_URL", "CLOUDBASE_REST_BASE_URL"})
+            setenv(name, "http://127.0.0.1:9", 1);
+        unsetenv("http_proxy");
+        unsetenv("https_proxy");
+    }
+    void TearDown() override {
+        for (const char* name : {"CLOUDBASE_FUNCTION_BASE_URL", "CLOUDBASE_AUTH_BASE_URL", "CLOUDBASE_REST_BASE_URL"})
+            unsetenv(name);
+    }
+};
 
 // The whole command interface; names whose families have not landed yet answer "not found".
 const std::vector<std::string> kAllCommands = {
@@ -28,19 +43,38 @@ const std::set<std::string> kLanded = {
     "memo_list",          "settings_ping",         "proxy_get_usage",     "window_set_mode",
     "content_list_news",  "ai_search_external",    "ai_search_internal",  "content_list_websites",
     "window_rest",        "window_float",          "window_ready_show",    "window_steal_focus",
-    "window_is_foreground", "list_installed_browsers", "window_clear_float_guard"};
+    "window_is_foreground", "list_installed_browsers", "window_clear_float_guard",
+    "auth_send_email_code", "auth_verify_email_code", "auth_get_current_user", "auth_get_session",
+    "auth_logout",
+    "chat_with_ai",       "recommend_resources",   "explain_news",         "translate_article",
+    "get_newspaper_edition", "get_news_detail",    "get_news"};
 
 const std::set<std::string> kPlaceholders = {"memo_list",         "settings_ping",      "proxy_get_usage",
                                              "window_set_mode",   "content_list_news",  "ai_search_external",
                                              "ai_search_internal", "content_list_websites"};
 
+// Whether the dispatcher took the call; a taken call is waited for, so no command is still working
+// when the test ends.
 bool handled(const std::string& name, const shell::AppHandle& app) {
+    struct Answer {
+        std::mutex mu;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
     shell::InvokeCall call;
     call.app = app;
     call.command = name;
     call.payload = nlohmann::json::object();
-    call.resolver = shell::Resolver([](bool, std::string) {});
-    return invoke_handler(call);
+    call.resolver = shell::Resolver([answer](bool, std::string) {
+        std::lock_guard lk(answer->mu);
+        answer->done = true;
+        answer->cv.notify_all();
+    });
+    if (!invoke_handler(call)) return false;
+    std::unique_lock lk(answer->mu);
+    EXPECT_TRUE(answer->cv.wait_for(lk, std::chrono::seconds(20), [&] { return answer->done; })) << name;
+    return true;
 }
 
 TEST_F(DispatcherTest, EveryCommandNameHasItsLengthAndReachesItsHandler) {

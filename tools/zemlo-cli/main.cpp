@@ -3,8 +3,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "auth/session_validity.h"
 #include "config/app_context.h"
 #include "core/dotenv.h"
 #include "core/json.h"
@@ -37,11 +39,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zemlo-cli: %s\n", ctx.error().c_str());
         return 2;
     }
+    // Commands check page user ids against the stored session, as in the program.
+    zemlo::auth::install_signed_in_uid_source();
     auto app = zemlo::shell::headless::HeadlessApp::create();
     zemlo::shell::ServiceRegistry services;
     auto outcome = zemlo::shell::headless::invoke_and_wait(app, ctx.value().acl, services, &zemlo::invoke_handler,
                                                            argv[2], zemlo::InvokePayload(args.take()));
     std::fwrite(outcome.payload.data(), 1, outcome.payload.size(), stdout);
     std::fputc('\n', stdout);
-    return outcome.ok ? 0 : 1;
+    // Background work a command started may still run; end without static destructors under it.
+    std::fflush(nullptr);
+    std::_Exit(outcome.ok ? 0 : 1);
 }

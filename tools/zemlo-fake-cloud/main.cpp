@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "auth_service.h"
 #include "fake_cloud.h"
+#include "functions_ai.h"
 #include "releases.h"
 #include "support/loopback_http_server.h"
 
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     zemlo::fake_cloud::FakeCloud cloud;
+    zemlo::fake_cloud::add_auth_service(cloud);
+    zemlo::fake_cloud::add_ai_functions(cloud);
     if (!releases.empty()) {
         if (auto routed = zemlo::fake_cloud::add_release_routes(cloud, releases); !routed.ok()) {
             std::fprintf(stderr, "[fake-cloud] --releases: %s\n", routed.error().c_str());

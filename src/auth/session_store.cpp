@@ -1,0 +1,172 @@
+#include "auth/session_store.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "auth/credential_store.h"
+#include "auth/private_file.h"
+#include "auth/record_form.h"
+#include "core/env.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/record.h"
+#include "core/text.h"
+
+namespace zemlo::auth {
+namespace {
+
+constexpr const char* kSessionFolder = "Library/Application Support/com.kavrin.zemlo-tarvo";
+constexpr const char* kSessionFile = "auth-session.json";
+
+StoreResult<std::unique_ptr<CredentialEntry>> open_session_entry() {
+    return credential_store()->open(kCredentialService, kSessionUser);
+}
+
+// Once the credential store holds the session again, the backup copy must go.
+void write_back(const StoredSession& session, const std::filesystem::path& backup) {
+    auto text = session_to_json(session);
+    if (!text.ok()) return;
+    auto entry = open_session_entry();
+    if (!entry.ok() || !entry.value()->set(text.value()).ok()) return;
+    (void)files::remove_private(backup);
+}
+
+}  // namespace
+
+std::int64_t unix_seconds(const Clock& clock) {
+    const std::int64_t ms = clock.now_unix_ms();
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
+Result<std::string> session_to_json(const StoredSession& s) {
+    const std::pair<const char*, const std::string*> texts[] = {{"access_token", &s.access_token},
+                                                                {"refresh_token", &s.refresh_token},
+                                                                {"uid", &s.uid},
+                                                                {"email", &s.email}};
+    for (const auto& [name, value] : texts) {
+        if (!text::is_valid_utf8(*value))
+            return make_error(fmt::format("`{}` is not valid UTF-8", name));
+    }
+    nlohmann::ordered_json j;
+    j["access_token"] = s.access_token;
+    j["refresh_token"] = s.refresh_token;
+    j["expires_at"] = s.expires_at;
+    j["refresh_expires_at"] = s.refresh_expires_at;
+    j["uid"] = s.uid;
+    j["email"] = s.email;
+    return json::compact(j);
+}
+
+Result<StoredSession> parse_stored_session(std::string_view text) {
+    const auto value = ZTRY(json::parse_strict(text));
+    const auto object = ZTRY(record_object(
+        value,
+        {"access_token", "refresh_token", "expires_at", "refresh_expires_at", "uid", "email"},
+        "StoredSession"));
+    const RecordReader r(object, "StoredSession");
+    StoredSession s;
+    s.access_token = ZTRY(r.required_text("access_token"));
+    s.refresh_token = ZTRY(r.required_text("refresh_token"));
+    s.expires_at = ZTRY(r.required_i64("expires_at"));
+    s.refresh_expires_at = ZTRY(r.i64_or("refresh_expires_at", 0));
+    s.uid = ZTRY(r.required_text("uid"));
+    s.email = ZTRY(r.required_text("email"));
+    return s;
+}
+
+std::optional<std::filesystem::path> session_backup_path() {
+    auto home = env::raw("HOME");
+    if (!home) return std::nullopt;
+    return std::filesystem::path(*home) / kSessionFolder / kSessionFile;
+}
+
+Result<void> save_session(const StoredSession& session) {
+    auto text = session_to_json(session);
+    if (!text.ok()) return make_error(fmt::format("序列化会话失败: {}", text.error()));
+
+    bool in_store = false;
+    if (auto entry = open_session_entry(); !entry.ok()) {
+        logf("[auth] 打开 Keychain 失败（将依赖文件备份）: {}", entry.error().description);
+    } else if (auto written = entry.value()->set(text.value()); !written.ok()) {
+        logf("[auth] 写入 Keychain 失败（将依赖文件备份）: {}", written.error().description);
+    } else {
+        in_store = true;
+    }
+
+    bool in_file = false;
+    if (auto path = session_backup_path()) {
+        if (in_store) {
+            if (auto removed = files::remove_private(*path); !removed.ok())
+                logf("[auth] 删除会话文件失败: {}", removed.error());
+        } else {
+            files::make_private_dirs(path->parent_path());
+            if (auto written = files::write_private(*path, text.value()); !written.ok())
+                logf("[auth] 写入会话文件失败: {}", written.error());
+            else
+                in_file = true;
+        }
+    }
+
+    if (!in_store && !in_file) return make_error("无法持久化登录会话（Keychain 与本地文件均失败）");
+    logf("[auth] 会话已保存 keychain={} file={} access_exp={} refresh_exp={}", in_store, in_file,
+         session.expires_at, session.refresh_expires_at);
+    return {};
+}
+
+Result<std::optional<StoredSession>> load_session(const Clock& clock) {
+    if (auto entry = open_session_entry(); entry.ok()) {
+        auto text = entry.value()->get();
+        if (text.ok()) {
+            auto parsed = parse_stored_session(text.value());
+            if (!parsed.ok())
+                return make_error(fmt::format("解析 Keychain 会话失败: {}", parsed.error()));
+            return std::optional<StoredSession>(normalize_session(parsed.take(), clock));
+        }
+        if (!text.is(StoreFailure::NoEntry))
+            logf("[auth] 读 Keychain 失败，尝试文件备份: {}", text.error().description);
+    }
+
+    const auto path = session_backup_path();
+    if (!path) return std::optional<StoredSession>();
+    auto data = files::read_private(*path);
+    if (!data.ok()) return make_error(fmt::format("读取会话文件失败: {}", data.error()));
+    if (!data.value()) return std::optional<StoredSession>();
+    if (!text::is_valid_utf8(*data.value()))
+        return make_error("读取会话文件失败: stream did not contain valid UTF-8");
+    auto parsed = parse_stored_session(*data.value());
+    if (!parsed.ok()) return make_error(fmt::format("解析会话文件失败: {}", parsed.error()));
+
+    StoredSession session = normalize_session(parsed.take(), clock);
+    write_back(session, *path);
+    log_line("[auth] 已从文件备份恢复会话");
+    return std::optional<StoredSession>(std::move(session));
+}
+
+Result<void> clear_session() {
+    std::optional<std::string> left;
+    if (auto entry = open_session_entry(); entry.ok()) {
+        auto removed = entry.value()->remove();
+        if (!removed.ok() && !removed.is(StoreFailure::NoEntry)) {
+            logf("[auth] 删除 Keychain 会话失败: {}", removed.error().description);
+            if (!removed.is(StoreFailure::Unavailable)) left = removed.error().description;
+        }
+    } else if (entry.is(StoreFailure::Access)) {
+        left = entry.error().description;
+    }
+    if (auto path = session_backup_path()) {
+        if (auto removed = files::remove_private(*path); !removed.ok() && !left)
+            left = removed.error();
+    }
+    if (left) return make_error(fmt::format("清除本地会话失败: {}", *left));
+    return {};
+}
+
+StoredSession normalize_session(StoredSession session, const Clock& clock) {
+    if (session.refresh_expires_at <= 0) {
+        session.refresh_expires_at = unix_seconds(clock) + kRefreshWindowSeconds;
+        (void)save_session(session);
+    }
+    return session;
+}
+
+}  // namespace zemlo::auth

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/clock.h"
+#include "core/result.h"
+
+// The one signed-in session of this device: kept in the credential store (entry
+// zemlo-tarvo / auth-session); a backup file holds it only while the store cannot.
+namespace zemlo::auth {
+
+struct StoredSession {
+    std::string access_token;
+    std::string refresh_token;
+    std::int64_t expires_at = 0;          // Unix seconds
+    std::int64_t refresh_expires_at = 0;  // Unix seconds; 0 or less: unknown
+    std::string uid;
+    std::string email;
+
+    bool operator==(const StoredSession&) const = default;
+};
+
+// The local refresh window set by each save of a new session: 30 days.
+inline constexpr std::int64_t kRefreshWindowSeconds = 2'592'000;
+
+std::int64_t unix_seconds(const Clock& clock);
+
+// Compact JSON, members in declaration order, no line break at the end. Fails only for text
+// members that are not valid UTF-8.
+[[nodiscard]] Result<std::string> session_to_json(const StoredSession& session);
+// An object (any member order, unknown members ignored, `refresh_expires_at` defaulting to 0)
+// or an array of exactly six values in member order.
+[[nodiscard]] Result<StoredSession> parse_stored_session(std::string_view text);
+
+// $HOME/Library/Application Support/com.kavrin.zemlo-tarvo/auth-session.json; none without HOME.
+std::optional<std::filesystem::path> session_backup_path();
+
+// Stores the session in the credential store; only when that fails, in the backup file. A
+// successful store removes a backup file left from earlier.
+[[nodiscard]] Result<void> save_session(const StoredSession& session);
+
+// The stored session (credential store first, then the backup file), none when nothing is stored.
+[[nodiscard]] Result<std::optional<StoredSession>> load_session(
+    const Clock& clock = system_clock());
+
+// Removes the session from the credential store and the backup file. Fails when either still
+// holds it afterwards (an unreachable credential store cannot hold it and does not count).
+[[nodiscard]] Result<void> clear_session();
+
+// Fills in an unknown refresh window (now + 30 days) and saves the record so changed.
+StoredSession normalize_session(StoredSession session, const Clock& clock = system_clock());
+
+}  // namespace zemlo::auth

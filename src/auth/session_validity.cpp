@@ -1,0 +1,200 @@
+#include "auth/session_validity.h"
+
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "auth/auth_client.h"
+#include "auth/auth_config.h"
+#include "auth/session_store.h"
+#include "auth/signed_in.h"
+#include "core/log.h"
+#include "core/runtime.h"
+
+namespace zemlo::auth {
+namespace {
+
+constexpr std::string_view kTokenPath = "/auth/v1/token";
+constexpr int kStartupAttempts = 5;
+constexpr std::chrono::milliseconds kStartupRetryDelay{2000};
+
+std::mutex g_session_mu;
+std::mutex g_starter_mu;
+
+// Constructed on first use: a test may install its starter before main runs.
+std::function<void()>& starter_slot() {
+    static std::function<void()> starter;
+    return starter;
+}
+
+bool is_valid(const StoredSession& s, std::int64_t now) {
+    // now < expires_at - margin, written so that no stored value can overflow it.
+    return now + kValidityMarginSeconds < s.expires_at;
+}
+
+AuthUser user_of(const StoredSession& s) { return AuthUser{s.uid, s.email, false}; }
+
+// Lower-casing as full Unicode lower-casing does it, as far as the result can be ASCII: the
+// only non-ASCII characters whose lower case holds ASCII letters are KELVIN SIGN and
+// LATIN CAPITAL LETTER I WITH DOT ABOVE.
+std::string lower_for_matching(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= 'A' && c <= 'Z') {
+            out.push_back(static_cast<char>(c - 'A' + 'a'));
+        } else if (s.substr(i, 3) == "\xE2\x84\xAA") {
+            out.push_back('k');
+            i += 2;
+        } else if (s.substr(i, 2) == "\xC4\xB0") {
+            out += "i\xCC\x87";
+            i += 1;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool contains(std::string_view s, std::string_view part) {
+    return s.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::unique_lock<std::mutex> lock_session() { return std::unique_lock<std::mutex>(g_session_mu); }
+
+bool is_definitive_refresh_failure(std::string_view failure) {
+    const std::string t = lower_for_matching(failure);
+    return contains(t, "invalid_grant") || contains(t, "invalid_token") ||
+           contains(t, "token has expired") ||
+           (contains(t, "refresh_token") && contains(t, "expired")) ||
+           (contains(t, "401") && (contains(t, "unauthorized") || contains(t, "invalid")));
+}
+
+Result<TokenPair> refresh_session(std::string_view refresh_token, const Clock& clock) {
+    const auto headers = ZTRY(auth_headers());
+    nlohmann::ordered_json body;
+    body["grant_type"] = "refresh_token";
+    body["refresh_token"] = refresh_token;
+    body["client_id"] = cloudbase_env_id();
+    const TokenResponse token = ZTRY(post_for_token(kTokenPath, headers, body));
+
+    const auto stored = ZTRY(load_session(clock));
+    const std::string email = stored ? stored->email : std::string();
+    ZTRY(session_from_token(token, email, clock));
+    if (email.empty()) {
+        if (auto me = fetch_user_me(token.access_token); me.ok())
+            (void)session_from_token(token, me.value().email.value_or(""), clock);
+    }
+    return TokenPair{token.access_token, token.refresh_token};
+}
+
+Result<std::optional<AuthUser>> ensure_valid_session(const Clock& clock) {
+    using Answer = std::optional<AuthUser>;
+    {
+        const auto seen = ZTRY(load_session(clock));
+        if (!seen) return Answer();
+        if (is_valid(*seen, unix_seconds(clock))) return Answer(user_of(*seen));
+    }
+
+    auto lock = lock_session();
+    // Whoever held the lock before may have renewed or cleared the session meanwhile.
+    const auto loaded = ZTRY(load_session(clock));
+    if (!loaded) return Answer();
+    const StoredSession& session = *loaded;
+    const std::int64_t now = unix_seconds(clock);
+    if (is_valid(session, now)) return Answer(user_of(session));
+
+    if (session.refresh_expires_at > 0 && session.refresh_expires_at < now)
+        logf("[auth] refresh 本地窗口已过 (exp={})，尝试远端刷新", session.refresh_expires_at);
+    auto refreshed = refresh_session(session.refresh_token, clock);
+    if (refreshed.ok()) {
+        const auto renewed = ZTRY(load_session(clock));
+        if (!renewed) return make_error("刷新后会话丢失");
+        return Answer(user_of(*renewed));
+    }
+    if (is_definitive_refresh_failure(refreshed.error())) {
+        logf("[auth] 刷新明确失效，清除本地会话: {}", refreshed.error());
+        (void)clear_session();
+        return Answer();
+    }
+    logf("[auth] 刷新暂时失败，保留本地会话: {}", refreshed.error());
+    return Answer(user_of(session));
+}
+
+std::optional<std::string> optional_access_token(const Clock& clock) {
+    auto load = [&]() -> std::optional<StoredSession> {
+        auto loaded = load_session(clock);
+        if (!loaded.ok()) {
+            logf("[auth] 读取本地会话失败，按未登录处理: {}", loaded.error());
+            return std::nullopt;
+        }
+        return loaded.take();
+    };
+    if (auto seen = load(); !seen) {
+        return std::nullopt;
+    } else if (is_valid(*seen, unix_seconds(clock))) {
+        return seen->access_token;
+    }
+
+    auto lock = lock_session();
+    const auto session = load();
+    if (!session) return std::nullopt;
+    if (is_valid(*session, unix_seconds(clock))) return session->access_token;
+    auto refreshed = refresh_session(session->refresh_token, clock);
+    if (!refreshed.ok()) {
+        logf("[auth] access_token 过期且刷新失败，按未登录处理: {}", refreshed.error());
+        return std::nullopt;
+    }
+    return refreshed.value().access_token;
+}
+
+void startup_session_check(const Clock& clock, Sleeper& sleeper) {
+    for (int attempt = 1; attempt <= kStartupAttempts; ++attempt) {
+        auto checked = ensure_valid_session(clock);
+        if (checked.ok()) {
+            if (const auto& user = checked.value())
+                logf("[auth] 启动会话有效 (attempt={}): uid={}, email={}", attempt, user->uid,
+                     user->email);
+            else
+                logf("[auth] 启动时无本地会话 (attempt={})", attempt);
+            return;
+        }
+        logf("[auth] 启动会话检查失败 (attempt={}): {}", attempt, checked.error());
+        if (attempt < kStartupAttempts) sleeper.sleep_for(kStartupRetryDelay);
+    }
+}
+
+void start_startup_session_check() {
+    std::function<void()> starter;
+    {
+        std::lock_guard lk(g_starter_mu);
+        starter = starter_slot();
+    }
+    if (starter)
+        starter();
+    else
+        runtime::spawn([] { startup_session_check(); });
+}
+
+void set_startup_check_starter(std::function<void()> starter) {
+    std::lock_guard lk(g_starter_mu);
+    starter_slot() = std::move(starter);
+}
+
+Result<void> sign_out() {
+    auto lock = lock_session();
+    return clear_session();
+}
+
+void install_signed_in_uid_source() {
+    set_signed_in_uid_source([]() -> Result<std::optional<std::string>> {
+        const auto session = ZTRY(load_session());
+        if (!session) return std::optional<std::string>();
+        return std::optional<std::string>(session->uid);
+    });
+}
+
+}  // namespace zemlo::auth

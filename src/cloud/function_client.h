@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/result.h"
+#include "net/http.h"
+
+// The one way the native side calls a cloud function: POST one JSON object to
+// "{base}/{name}", then check transport, status, JSON and the reply envelope in that order and
+// read the reply as the caller's record. Configuration is read at every call; nothing is kept
+// between calls, nothing is logged, retried or bounded in time.
+namespace zemlo::cloud {
+
+// Trims the value, drops its trailing "/" and returns what is left; a value that ends up empty
+// falls back to the trimmed fallback without its trailing "/" (which may then be empty).
+std::optional<std::string> trim_base_url(std::optional<std::string_view> value,
+                                         std::optional<std::string_view> fallback = std::nullopt);
+
+// CLOUDBASE_FUNCTION_BASE_URL normalised, or the built-in base when it is unset or blank.
+std::string cloud_function_base_url();
+
+// Content-Type, plus "Authorization: Bearer <token>" when CLOUDBASE_HTTP_ACCESS_TOKEN holds one.
+[[nodiscard]] Result<net::HeaderList> cloud_function_headers();
+
+// A reply object whose `body` member is a string holding JSON stands for that JSON; any other
+// reply stays as it is.
+nlohmann::json unwrap_body_envelope(nlohmann::json reply);
+
+// The envelope every cloud function answers with; only a JSON true `ok` is success.
+struct CloudFunctionReply {
+    bool ok = false;
+    std::string code = "UNKNOWN";
+    std::string error = "云函数返回失败";
+
+    static CloudFunctionReply read(const nlohmann::json& reply);
+};
+
+// "云函数响应反序列化失败 ({name}): {reader_error}; body={body}".
+Error cloud_result_decode_error(std::string_view name, std::string_view reader_error,
+                                std::string_view body);
+
+// A successful reply (envelope checked, body unwrapped), before the typed reading.
+struct SuccessfulReply {
+    nlohmann::json value;
+    std::string body_text;  // the body as received, invalid UTF-8 replaced
+    // Set when the reply names a member twice; the typed reading then fails with it.
+    std::optional<std::string> duplicate;
+};
+
+// Every step of a call except the typed reading.
+[[nodiscard]] Result<SuccessfulReply> post_cloud_function(std::string_view name,
+                                                          const nlohmann::ordered_json& body);
+
+// `Record` provides `static Result<Record> read(const nlohmann::json&)`.
+template <class Record>
+[[nodiscard]] Result<Record> call_cloud_function(std::string_view name,
+                                                 const nlohmann::ordered_json& body) {
+    SuccessfulReply reply = ZTRY(post_cloud_function(name, body));
+    if (reply.duplicate) return cloud_result_decode_error(name, *reply.duplicate, reply.body_text);
+    auto record = Record::read(reply.value);
+    if (!record.ok()) return cloud_result_decode_error(name, record.error(), reply.body_text);
+    return record.take();
+}
+
+}  // namespace zemlo::cloud

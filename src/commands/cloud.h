@@ -1,0 +1,18 @@
+#pragma once
+
+#include "commands/command.h"
+
+// Commands answered by cloud functions: each reads its arguments, writes its request body and
+// hands the page the reply record (cloud/function_client.h does the rest).
+namespace zemlo::commands {
+
+Result<std::string> chat_with_ai(const InvokeCall& call);
+Result<std::string> recommend_resources(const InvokeCall& call);
+Result<std::string> explain_news(const InvokeCall& call);
+
+Result<std::string> get_news(const InvokeCall& call);
+Result<std::string> get_news_detail(const InvokeCall& call);
+Result<std::string> get_newspaper_edition(const InvokeCall& call);
+Result<std::string> translate_article(const InvokeCall& call);
+
+}  // namespace zemlo::commands
