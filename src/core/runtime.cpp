@@ -1,5 +1,6 @@
 #include "core/runtime.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -18,6 +19,7 @@ public:
         {
             std::lock_guard lk(mu_);
             queue_.push_back(std::move(task));
+            pending_.fetch_add(1, std::memory_order_release);
             if (idle_ < queue_.size()) {
                 ++workers_;
                 start_worker = true;
@@ -42,7 +44,15 @@ private:
         for (;;) {
             while (queue_.empty()) {
                 ++idle_;
-                const bool woke = cv_.wait_for(lk, std::chrono::seconds(30), [&] { return !queue_.empty(); });
+                // Commands often come in bursts: a short spin picks the next one up without the
+                // cost of a sleep and a wake-up.
+                lk.unlock();
+                const auto spin_end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+                while (pending_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < spin_end)
+                    std::this_thread::yield();
+                lk.lock();
+                const bool woke =
+                    !queue_.empty() || cv_.wait_for(lk, std::chrono::seconds(30), [&] { return !queue_.empty(); });
                 --idle_;
                 if (!woke && queue_.empty() && workers_ > keep) {
                     --workers_;
@@ -51,6 +61,7 @@ private:
             }
             auto task = std::move(queue_.front());
             queue_.pop_front();
+            pending_.fetch_sub(1, std::memory_order_relaxed);
             lk.unlock();
             task();
             task = {};
@@ -61,6 +72,7 @@ private:
     std::mutex mu_;
     std::condition_variable cv_;
     std::deque<UniqueFunction<void()>> queue_;
+    std::atomic<std::size_t> pending_{0};
     std::size_t workers_ = 0;
     std::size_t idle_ = 0;
 };

@@ -40,6 +40,15 @@ describe('App start-up', () => {
         });
         vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
         vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+        // The catalogue comes from the web site; a valid one keeps the cloud fallback quiet.
+        vi.stubGlobal('fetch', async () =>
+            Response.json({
+                version: 'v1',
+                updatedAt: '2025-01-01',
+                categories: [{ id: 'dev', label: '开发', sections: [] }],
+            }),
+        );
+        localStorage.clear();
         shell = installFakeShell();
     });
 
@@ -49,29 +58,33 @@ describe('App start-up', () => {
         vi.unstubAllGlobals();
     });
 
-    it('pings the settings at mount and asks to be shown after two frames and a task', async () => {
+    it('pings the settings, asks for the user, and asks to be shown after two frames and a task', async () => {
         shell.answer('settings_ping', 'pong');
+        shell.answer('auth_get_current_user', null);
         shell.answer('window_ready_show', null);
+        const started = ['settings_ping', 'auth_get_current_user'];
 
         await renderApp();
-        expect(shell.commands()).toEqual(['settings_ping']);
+        expect(shell.commands()).toEqual(started);
+        expect(document.documentElement.getAttribute('data-zemlo-os')).toBe('other');
+        expect(document.documentElement.getAttribute('data-zemlo-font')).toBe('md');
 
         runFrame();
         await settle();
-        expect(shell.commands()).toEqual(['settings_ping']);
+        expect(shell.commands()).toEqual(started);
 
         // The second frame only queues the task; nothing is sent until it runs.
         runFrame();
-        expect(shell.commands()).toEqual(['settings_ping']);
+        expect(shell.commands()).toEqual(started);
         await settle();
-        expect(shell.commands()).toEqual(['settings_ping', 'window_ready_show']);
-        expect(shell.calls[1]!.args).toEqual({});
+        expect(shell.commands()).toEqual([...started, 'window_ready_show']);
+        expect(shell.calls[2]!.args).toEqual({});
 
         runFrame();
         await act(async () => {
             await vi.runAllTimersAsync();
         });
-        expect(shell.commands()).toEqual(['settings_ping', 'window_ready_show']);
+        expect(shell.commands()).toEqual([...started, 'window_ready_show']);
     });
 
     it('shows its own window when window_ready_show is refused', async () => {
@@ -85,6 +98,7 @@ describe('App start-up', () => {
 
         expect(shell.calls).toEqual([
             { cmd: 'settings_ping', args: {} },
+            { cmd: 'auth_get_current_user', args: {} },
             { cmd: 'window_ready_show', args: {} },
             { cmd: 'plugin:window|show', args: { label: 'main' } },
         ]);

@@ -40,6 +40,17 @@ describe('the bar page in Chromium', () => {
             if (message.type() === 'error') problems.push(`console: ${message.text()}`);
         });
         page.on('requestfailed', (request) => problems.push(`requestfailed: ${request.url()}`));
+        // The catalogue comes from the product's web site, stood in for here.
+        await page.route('**/catalog.json', (route) =>
+            route.fulfill({
+                json: {
+                    version: 'e2e',
+                    updatedAt: '2025-01-01',
+                    categories: [{ id: 'dev', label: '开发', sections: [] }],
+                },
+                headers: { 'access-control-allow-origin': '*' },
+            }),
+        );
         await page.addInitScript({ content: shellScript });
         await page.addInitScript((table) => {
             for (const [cmd, value] of Object.entries(table)) {
@@ -67,6 +78,7 @@ describe('the bar page in Chromium', () => {
         const calls = await callsOnceShown(page, 'window_ready_show');
         expect(calls).toEqual([
             { cmd: 'settings_ping', args: {} },
+            { cmd: 'auth_get_current_user', args: {} },
             { cmd: 'window_ready_show', args: {} },
         ]);
 
@@ -111,6 +123,7 @@ describe('the bar page in Chromium', () => {
         const calls = await callsOnceShown(page, 'plugin:window|show');
         expect(calls).toEqual([
             { cmd: 'settings_ping', args: {} },
+            { cmd: 'auth_get_current_user', args: {} },
             { cmd: 'window_ready_show', args: {} },
             { cmd: 'plugin:window|show', args: { label: 'main' } },
         ]);

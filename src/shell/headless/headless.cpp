@@ -309,8 +309,12 @@ std::optional<int> HeadlessApp::run_until(const std::function<bool()>& done) {
             if (queue_.empty()) {
                 lk.unlock();
                 if (done()) return std::nullopt;
+                // An answer usually comes within microseconds; spin briefly before sleeping.
+                const auto spin_end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+                while (!woken_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spin_end)
+                    std::this_thread::yield();
                 lk.lock();
-                cv_.wait_for(lk, std::chrono::milliseconds(50), [&] { return !queue_.empty() || woken_; });
+                cv_.wait_for(lk, std::chrono::milliseconds(50), [&] { return !queue_.empty() || woken_.load(); });
                 woken_ = false;
                 continue;
             }

@@ -3,6 +3,7 @@
 // An in-process shell for tests and the command-line harness: it records every window operation,
 // event and evaluated script, and can be told to fail any operation.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -154,7 +155,7 @@ private:
     std::deque<MainTask> queue_;
     bool loop_gone_ = false;
     bool drop_tasks_ = false;
-    bool woken_ = false;
+    std::atomic<bool> woken_{false};
     std::optional<int> exit_requested_;
     std::optional<int> exit_code_;
     std::map<std::string, std::shared_ptr<HeadlessWindow>, std::less<>> windows_;

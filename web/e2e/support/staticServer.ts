@@ -17,14 +17,32 @@ export interface StaticServer {
     url: string;
     /** Requested paths that named no file and got the entry document instead. */
     fallbacks: string[];
+    /** Requests answered by a scripted route, in order. */
+    routed: RoutedRequest[];
     close(): Promise<void>;
 }
 
+export interface RoutedRequest {
+    path: string;
+    headers: http.IncomingHttpHeaders;
+}
+
+export interface RouteReply {
+    status: number;
+    body: string;
+    headers?: Record<string, string>;
+}
+
+/** Scripted answers by path, asked afresh on each request. */
+export type Routes = Record<string, () => RouteReply>;
+
 // Serves a built page the way the desktop shell's page protocol does: an unknown path
-// receives the entry document. Loopback only; paths never leave `root`.
-export async function serveDirectory(root: string): Promise<StaticServer> {
+// receives the entry document. Loopback only; paths never leave `root`. `routes` stand in
+// for other resources of the same origin (the web site's catalogue).
+export async function serveDirectory(root: string, routes: Routes = {}): Promise<StaticServer> {
     const base = path.resolve(root);
     const fallbacks: string[] = [];
+    const routed: RoutedRequest[] = [];
 
     async function load(urlPath: string): Promise<{ body: Buffer; file: string } | undefined> {
         let relative: string;
@@ -45,6 +63,14 @@ export async function serveDirectory(root: string): Promise<StaticServer> {
 
     const server = http.createServer((request, response) => {
         const urlPath = new URL(request.url ?? '/', 'http://127.0.0.1').pathname;
+        const route = Object.hasOwn(routes, urlPath) ? routes[urlPath] : undefined;
+        if (route) {
+            routed.push({ path: urlPath, headers: request.headers });
+            const reply = route();
+            response.writeHead(reply.status, { 'cache-control': 'no-store', ...reply.headers });
+            response.end(reply.body);
+            return;
+        }
         void (async () => {
             let found = await load(urlPath);
             if (!found) {
@@ -67,6 +93,7 @@ export async function serveDirectory(root: string): Promise<StaticServer> {
     return {
         url: `http://127.0.0.1:${port}/`,
         fallbacks,
+        routed,
         close: () =>
             new Promise<void>((resolve, reject) => {
                 server.closeAllConnections();

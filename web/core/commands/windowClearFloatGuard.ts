@@ -1,0 +1,5 @@
+import { invokeCommand } from '../invoke';
+
+export function invokeWindowClearFloatGuard(): Promise<unknown> {
+    return invokeCommand('window_clear_float_guard');
+}

@@ -1,0 +1,5 @@
+import { invokeCommand } from '../invoke';
+
+export function invokeWindowFloat(): Promise<unknown> {
+    return invokeCommand('window_float');
+}

@@ -1,0 +1,5 @@
+import { invokeCommand } from '../invoke';
+
+export function invokeWindowRest(): Promise<unknown> {
+    return invokeCommand('window_rest');
+}

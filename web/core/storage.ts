@@ -1,0 +1,56 @@
+// Browser storage that never throws: storage may be missing (sandboxed frames), full or
+// failing, and every value read back may be missing or not what was written.
+function local(): Storage | null {
+    try {
+        return typeof window === 'undefined' ? null : (window.localStorage ?? null);
+    } catch {
+        return null;
+    }
+}
+
+export function readText(key: string): string | null {
+    try {
+        return local()?.getItem(key) ?? null;
+    } catch {
+        return null;
+    }
+}
+
+/** The parsed value, or undefined when the key is missing or its text is not JSON. */
+export function readJson(key: string): unknown {
+    const text = readText(key);
+    if (text === null) return undefined;
+    try {
+        return JSON.parse(text) as unknown;
+    } catch {
+        return undefined;
+    }
+}
+
+export function writeText(key: string, value: string): void {
+    try {
+        local()?.setItem(key, value);
+    } catch {
+        // full or refused: the in-memory state still counts
+    }
+}
+
+export function writeJson(key: string, value: unknown): void {
+    let text: string;
+    try {
+        text = JSON.stringify(value);
+    } catch {
+        return;
+    }
+    writeText(key, text);
+}
+
+export function isRecord(value: unknown): value is Record<string, unknown> {
+    return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/** Per-user keys end in the trimmed uid, or "guest" when nobody is signed in. */
+export function storageOwner(uid: string | null | undefined): string {
+    const trimmed = typeof uid === 'string' ? uid.trim() : '';
+    return trimmed === '' ? 'guest' : trimmed;
+}

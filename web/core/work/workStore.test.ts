@@ -1,0 +1,713 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeShell, type FakeShell } from '../../test/fakeShell';
+import { plannerCloud } from '../../test/plannerCloud';
+import { countDueTodos, todosDueToday } from './dueTodos';
+import { localToday } from './dates';
+import { isTempId } from './ids';
+import { emptyWorkState, isPendingRecord, useWorkStore } from './workStore';
+
+const work = () => useWorkStore.getState();
+const flush = () => work().flushOutbox();
+const stored = (uid: string, suffix: string) =>
+    JSON.parse(localStorage.getItem(`zemlo.work.${uid}.${suffix}`) ?? 'null');
+const queue = () => work().outbox.map((op) => [op.entity, op.op, op.recordId]);
+
+let shell: FakeShell;
+let cloud: ReturnType<typeof plannerCloud>;
+// Creates held open by a test; a failed test must not leave the replay chain waiting on them.
+const heldCreates: ((reply: unknown) => void)[] = [];
+
+function holdCreates(): () => (reply: unknown) => void {
+    shell.handle('create_memo', () => new Promise((resolve) => heldCreates.push(resolve)));
+    return () => heldCreates.at(-1)!;
+}
+
+beforeEach(async () => {
+    localStorage.clear();
+    useWorkStore.setState(emptyWorkState());
+    shell = installFakeShell();
+    cloud = plannerCloud(shell);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+
+afterEach(async () => {
+    // A replay still running would reach into the next test: without a shell it stops.
+    for (const answer of heldCreates.splice(0)) answer({ memo: {} });
+    shell.uninstall();
+    await flush();
+    vi.restoreAllMocks();
+});
+
+function goOffline() {
+    cloud.offline = true;
+}
+
+describe('enqueueing while offline', () => {
+    beforeEach(() => {
+        work().hydrate('u1');
+        goOffline();
+    });
+
+    it('creates locally with temporary ids, in the place of each kind, and queues the payloads', async () => {
+        work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a', dueDate: '2025-01-02' });
+        const second = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'b' });
+        work().enqueueCreateCountdown({
+            uid: 'u1',
+            title: 'x',
+            targetDate: '2025-05-01',
+            category: 'life',
+            recurrence: 'once',
+            rule: {},
+        });
+        work().enqueueCreateCountdown({ uid: 'u1', title: 'y', targetDate: '2025-06-01' });
+        work().enqueueCreateGoal({
+            uid: 'u1',
+            title: 'g1',
+            periodType: 'month',
+            deadline: null,
+            keyResults: [],
+            sortOrder: 0,
+        });
+        work().enqueueCreateGoal({ uid: 'u1', title: 'g2' });
+        work().enqueueCreateReview({
+            uid: 'u1',
+            periodType: 'week',
+            periodStart: 'a',
+            periodEnd: 'b',
+            content: 'r1',
+        });
+        work().enqueueCreateReview({
+            uid: 'u1',
+            periodType: 'week',
+            periodStart: 'c',
+            periodEnd: 'd',
+        });
+        await flush();
+
+        expect(isTempId(second.id)).toBe(true);
+        expect(second).toMatchObject({
+            uid: 'u1',
+            content: 'b',
+            isTodo: true,
+            isDone: false,
+            intentType: 'todo',
+            intentTags: [],
+            aiProcessedAt: null,
+            dueDate: null,
+            goalId: null,
+        });
+        expect(second.createdAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+        expect(work().memosTodo.map((m) => m.content)).toEqual(['b', 'a']);
+        expect(work().countdowns.map((c) => c.title)).toEqual(['x', 'y']);
+        expect(work().countdowns[0]).toMatchObject({ notes: '' });
+        expect(work().goals.map((g) => [g.title, g.status])).toEqual([
+            ['g2', 'active'],
+            ['g1', 'active'],
+        ]);
+        expect(work().reviews.map((r) => [r.content, r.status])).toEqual([
+            ['', 'draft'],
+            ['r1', 'draft'],
+        ]);
+        expect(work().outbox.map((op) => [op.entity, op.payload])).toEqual([
+            [
+                'memo',
+                {
+                    content: 'a',
+                    intentType: 'todo',
+                    dueDate: '2025-01-02',
+                    goalId: null,
+                    kind: 'todo',
+                },
+            ],
+            [
+                'memo',
+                { content: 'b', intentType: 'todo', dueDate: null, goalId: null, kind: 'todo' },
+            ],
+            [
+                'countdown',
+                {
+                    title: 'x',
+                    targetDate: '2025-05-01',
+                    category: 'life',
+                    recurrence: 'once',
+                    rule: {},
+                },
+            ],
+            ['countdown', { title: 'y', targetDate: '2025-06-01' }],
+            [
+                'goal',
+                { title: 'g1', periodType: 'month', deadline: null, keyResults: [], sortOrder: 0 },
+            ],
+            ['goal', { title: 'g2' }],
+            [
+                'review',
+                {
+                    periodType: 'week',
+                    periodStart: 'a',
+                    periodEnd: 'b',
+                    content: 'r1',
+                    goalId: null,
+                },
+            ],
+            [
+                'review',
+                { periodType: 'week', periodStart: 'c', periodEnd: 'd', content: '', goalId: null },
+            ],
+        ]);
+        // storage agrees with memory
+        expect(stored('u1', 'outbox')).toEqual(JSON.parse(JSON.stringify(work().outbox)));
+        expect(stored('u1', 'memos.todo').items).toEqual(work().memosTodo);
+        expect(stored('u1', 'countdowns').items).toEqual(
+            JSON.parse(JSON.stringify(work().countdowns)),
+        );
+    });
+
+    it('a failing native side keeps the queue in order across any number of replays', async () => {
+        work().enqueueCreateMemo({ uid: 'u1', kind: 'note', content: 'n' });
+        const id = work().memosNote[0]!.id;
+        work().enqueueUpdateMemo('u1', 'note', id, { content: 'n2' });
+        work().enqueueDeleteCountdown('u1', 'c-old');
+        const before = queue();
+        for (let i = 0; i < 3; i++) await flush();
+
+        expect(queue()).toEqual(before);
+        expect(before.map(([entity, op]) => `${entity} ${op}`)).toEqual([
+            'memo create',
+            'memo update',
+            'countdown delete',
+        ]);
+        expect(new Set(shell.commands())).toEqual(new Set(['create_memo']));
+    });
+
+    it('updates change the record and queue the changed fields (memos with their kind)', async () => {
+        useWorkStore.setState({ memosTodo: [{ id: 'm1', content: 'x', updatedAt: 'old' }] });
+        work().enqueueUpdateMemo('u1', 'todo', 'm1', { dueDate: null, isDone: true, id: 'evil' });
+        await flush();
+        expect(work().memosTodo[0]).toMatchObject({
+            id: 'm1',
+            content: 'x',
+            isDone: true,
+            dueDate: null,
+        });
+        expect(work().memosTodo[0]!.updatedAt).not.toBe('old');
+        expect(work().outbox[0]).toMatchObject({
+            entity: 'memo',
+            op: 'update',
+            recordId: 'm1',
+            payload: { dueDate: null, isDone: true, kind: 'todo' },
+        });
+    });
+
+    it('deletes leave a tombstone; a permanent id queues the delete', async () => {
+        useWorkStore.setState({ memosNote: [{ id: 'm1' }, { id: 'm2' }], goals: [{ id: 'g1' }] });
+        work().enqueueDeleteMemo('u1', 'note', 'm1');
+        work().enqueueDeleteGoal('u1', 'g1');
+        await flush();
+        expect(work().memosNote.map((m) => m.id)).toEqual(['m2']);
+        expect(Object.keys(work().tombstones.memo)).toEqual(['m1']);
+        expect(stored('u1', 'memos.todo').tombstones).toEqual(work().tombstones.memo);
+        expect(stored('u1', 'memos.note').tombstones).toEqual(work().tombstones.memo);
+        expect(work().outbox.map((op) => [op.entity, op.op, op.recordId, op.payload])).toEqual([
+            ['memo', 'delete', 'm1', { kind: 'note' }],
+            ['goal', 'delete', 'g1', {}],
+        ]);
+    });
+});
+
+describe('replaying', () => {
+    beforeEach(() => {
+        work().hydrate('u1');
+    });
+
+    it('create then update offline: the create goes first and the update follows with the server id', async () => {
+        goOffline();
+        const memo = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
+        work().enqueueUpdateMemo('u1', 'todo', memo.id, { content: 'b', dueDate: null });
+        work().enqueueCreateCountdown({ uid: 'u1', title: 't', targetDate: 'd' });
+        await flush();
+
+        cloud.offline = false;
+        shell.calls.length = 0;
+        await flush();
+
+        expect(shell.calls).toEqual([
+            {
+                cmd: 'create_memo',
+                args: { uid: 'u1', content: 'a', intentType: 'todo', dueDate: null, goalId: null },
+            },
+            { cmd: 'update_memo', args: { id: 'm1', uid: 'u1', content: 'b', dueDate: '' } },
+            {
+                cmd: 'manage_countdowns',
+                args: {
+                    action: 'create',
+                    uid: 'u1',
+                    title: 't',
+                    targetDate: 'd',
+                    rule: {},
+                    recurrence: 'once',
+                    notes: '',
+                },
+            },
+        ]);
+        expect(work().outbox).toEqual([]);
+        expect(work().memosTodo.map((m) => [m.id, m.content])).toEqual([['m1', 'b']]);
+        expect(work().countdowns.map((c) => c.id)).toEqual(['c2']);
+        expect(stored('u1', 'memos.todo').items.map((m: { id: string }) => m.id)).toEqual(['m1']);
+        expect(stored('u1', 'countdowns').items.map((m: { id: string }) => m.id)).toEqual(['c2']);
+        expect(stored('u1', 'outbox')).toEqual([]);
+    });
+
+    it('replaces a temporary id everywhere: every list, every queued operation, every cache', async () => {
+        goOffline();
+        const goal = work().enqueueCreateGoal({ uid: 'u1', title: 'g' });
+        work().enqueueUpdateGoal('u1', goal.id, { title: 'g2' });
+        work().enqueueCreateMemo({ uid: 'u1', kind: 'note', content: 'n' });
+        await flush();
+        work().replaceTempId(goal.id, 'g-server');
+
+        expect(work().goals.map((g) => g.id)).toEqual(['g-server']);
+        expect(queue()).toEqual([
+            ['goal', 'create', 'g-server'],
+            ['goal', 'update', 'g-server'],
+            ['memo', 'create', work().memosNote[0]!.id],
+        ]);
+        expect(stored('u1', 'goals').items[0].id).toBe('g-server');
+        expect(
+            stored('u1', 'outbox')
+                .map((op: { recordId: string }) => op.recordId)
+                .slice(0, 2),
+        ).toEqual(['g-server', 'g-server']);
+        for (const suffix of ['memos.todo', 'memos.note', 'countdowns', 'reviews']) {
+            expect(stored('u1', suffix)).not.toBeNull();
+        }
+    });
+
+    it('create then delete before any replay leaves nothing queued and sends nothing', async () => {
+        const memo = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'oops' });
+        work().enqueueDeleteMemo('u1', 'todo', memo.id);
+        const countdown = work().enqueueCreateCountdown({ uid: 'u1', title: 't', targetDate: 'd' });
+        work().enqueueUpdateCountdown('u1', countdown.id, { title: 't2' });
+        work().enqueueDeleteCountdown('u1', countdown.id);
+        await flush();
+
+        expect(shell.calls).toEqual([]);
+        expect(work().outbox).toEqual([]);
+        expect(work().memosTodo).toEqual([]);
+        expect(work().tombstones.memo).toHaveProperty(memo.id);
+    });
+
+    it('a record deleted while its create is under way is deleted on the server too', async () => {
+        const held = holdCreates();
+        const memo = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'gone' });
+        await vi.waitFor(() => expect(shell.commands()).toEqual(['create_memo']));
+
+        work().enqueueDeleteMemo('u1', 'todo', memo.id);
+        expect(queue()).toEqual([
+            ['memo', 'create', memo.id],
+            ['memo', 'delete', memo.id],
+        ]);
+        // survives a restart in this state
+        expect(stored('u1', 'outbox')).toHaveLength(2);
+
+        held()({ memo: { id: 'm77' }, deduped: false });
+        await flush();
+        expect(shell.calls.at(-1)).toEqual({ cmd: 'delete_memo', args: { id: 'm77', uid: 'u1' } });
+        expect(work().outbox).toEqual([]);
+
+        cloud.lists['memos.todo'] = [
+            { id: 'm77', content: 'gone', updatedAt: '2030-01-01T00:00:00Z' },
+        ];
+        await work().syncMemos('u1', 'todo');
+        expect(work().memosTodo).toEqual([]);
+    });
+
+    it('a create answered without an id stays queued and keeps its temporary record', async () => {
+        shell.answer('create_memo', { memo: {}, deduped: false });
+        const memo = work().enqueueCreateMemo({ uid: 'u1', kind: 'note', content: 'x' });
+        work().enqueueUpdateMemo('u1', 'note', memo.id, { content: 'y' });
+        await flush();
+
+        expect(work().memosNote.map((m) => m.id)).toEqual([memo.id]);
+        expect(queue()).toEqual([
+            ['memo', 'create', memo.id],
+            ['memo', 'update', memo.id],
+        ]);
+
+        shell.answer('create_memo', { memo: { id: 'm5' }, deduped: false });
+        await flush();
+        expect(work().memosNote.map((m) => m.id)).toEqual(['m5']);
+        expect(work().outbox).toEqual([]);
+        expect(shell.calls.at(-1)).toEqual({
+            cmd: 'update_memo',
+            args: { id: 'm5', uid: 'u1', content: 'y' },
+        });
+    });
+
+    it('a countdown edit sends every changed field', async () => {
+        useWorkStore.setState({ countdowns: [{ id: 'c1', title: 't', category: 'life' }] });
+        work().enqueueUpdateCountdown('u1', 'c1', {
+            category: 'work',
+            recurrence: 'weekly',
+            rule: { weekday: 1, endWeekday: 5 },
+            title: 't2',
+        });
+        await flush();
+        expect(shell.calls).toEqual([
+            {
+                cmd: 'manage_countdowns',
+                args: {
+                    action: 'update',
+                    uid: 'u1',
+                    id: 'c1',
+                    title: 't2',
+                    category: 'work',
+                    recurrence: 'weekly',
+                    rule: { weekday: 1, endWeekday: 5 },
+                },
+            },
+        ]);
+    });
+
+    it('two flushes back to back run one after the other; the second finds the queue sent', async () => {
+        goOffline();
+        work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
+        await flush();
+        cloud.offline = false;
+        shell.calls.length = 0;
+
+        await Promise.all([flush(), flush()]);
+        expect(shell.commands()).toEqual(['create_memo']);
+    });
+
+    it('the browser coming back online starts a replay', async () => {
+        goOffline();
+        work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
+        await flush();
+        cloud.offline = false;
+
+        window.dispatchEvent(new Event('online'));
+        await flush();
+        expect(work().outbox).toEqual([]);
+        expect(work().memosTodo[0]!.id).toBe('m1');
+    });
+
+    it('a view still holding a replaced temporary id writes to the server id', async () => {
+        const memo = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
+        await flush();
+        work().enqueueUpdateMemo('u1', 'todo', memo.id, { isDone: true });
+        await flush();
+        expect(shell.calls.at(-1)).toEqual({
+            cmd: 'update_memo',
+            args: { id: 'm1', uid: 'u1', isDone: true },
+        });
+        expect(work().memosTodo[0]).toMatchObject({ id: 'm1', isDone: true });
+    });
+
+    it('an update of a deleted temporary record is dropped instead of blocking the queue', async () => {
+        goOffline();
+        const memo = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
+        work().enqueueDeleteMemo('u1', 'todo', memo.id);
+        work().enqueueUpdateMemo('u1', 'todo', memo.id, { content: 'late' });
+        expect(work().outbox).toEqual([]);
+    });
+});
+
+describe('users', () => {
+    it('hydrate switches to the other user and leaves the first one in storage', async () => {
+        work().hydrate('u1');
+        goOffline();
+        work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'mine' });
+        await flush();
+        const u1Outbox = localStorage.getItem('zemlo.work.u1.outbox');
+
+        expect(work().hydrate('u2')).toEqual({
+            hadGoals: false,
+            hadMemos: false,
+            hadCountdowns: false,
+            hadReviews: false,
+        });
+        expect([work().uid, work().memosTodo, work().outbox]).toEqual(['u2', [], []]);
+        expect(localStorage.getItem('zemlo.work.u1.outbox')).toBe(u1Outbox);
+
+        cloud.offline = false;
+        shell.calls.length = 0;
+        await flush();
+        expect(shell.calls).toEqual([]);
+
+        expect(work().hydrate('u1').hadMemos).toBe(true);
+        await flush();
+        expect(shell.commands()).toEqual(['create_memo']);
+        expect(work().memosTodo[0]!.id).toBe('m1');
+    });
+
+    it('an operation of another user ends the replay without being sent', async () => {
+        const foreign = {
+            id: 'tmp_op',
+            uid: 'u1',
+            entity: 'memo',
+            op: 'delete',
+            recordId: 'm1',
+            payload: {},
+            createdAt: '',
+        };
+        localStorage.setItem('zemlo.work.u2.outbox', JSON.stringify([foreign]));
+        work().hydrate('u2');
+        await flush();
+        expect(shell.calls).toEqual([]);
+        expect(work().outbox).toHaveLength(1);
+    });
+
+    it("a create answered after a user switch lands in the first user's stored data", async () => {
+        const held = holdCreates();
+        work().hydrate('u1');
+        work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
+        await vi.waitFor(() => expect(shell.commands()).toEqual(['create_memo']));
+
+        work().hydrate('u2');
+        held()({ memo: { id: 'm42' }, deduped: false });
+        await flush();
+
+        expect([work().uid, work().memosTodo]).toEqual(['u2', []]);
+        expect(stored('u1', 'memos.todo').items.map((m: { id: string }) => m.id)).toEqual(['m42']);
+        expect(stored('u1', 'outbox')).toEqual([]);
+    });
+});
+
+describe('synchronising', () => {
+    beforeEach(() => {
+        work().hydrate('u1');
+    });
+
+    it('a memo deleted here stays deleted and a memo with a queued update keeps its content', async () => {
+        useWorkStore.setState({
+            memosTodo: [
+                { id: 'm1', content: 'one' },
+                { id: 'm2', content: 'local' },
+            ],
+        });
+        goOffline();
+        work().enqueueDeleteMemo('u1', 'todo', 'm1');
+        work().enqueueUpdateMemo('u1', 'todo', 'm2', { content: 'edited' });
+        await flush();
+        cloud.offline = false;
+        shell.handle('update_memo', () => Promise.reject('still failing'));
+        shell.handle('delete_memo', () => Promise.reject('still failing'));
+        cloud.lists['memos.todo'] = [
+            { id: 'm1', content: 'one', updatedAt: '2030-01-01T00:00:00Z' },
+            { id: 'm2', content: 'server', updatedAt: '2030-01-01T00:00:00Z' },
+            { id: 'm3', content: 'new', updatedAt: '2030-01-01T00:00:00Z' },
+        ];
+        cloud.hasMore = true;
+
+        await work().syncMemos('u1', 'todo');
+
+        expect(work().memosTodo.map((m) => [m.id, m.content])).toEqual([
+            ['m2', 'edited'],
+            ['m3', 'new'],
+        ]);
+        expect(work().memoFirstPageIds.todo).toEqual(['m1', 'm2', 'm3']);
+        expect(work().memoHasMore.todo).toBe(true);
+        expect(stored('u1', 'memos.todo')).toMatchObject({
+            firstPageIds: ['m1', 'm2', 'm3'],
+            hasMore: true,
+        });
+        expect(isPendingRecord(work(), 'm2')).toBe(true);
+        expect(isPendingRecord(work(), 'm3')).toBe(false);
+    });
+
+    it('a note gone from the first page disappears; one from a later page stays', async () => {
+        cloud.lists['memos.note'] = [{ id: 'n1' }, { id: 'n2' }];
+        await work().syncMemos('u1', 'note');
+        cloud.lists['memos.note'] = [{ id: 'n9' }];
+        await work().appendMemos('u1', 'note', 20);
+        expect(work().memoFirstPageIds.note).toEqual(['n1', 'n2']);
+
+        cloud.lists['memos.note'] = [{ id: 'n2' }];
+        await work().syncMemos('u1', 'note');
+        expect(work().memosNote.map((m) => m.id)).toEqual(['n2', 'n9']);
+        expect(shell.calls.find((c) => c.args.offset === 20)?.args).toEqual({
+            uid: 'u1',
+            offset: 20,
+            kind: 'note',
+        });
+    });
+
+    it('merges whole lists of goals, countdowns and reviews', async () => {
+        useWorkStore.setState({
+            goals: [{ id: 'g1', title: 'local', updatedAt: '2030-01-01T00:00:00Z' }],
+        });
+        cloud.lists.manage_goals = [
+            { id: 'g2', title: 'new' },
+            { id: 'g1', title: 'older', updatedAt: '2029-01-01T00:00:00Z' },
+        ];
+        cloud.lists.manage_countdowns = [{ id: 'c1' }];
+        cloud.lists.manage_reviews = [{ id: 'r1' }, 'garbage', { noId: true }];
+        await Promise.all([
+            work().syncGoals('u1'),
+            work().syncCountdowns('u1'),
+            work().syncReviews('u1'),
+        ]);
+
+        expect(work().goals.map((g) => [g.id, g.title])).toEqual([
+            ['g1', 'local'],
+            ['g2', 'new'],
+        ]);
+        expect(work().countdowns).toEqual([{ id: 'c1' }]);
+        expect(work().reviews).toEqual([{ id: 'r1' }]);
+        expect(stored('u1', 'goals').items).toHaveLength(2);
+    });
+
+    it.each([
+        ['a rejected read', () => Promise.reject('网络错误')],
+        ['an answer without items', () => ({ items: null })],
+    ])('%s rejects and leaves memory and storage unchanged', async (_name, answer) => {
+        useWorkStore.setState({ countdowns: [{ id: 'c1' }] });
+        shell.handle('manage_countdowns', answer);
+        shell.handle('get_memos', answer);
+        await expect(work().syncCountdowns('u1')).rejects.toBeDefined();
+        await expect(work().syncMemos('u1', 'todo')).rejects.toBeDefined();
+        expect(work().countdowns).toEqual([{ id: 'c1' }]);
+        expect(localStorage.getItem('zemlo.work.u1.countdowns')).toBeNull();
+        expect(localStorage.getItem('zemlo.work.u1.memos.todo')).toBeNull();
+    });
+});
+
+describe('storage', () => {
+    it('hydrate joins the memo tombstones (notes win) and reports what it found', () => {
+        localStorage.setItem(
+            'zemlo.work.u1.memos.todo',
+            JSON.stringify({
+                savedAt: 1,
+                items: [{ id: 't1' }],
+                tombstones: { x: 'todo', y: 'todo' },
+            }),
+        );
+        localStorage.setItem(
+            'zemlo.work.u1.memos.note',
+            JSON.stringify({
+                savedAt: 1,
+                items: [],
+                tombstones: { y: 'note' },
+                firstPageIds: ['n1'],
+                hasMore: true,
+            }),
+        );
+        localStorage.setItem(
+            'zemlo.work.u1.reviews',
+            JSON.stringify({ savedAt: 1, items: [{ id: 'r1' }] }),
+        );
+
+        expect(work().hydrate(' u1 ')).toEqual({
+            hadGoals: false,
+            hadMemos: true,
+            hadCountdowns: false,
+            hadReviews: true,
+        });
+        expect(work()).toMatchObject({
+            hydrated: true,
+            tombstones: { memo: { x: 'todo', y: 'note' } },
+            memoFirstPageIds: { todo: [], note: ['n1'] },
+            memoHasMore: { todo: false, note: true },
+        });
+    });
+
+    it.each([
+        ['text that is not JSON', '{oops'],
+        ['items that are not a list', '{"savedAt":5,"items":{"0":{"id":"a"}}}'],
+        ['a JSON null', 'null'],
+    ])('a cache holding %s reads as no cache', (_name, value) => {
+        localStorage.setItem('zemlo.work.u1.goals', value);
+        localStorage.setItem('zemlo.work.u1.outbox', value);
+        work().hydrate('u1');
+        expect([work().goals, work().outbox]).toEqual([[], []]);
+    });
+
+    it('odd members read as their defaults and unreadable entries are skipped', () => {
+        localStorage.setItem(
+            'zemlo.work.u1.memos.todo',
+            JSON.stringify({
+                savedAt: 'x',
+                items: [{ id: 'a' }, null, { id: 3 }],
+                tombstones: ['a'],
+                firstPageIds: 'a',
+                hasMore: 'yes',
+            }),
+        );
+        localStorage.setItem(
+            'zemlo.work.u1.outbox',
+            JSON.stringify([
+                { id: 'x' },
+                7,
+                {
+                    id: 'o',
+                    uid: 'u1',
+                    entity: 'memo',
+                    op: 'delete',
+                    recordId: 'a',
+                    payload: {},
+                    createdAt: '',
+                },
+            ]),
+        );
+        work().hydrate('u1');
+        expect(work().memosTodo).toEqual([{ id: 'a' }]);
+        expect(work().tombstones.memo).toEqual({});
+        expect(work().memoFirstPageIds.todo).toEqual([]);
+        expect(work().memoHasMore.todo).toBe(false);
+        expect(queue()).toEqual([['memo', 'delete', 'a']]);
+    });
+
+    it('throwing storage never stops an operation', async () => {
+        vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+            throw new DOMException('denied', 'SecurityError');
+        });
+        vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+            throw new DOMException('full', 'QuotaExceededError');
+        });
+        expect(work().hydrate('u1').hadMemos).toBe(false);
+        work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
+        await flush();
+        expect(work().memosTodo.map((m) => m.id)).toEqual(['m1']);
+        expect(work().outbox).toEqual([]);
+    });
+
+    it('replaceGoal and replaceReview replace in place or insert first', () => {
+        work().hydrate('u1');
+        useWorkStore.setState({ goals: [{ id: 'g1', title: 'a' }, { id: 'g2' }] });
+        work().replaceGoal('u1', { id: 'g2', title: 'b' });
+        work().replaceGoal('u1', { id: 'g3' });
+        work().replaceReview('u1', { id: 'r1' });
+        expect(work().goals).toEqual([
+            { id: 'g3' },
+            { id: 'g1', title: 'a' },
+            { id: 'g2', title: 'b' },
+        ]);
+        expect(stored('u1', 'reviews').items).toEqual([{ id: 'r1' }]);
+    });
+
+    it('replaceTempId without a loaded user does nothing', () => {
+        work().replaceTempId('tmp_x', 'y');
+        expect(localStorage.length).toBe(0);
+    });
+});
+
+describe('due todos', () => {
+    const todos = [
+        { id: '1', dueDate: '2025-03-09' },
+        { id: '2', dueDate: '2025-03-10' },
+        { id: '3', dueDate: '2025-03-10', isDone: true },
+        { id: '4', dueDate: '2025-03-11' },
+        { id: '5', dueDate: null },
+        { id: '6', dueDate: '' },
+    ];
+
+    it('counts open todos due today or before, and lists those due today', () => {
+        expect(countDueTodos({ memosTodo: todos }, '2025-03-10')).toBe(2);
+        expect(todosDueToday({ memosTodo: todos }, '2025-03-10').map((t) => t.id)).toEqual(['2']);
+    });
+
+    it('today is the local calendar date, zero-padded', () => {
+        expect(localToday(new Date(2025, 0, 5, 23, 59))).toBe('2025-01-05');
+        expect(localToday(new Date(2025, 10, 30, 0, 0))).toBe('2025-11-30');
+    });
+});

@@ -1,0 +1,84 @@
+// The page's start in Chromium, each figure beside a baseline measured in the same run:
+// the empty bar's initial download (script and style, gzip) against its budget, and the
+// time from navigation to the bar's first render against a blank page's first paint.
+// Run with `npm run bench:page` after `npm run build`.
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { launchChromium } from '../support/chromium';
+import { buildFakeShellScript } from '../support/fakeShellScript';
+import {
+    BLANK_PAGE,
+    INITIAL_DOWNLOAD_BUDGET_BYTES,
+    measureBarLoad,
+    measureBlankPaint,
+    type PageLoad,
+} from '../support/pageLoad';
+import { serveDirectory } from '../support/staticServer';
+
+const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 7);
+const distDir = fileURLToPath(new URL('../../dist', import.meta.url));
+
+const median = (values: number[]) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = Math.floor(sorted.length / 2);
+    return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
+};
+const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
+
+async function main(): Promise<number> {
+    if (!existsSync(`${distDir}/index.html`)) {
+        console.error('page bench: web/dist is missing; run `npm run build` first');
+        return 1;
+    }
+    const shellScript = await buildFakeShellScript();
+    const server = await serveDirectory(distDir, {
+        '/__blank.html': () => ({
+            status: 200,
+            body: BLANK_PAGE,
+            headers: { 'content-type': 'text/html; charset=utf-8' },
+        }),
+    });
+    const browser = await launchChromium();
+    try {
+        // One warm-up of each, so the first run does not pay for the browser's own start.
+        await measureBarLoad(browser.context, server.url, shellScript);
+        await measureBlankPaint(browser.context, `${server.url}__blank.html`);
+
+        const loads: PageLoad[] = [];
+        const blank: number[] = [];
+        for (let run = 0; run < RUNS; run++) {
+            loads.push(await measureBarLoad(browser.context, server.url, shellScript));
+            blank.push(await measureBlankPaint(browser.context, `${server.url}__blank.html`));
+        }
+
+        const first = loads[0]!;
+        const initial = first.jsGzipBytes + first.cssGzipBytes;
+        const render = median(loads.map((l) => l.barRenderMs));
+        const paint = median(loads.map((l) => l.firstPaintMs));
+        const baseline = median(blank);
+        console.log(
+            `page initial download (JS+CSS, gzip): ${kb(initial)} (js ${kb(first.jsGzipBytes)}, ` +
+                `css ${kb(first.cssGzipBytes)}, ${first.files.length} files)` +
+                ` | budget ${kb(INITIAL_DOWNLOAD_BUDGET_BYTES)}` +
+                ` | ${((initial / INITIAL_DOWNLOAD_BUDGET_BYTES) * 100).toFixed(0)}% of budget`,
+        );
+        console.log(
+            `page navigation → bar first render: ${render.toFixed(1)} ms (first paint ` +
+                `${paint.toFixed(1)} ms, median of ${RUNS})` +
+                ` | baseline blank page first paint ${baseline.toFixed(1)} ms` +
+                ` | ratio ${(render / baseline).toFixed(1)}x`,
+        );
+        return initial < INITIAL_DOWNLOAD_BUDGET_BYTES ? 0 : 1;
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+}
+
+main().then(
+    (code) => process.exit(code),
+    (error: unknown) => {
+        console.error('page bench failed:', error);
+        process.exit(1);
+    },
+);

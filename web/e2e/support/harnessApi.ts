@@ -1,0 +1,52 @@
+// What the test harness page offers the browser tests on `window.__zemloHarness`; values
+// cross into the test as JSON.
+
+export interface HarnessRecord {
+    id: string;
+    [member: string]: unknown;
+}
+
+export interface HarnessOp {
+    id: string;
+    uid: string;
+    entity: string;
+    op: string;
+    recordId: string;
+    payload: Record<string, unknown>;
+}
+
+export interface HarnessWork {
+    uid: string | null;
+    memosTodo: HarnessRecord[];
+    countdowns: HarnessRecord[];
+    outbox: HarnessOp[];
+}
+
+export interface HarnessCatalog {
+    categoriesSource: string;
+    catalogVersion: string | null;
+    nodeCount: number;
+    websiteCount: number;
+    categoriesLoading: boolean;
+}
+
+export interface HarnessApi {
+    hydrate(uid: string): void;
+    createTodo(uid: string, content: string): HarnessRecord;
+    updateTodo(uid: string, id: string, changes: Record<string, unknown>): void;
+    createCountdown(uid: string, title: string, targetDate: string): HarnessRecord;
+    flush(): Promise<void>;
+    work(): HarnessWork;
+    /** Settles with the catalogue or the failure's message. */
+    fetchCatalog(): Promise<{ ok: true; version: string } | { ok: false; message: string }>;
+    loadCatalog(): Promise<{ source: string; version: string } | null>;
+    /** Starts the catalogue load; reports the state right after the synchronous part. */
+    startCatalog(): HarnessCatalog;
+    catalogLoaded(): Promise<HarnessCatalog>;
+}
+
+declare global {
+    interface Window {
+        __zemloHarness?: HarnessApi;
+    }
+}

@@ -1,0 +1,109 @@
+import { gzipSync } from 'node:zlib';
+import type { BrowserContext } from 'playwright-core';
+
+/** What the empty bar needs before it shows, measured in one navigation. */
+export interface PageLoad {
+    /** Scripts and style sheets the page loaded, each with its gzip size in bytes. */
+    files: { url: string; kind: 'js' | 'css'; gzipBytes: number }[];
+    jsGzipBytes: number;
+    cssGzipBytes: number;
+    /** Milliseconds from navigation start until the bar's pill is in the document. */
+    barRenderMs: number;
+    /** Milliseconds from navigation start to the first contentful paint. */
+    firstPaintMs: number;
+}
+
+export const INITIAL_DOWNLOAD_BUDGET_BYTES = 250 * 1024;
+
+declare global {
+    interface Window {
+        __barRenderedAt?: number;
+    }
+}
+
+function watchForBar() {
+    const seen = () => {
+        if (document.querySelector('[data-component="NAV-001"]')) {
+            window.__barRenderedAt = performance.now();
+            return true;
+        }
+        return false;
+    };
+    const observer = new MutationObserver(() => {
+        if (seen()) observer.disconnect();
+    });
+    observer.observe(document, { childList: true, subtree: true });
+}
+
+function kindOf(url: string): 'js' | 'css' | null {
+    const path = new URL(url).pathname;
+    if (path.endsWith('.js') || path.endsWith('.mjs')) return 'js';
+    if (path.endsWith('.css')) return 'css';
+    return null;
+}
+
+/** Opens `url` in a fresh page with the fake shell and measures the bar's start. */
+export async function measureBarLoad(
+    context: BrowserContext,
+    url: string,
+    shellScript: string,
+): Promise<PageLoad> {
+    const page = await context.newPage();
+    try {
+        const bodies: Promise<PageLoad['files'][number] | null>[] = [];
+        page.on('response', (response) => {
+            const kind = kindOf(response.url());
+            if (kind === null) return;
+            bodies.push(
+                response.body().then(
+                    (body) => ({ url: response.url(), kind, gzipBytes: gzipSync(body).length }),
+                    () => null,
+                ),
+            );
+        });
+        // Outside services never answer in tests; the catalogue request ends at once.
+        await page.route('**/catalog.json', (route) => route.fulfill({ status: 503 }));
+        await page.addInitScript({ content: shellScript });
+        await page.addInitScript(watchForBar);
+        await page.goto(url, { waitUntil: 'load' });
+        await page.waitForFunction(() => window.__barRenderedAt !== undefined);
+        await page.waitForLoadState('networkidle');
+        const timings = await page.evaluate(() => ({
+            barRenderMs: window.__barRenderedAt!,
+            firstPaintMs:
+                performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
+        }));
+        const files = (await Promise.all(bodies)).filter((f) => f !== null);
+        const total = (kind: 'js' | 'css') =>
+            files.filter((f) => f.kind === kind).reduce((sum, f) => sum + f.gzipBytes, 0);
+        return { files, jsGzipBytes: total('js'), cssGzipBytes: total('css'), ...timings };
+    } finally {
+        await page.close();
+    }
+}
+
+/** Navigation start to first contentful paint of a page holding one line of text. */
+export async function measureBlankPaint(context: BrowserContext, url: string): Promise<number> {
+    const page = await context.newPage();
+    try {
+        await page.goto(url, { waitUntil: 'load' });
+        return await page.evaluate(
+            () =>
+                new Promise<number>((resolve) => {
+                    const found = () =>
+                        performance.getEntriesByName('first-contentful-paint')[0]?.startTime;
+                    const poll = () => {
+                        const at = found();
+                        if (at !== undefined) resolve(at);
+                        else requestAnimationFrame(poll);
+                    };
+                    poll();
+                }),
+        );
+    } finally {
+        await page.close();
+    }
+}
+
+export const BLANK_PAGE =
+    '<!doctype html><meta charset="utf-8"><title>blank</title><div>Zemlo</div>';
