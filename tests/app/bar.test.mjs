@@ -46,8 +46,12 @@ test('the bar appears at x 12 below the work area top, 466 × 76, frameless, off
   assert.match(motif, /0x2, 0x0, 0x0/, 'no decorations');
   // The page came from the embedded files and started without errors.
   assert.ok(!bar.lines.some((l) => l.startsWith('[tray] ') && !l.includes('安装托盘失败')), bar.lines.join('\n'));
-  await sleep(300);
-  screenshot('bar.png');
+  // The page paints once the window maps; the artifact is taken when the bar's pixels are there.
+  await waitFor('the bar painted', () => {
+    const file = screenshot('bar.png');
+    const mean = x('convert', [file, '-crop', `${g.width}x${g.height}+${g.x}+${g.y}`, '-format', '%[fx:mean]', 'info:']);
+    return Number(mean) > 0.02;
+  }, 10000, 200);
 });
 
 test('a second launch hands over, exits 0 and the first copy steals the focus', async () => {
