@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -19,35 +21,12 @@ namespace {
 
 using std::chrono::milliseconds;
 using test::FakeHttpServer;
+using test::ScopedEnv;
 using test::HttpReply;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-// Sets or unsets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    ScopedEnv(std::vector<std::pair<std::string, std::optional<std::string>>> values) {
-        for (auto& [name, value] : values) {
-            const char* old = std::getenv(name.c_str());
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            apply(name, value);
-        }
-    }
-    ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            apply(it->first, it->second);
-    }
-
-private:
-    static void apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 Response as_response(const Outcome& outcome) {
     if (const auto* failure = std::get_if<Failure>(&outcome)) {

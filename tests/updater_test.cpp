@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FakeHttpServer;
+using test::ScopedEnv;
 using test::HttpReply;
 using test::MinisignSigner;
 using ::testing::ElementsAre;
@@ -64,30 +67,6 @@ private:
     fs::path path_;
 };
 
-// Sets or unsets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    explicit ScopedEnv(std::vector<std::pair<std::string, std::optional<std::string>>> values) {
-        for (auto& [name, value] : values) {
-            const char* old = std::getenv(name.c_str());
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            apply(name, value);
-        }
-    }
-    ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            apply(it->first, it->second);
-    }
-
-private:
-    static void apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -3,23 +3,14 @@
 // session lives in the private backup file and the device id in the private data file.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { BUILD, baseEnv, freshHome } from './lib.mjs';
+import { BUILD, baseEnv, freshHome, startFakeCloud } from './lib.mjs';
 
-const fake = spawn(join(BUILD, 'zemlo-fake-cloud'), ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
-after(() => fake.kill());
-const port = await new Promise((resolve, reject) => {
-  let out = '';
-  fake.stdout.on('data', (c) => {
-    out += c;
-    const m = out.match(/listening on 127\.0\.0\.1:(\d+)/);
-    if (m) resolve(Number(m[1]));
-  });
-  fake.on('exit', () => reject(new Error('fake cloud ended')));
-});
-const base = `http://127.0.0.1:${port}`;
+const fake = await startFakeCloud([]);
+after(() => fake.process.kill());
+const { base } = fake;
 
 const home = freshHome();
 const env = baseEnv({

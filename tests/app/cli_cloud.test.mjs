@@ -2,26 +2,11 @@
 // stopped fake. Needs no display.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFile } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { join } from 'node:path';
-import { BUILD, baseEnv, waitFor } from './lib.mjs';
+import { BUILD, baseEnv, startFakeCloud } from './lib.mjs';
 
 const CHAT = JSON.stringify({ uid: '', messages: [{ role: 'user', content: '你好' }] });
-
-function startFakeCloud() {
-  const child = spawn(join(BUILD, 'zemlo-fake-cloud'), ['--port', '0'], {
-    env: baseEnv(),
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  let out = '';
-  child.stdout.on('data', (chunk) => (out += chunk.toString('utf8')));
-  const exited = new Promise((r) => child.on('exit', r));
-  return {
-    child,
-    exited,
-    port: () => waitFor('the fake cloud to listen', () => out.match(/listening on 127\.0\.0\.1:(\d+)/)?.[1], 10000),
-  };
-}
 
 function cli(args, env) {
   return new Promise((resolve) => {
@@ -32,9 +17,9 @@ function cli(args, env) {
 }
 
 test('chat_with_ai answers from the fake cloud, and names the transport fault once it is gone', async () => {
-  const fake = startFakeCloud();
+  const fake = await startFakeCloud();
   try {
-    const port = await fake.port();
+    const { port } = fake;
     const env = { CLOUDBASE_FUNCTION_BASE_URL: `http://127.0.0.1:${port}`, CLOUDBASE_HTTP_ACCESS_TOKEN: '' };
 
     const ok = await cli(['chat_with_ai', CHAT], env);
@@ -53,7 +38,7 @@ test('chat_with_ai answers from the fake cloud, and names the transport fault on
     assert.equal(seen[0].headers['content-type'], 'application/json');
     assert.equal(seen[0].headers.authorization, undefined);
 
-    fake.child.kill('SIGTERM');
+    fake.process.kill('SIGTERM');
     await fake.exited;
 
     const down = await cli(['chat_with_ai', CHAT], env);
@@ -61,6 +46,6 @@ test('chat_with_ai answers from the fake cloud, and names the transport fault on
     assert.match(down.stdout, /^云函数请求失败 \(chatWithAI\): error sending request: /);
     assert.ok(down.stderr.includes(`[chat_with_ai] ${down.stdout}\n`), down.stderr);
   } finally {
-    if (fake.child.exitCode === null && fake.child.signalCode === null) fake.child.kill('SIGKILL');
+    if (fake.process.exitCode === null && fake.process.signalCode === null) fake.process.kill('SIGKILL');
   }
 });

@@ -1,12 +1,12 @@
 // The program's self-updater against the fake release server: manifest order and the signature gate.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, PROGRAM, freshHome, webDriverSession, waitFor } from './lib.mjs';
+import { BUILD, PROGRAM, freshHome, webDriverSession, waitFor, startFakeCloud } from './lib.mjs';
 
 const releases = mkdtempSync(join(tmpdir(), 'zemlo-releases-'));
 const keys = mkdtempSync(join(tmpdir(), 'zemlo-keys-'));
@@ -16,18 +16,9 @@ execFileSync('minisign', ['-G', '-W', '-p', join(keys, 'k.pub'), '-s', join(keys
 execFileSync('minisign', ['-S', '-s', join(keys, 'k.key'), '-m', join(releases, 'zemlo-9.9.9')], { stdio: 'ignore' });
 const signature = readFileSync(join(releases, 'zemlo-9.9.9.minisig'));
 
-const fake = spawn(join(BUILD, 'zemlo-fake-cloud'), ['--port', '0', '--releases', releases], { stdio: ['ignore', 'pipe', 'ignore'] });
-after(() => fake.kill());
-const port = await new Promise((resolve, reject) => {
-  let out = '';
-  fake.stdout.on('data', (c) => {
-    out += c;
-    const m = out.match(/listening on 127\.0\.0\.1:(\d+)/);
-    if (m) resolve(Number(m[1]));
-  });
-  fake.on('exit', () => reject(new Error('fake cloud ended')));
-});
-const base = `http://127.0.0.1:${port}`;
+const fake = await startFakeCloud(['--releases', releases]);
+after(() => fake.process.kill());
+const { base } = fake;
 writeFileSync(
   join(releases, 'latest.json'),
   JSON.stringify({

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/scoped_env.h"
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -15,34 +16,8 @@
 
 namespace zemlo::test {
 
-// Sets or unsets environment variables and puts the old values back when it goes.
-class ScopedCloudEnv {
-public:
-    using Setting = std::pair<std::string, std::optional<std::string>>;
+using ScopedCloudEnv = ScopedEnv;
 
-    ScopedCloudEnv(std::initializer_list<Setting> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name.c_str());
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            apply(name, value);
-        }
-    }
-    ~ScopedCloudEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) apply(it->first, it->second);
-    }
-    ScopedCloudEnv(const ScopedCloudEnv&) = delete;
-    ScopedCloudEnv& operator=(const ScopedCloudEnv&) = delete;
-
-private:
-    static void apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 inline constexpr const char* kSignedInUid = "u-1";
 
