@@ -143,7 +143,7 @@ private:
     std::string error_;
 };
 
-// Rust-style display of a float: shortest round-trip digits, never an exponent, and ".0"
+// A float as error texts show it: shortest round-trip digits, never an exponent, and ".0"
 // when no decimal point shows.
 std::string float_text(double v) {
     if (std::isnan(v)) return "NaN";

@@ -15,7 +15,7 @@ namespace zemlo::shell::gtk {
 // the object goes.
 class TrayIcon {
 public:
-    // Fails when no session bus can be reached (a host could never show the icon). A spec icon
+    // Fails when no session bus can be reached (a host could never show the icon). An icon given
     // that cannot be written out leaves the host's default icon and is only logged.
     static Result<std::unique_ptr<TrayIcon>> create(TraySpec spec, std::weak_ptr<App> app);
 
