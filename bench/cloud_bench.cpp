@@ -152,9 +152,66 @@ void BM_CloudClientOnCallingThread(benchmark::State& state) {
 }
 BENCHMARK(BM_CloudClientOnCallingThread)->Iterations(kCalls)->UseManualTime();
 
+size_t keep_body(char* data, size_t size, size_t count, void* user);
+
+void bare_curl_post(const std::string& url, benchmark::State& state);
+
+// Both calls interleaved in one loop, so the noise of a shared machine falls on both alike; the
+// counters give each median and their ratio.
+void BM_CloudChatVsBareCurlInterleaved(benchmark::State& state) {
+    no_proxies();
+    TinyFunctionServer server;
+    ::setenv("CLOUDBASE_FUNCTION_BASE_URL", server.base_url().c_str(), 1);
+    ::unsetenv("CLOUDBASE_HTTP_ACCESS_TOKEN");
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const std::string url = server.base_url() + "/chatWithAI";
+    auto app = shell::headless::HeadlessApp::create();
+    const auto acl = config::build_access_authority();
+    shell::ServiceRegistry services;
+    const auto args = nlohmann::json::parse(kArgs);
+    std::vector<double> through, bare;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto out = shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, "chat_with_ai",
+                                                    InvokePayload(args));
+        if (!out.ok) state.SkipWithError(out.payload.c_str());
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        through.push_back(took.count() * 1e6);
+        start = std::chrono::steady_clock::now();
+        bare_curl_post(url, state);
+        took = std::chrono::steady_clock::now() - start;
+        bare.push_back(took.count() * 1e6);
+        state.SetIterationTime(took.count());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["dispatcher_median_us"] = median(through);
+    state.counters["bare_median_us"] = median(bare);
+    state.counters["ratio"] = median(through) / median(bare);
+}
+BENCHMARK(BM_CloudChatVsBareCurlInterleaved)->Iterations(kCalls)->UseManualTime();
+
 size_t keep_body(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
+}
+
+void bare_curl_post(const std::string& url, benchmark::State& state) {
+    CURL* h = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    std::string body;
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, kBody);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("curl failed");
+    benchmark::DoNotOptimize(body);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(h);
 }
 
 void BM_Baseline_BareCurlPost(benchmark::State& state) {
@@ -162,21 +219,7 @@ void BM_Baseline_BareCurlPost(benchmark::State& state) {
     TinyFunctionServer server;
     const std::string url = server.base_url() + "/chatWithAI";
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    timed_calls(state, [&] {
-        CURL* h = curl_easy_init();
-        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-        std::string body;
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, kBody);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep_body);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("curl failed");
-        benchmark::DoNotOptimize(body);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(h);
-    });
+    timed_calls(state, [&] { bare_curl_post(url, state); });
 }
 BENCHMARK(BM_Baseline_BareCurlPost)->Iterations(kCalls)->UseManualTime();
 

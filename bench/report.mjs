@@ -18,10 +18,20 @@ for (const [subject, baseline, label] of pairs) {
   const b = byName.get(baseline);
   if (!s || !b) continue;
   const perSec = 1e9 / ns(s);
+  // Runs that time each call also give medians; the ratio of medians is the steadier figure.
+  const medians = s.median_us && b.median_us
+    ? ` | median ${s.median_us.toFixed(1)} us vs ${b.median_us.toFixed(1)} us, ratio ${(s.median_us / b.median_us).toFixed(2)}x`
+    : s.label ? ` | ${s.label}` : '';
   console.log(
     `${label}: ${(ns(s) / 1e3).toFixed(2)} us/op (${Math.round(perSec).toLocaleString('en')} /s)` +
-      ` | baseline ${(ns(b) / 1e3).toFixed(3)} us/op | ratio ${(ns(s) / ns(b)).toFixed(1)}x` +
-      (s.label ? ` | ${s.label}` : ''),
+      ` | baseline ${(ns(b) / 1e3).toFixed(3)} us/op | ratio ${(ns(s) / ns(b)).toFixed(2)}x` +
+      medians,
+  );
+}
+for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.bare_median_us !== undefined)) {
+  console.log(
+    `chat_with_ai through the dispatcher vs bare libcurl POST, interleaved (1,000 each): median ` +
+      `${b.dispatcher_median_us.toFixed(1)} us vs ${b.bare_median_us.toFixed(1)} us | ratio ${b.ratio.toFixed(2)}x (target < 1.2x)`,
   );
 }
 for (const extra of data.benchmarks.filter((b) => !pairs.some((p) => p.slice(0, 2).includes(b.name.replace(/\/real_time$/, ''))))) {
