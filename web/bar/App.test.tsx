@@ -1,7 +1,9 @@
-import { act, render } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { MotionGlobalConfig } from 'motion/react';
 import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../test/fakeShell';
+import { useUiStore } from '../core/stores/uiStore';
 import { App } from './App';
 
 // Animation frames are run by hand so each step of the start-up can be observed.
@@ -28,8 +30,16 @@ async function renderApp() {
     return view;
 }
 
+const START_UP = [
+    'settings_ping',
+    'auth_get_current_user',
+    'window_ready_show',
+    'plugin:window|show',
+];
+
 describe('App start-up', () => {
     let shell: FakeShell;
+    const startUpCalls = () => shell.calls.filter((call) => START_UP.includes(call.cmd));
 
     beforeEach(() => {
         frames = new Map();
@@ -39,7 +49,7 @@ describe('App start-up', () => {
             return nextFrame++;
         });
         vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
-        vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+        vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
         // The catalogue comes from the web site; a valid one keeps the cloud fallback quiet.
         vi.stubGlobal('fetch', async () =>
             Response.json({
@@ -48,11 +58,15 @@ describe('App start-up', () => {
                 categories: [{ id: 'dev', label: '开发', sections: [] }],
             }),
         );
+        // Exits finish on the next frame, so a test sees what is left once it has gone.
+        MotionGlobalConfig.skipAnimations = true;
         localStorage.clear();
+        useUiStore.setState({ activePanel: 'none', isAccountMenuOpen: false, isLoginPanelOpen: false });
         shell = installFakeShell();
     });
 
     afterEach(() => {
+        MotionGlobalConfig.skipAnimations = false;
         shell.uninstall();
         vi.useRealTimers();
         vi.unstubAllGlobals();
@@ -62,29 +76,31 @@ describe('App start-up', () => {
         shell.answer('settings_ping', 'pong');
         shell.answer('auth_get_current_user', null);
         shell.answer('window_ready_show', null);
-        const started = ['settings_ping', 'auth_get_current_user'];
+        const started = [
+            { cmd: 'settings_ping', args: {} },
+            { cmd: 'auth_get_current_user', args: {} },
+        ];
 
         await renderApp();
-        expect(shell.commands()).toEqual(started);
+        expect(startUpCalls()).toEqual(started);
         expect(document.documentElement.getAttribute('data-zemlo-os')).toBe('other');
         expect(document.documentElement.getAttribute('data-zemlo-font')).toBe('md');
 
         runFrame();
         await settle();
-        expect(shell.commands()).toEqual(started);
+        expect(startUpCalls()).toEqual(started);
 
         // The second frame only queues the task; nothing is sent until it runs.
         runFrame();
-        expect(shell.commands()).toEqual(started);
+        expect(startUpCalls()).toEqual(started);
         await settle();
-        expect(shell.commands()).toEqual([...started, 'window_ready_show']);
-        expect(shell.calls[2]!.args).toEqual({});
+        expect(startUpCalls()).toEqual([...started, { cmd: 'window_ready_show', args: {} }]);
 
         runFrame();
         await act(async () => {
-            await vi.runAllTimersAsync();
+            await vi.advanceTimersByTimeAsync(1_000);
         });
-        expect(shell.commands()).toEqual([...started, 'window_ready_show']);
+        expect(startUpCalls()).toHaveLength(3);
     });
 
     it('shows its own window when window_ready_show is refused', async () => {
@@ -96,7 +112,7 @@ describe('App start-up', () => {
         runFrame();
         await settle();
 
-        expect(shell.calls).toEqual([
+        expect(startUpCalls()).toEqual([
             { cmd: 'settings_ping', args: {} },
             { cmd: 'auth_get_current_user', args: {} },
             { cmd: 'window_ready_show', args: {} },
@@ -110,8 +126,11 @@ describe('App start-up', () => {
         const root = container.querySelector('[data-window="main"]');
         expect(root).not.toBeNull();
         expect(root!.hasAttribute('data-zemlo-shell')).toBe(true);
-        const pill = root!.querySelector('[data-zemlo-bar] [data-component="NAV-001"]');
-        expect(pill?.textContent).toBe('Zemlo');
+        const pill = root!.querySelector('[data-zemlo-bar] [data-component="NAV-001"]')!;
+        for (const part of ['INP-CHAT', 'ICO-CHAT', 'ICO-SITE', 'ICO-002', 'BAR-DRAG']) {
+            expect(pill.querySelector(`[data-component="${part}"]`)).not.toBeNull();
+        }
+        expect(screen.getByRole('navigation', { name: '主导航' }).hasAttribute('data-no-drag')).toBe(true);
 
         const sinks = container.querySelectorAll('input[data-zemlo-key-sink]');
         expect(sinks).toHaveLength(1);
@@ -120,5 +139,56 @@ describe('App start-up', () => {
         expect(sink.getAttribute('aria-hidden')).toBe('true');
         expect(sink.tabIndex).toBe(-1);
         expect(sink.getAttribute('autocomplete')).toBe('off');
+    });
+
+    it('registers the global shortcut, tracks the key window and stops read-aloud at start', async () => {
+        await renderApp();
+        const commands = shell.commands();
+        expect(commands).toContain('plugin:global-shortcut|is_registered');
+        expect(commands).toContain('window_is_foreground');
+        expect(commands).toContain('stop_speaking');
+        // the bar at rest: its size is read before anything is set
+        expect(commands).toContain('plugin:window|scale_factor');
+    });
+
+    it('shows the update banner for an installed update until it is dismissed', async () => {
+        await renderApp();
+        act(() => {
+            window.dispatchEvent(new CustomEvent('zemlo-update-ready', { detail: { version: '1.4.0' } }));
+        });
+        expect(screen.getByText('新版本就绪')).toBeTruthy();
+        expect(screen.getByText('1.4.0')).toBeTruthy();
+
+        shell.reject('plugin:process|restart', 'restart is not available');
+        fireEvent.click(screen.getByRole('button', { name: '立即重启' }));
+        await settle();
+        expect(shell.commands()).toContain('plugin:process|restart');
+
+        fireEvent.click(screen.getByRole('button', { name: '关闭更新提示' }));
+        for (let i = 0; i < 5; i += 1) runFrame();
+        await settle();
+        // the toast held back by the banner shows once it is gone
+        expect(screen.queryByText('新版本就绪')).toBeNull();
+        expect(screen.getByText('没重启成，请手动退出后再打开')).toBeTruthy();
+    });
+
+    it('answers the tray’s check-update with a manual check', async () => {
+        shell.answer('plugin:app|version', '1.0.0');
+        shell.answer('plugin:updater|check', null);
+        await renderApp();
+        act(() => shell.emit('zemlo-manual-check-update'));
+        await settle();
+        expect(shell.commands()).toContain('plugin:updater|check');
+        expect(screen.getByText('已是最新版本')).toBeTruthy();
+    });
+
+    it('opens the account menu for ?zemloPreview=account, and Escape closes it', async () => {
+        window.history.replaceState(null, '', '/?zemloPreview=account');
+        await renderApp();
+        expect(useUiStore.getState().isAccountMenuOpen).toBe(true);
+        expect(screen.getByRole('dialog', { name: '账户' })).toBeTruthy();
+        fireEvent.keyDown(window, { key: 'Escape' });
+        expect(useUiStore.getState().isAccountMenuOpen).toBe(false);
+        window.history.replaceState(null, '', '/');
     });
 });

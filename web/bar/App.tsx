@@ -1,21 +1,97 @@
-import { MAIN_WINDOW_LABEL } from '../core/window';
+import { AnimatePresence } from 'motion/react';
+import { useEffect } from 'react';
+import { useCatalogStore } from '../core/catalog/catalogStore';
+import { KeySink } from '../core/focus/KeySink';
+import { useGlobalShortcut } from '../core/focus/useGlobalShortcut';
+import { MAIN_WINDOW_LABEL } from '../core/shell/window';
+import { useAuthStore } from '../core/stores/authStore';
+import { useUiStore } from '../core/stores/uiStore';
+import { useUpdaterStore } from '../core/updater/updaterStore';
+import { useWindowSizing } from '../core/window/useWindowSizing';
+import { AccountMenu } from './account/AccountMenu';
+import { useAppMenu } from './account/useAppMenu';
 import { FloatingBar } from './FloatingBar';
-import { KeySink } from './KeySink';
+import { LoginPanel } from './login/LoginPanel';
+import { PanelHost } from './PanelHost';
+import { OccupationPicker } from './picker/OccupationPicker';
+import { StatusLine } from './StatusLine';
+import { usePanelViews, useSlideDirection, useUserFontSize } from './usePanelLifecycle';
+import { useProfileSync } from './useProfileSync';
 import { useStartup } from './useStartup';
+import { useUpdateBanner } from './useUpdateBanner';
+
+async function signOut(): Promise<void> {
+    useUiStore.getState().closeAccountMenu();
+    try {
+        await useAuthStore.getState().logout();
+        useCatalogStore.getState().setBookmarks([]);
+    } catch {
+        // still signed in; the menu can be opened again
+    }
+}
+
+// While the account menu shows, Escape closes it (also where the key routing stays out).
+function useAccountMenuEscape(open: boolean): void {
+    useEffect(() => {
+        if (!open) return;
+        const onKey = (event: KeyboardEvent) => {
+            if (event.key === 'Escape') useUiStore.getState().closeAccountMenu();
+        };
+        window.addEventListener('keydown', onKey);
+        return () => window.removeEventListener('keydown', onKey);
+    }, [open]);
+}
 
 export function App() {
+    useGlobalShortcut();
+    useWindowSizing();
+    useAppMenu();
     useStartup();
+    useProfileSync();
+    useUserFontSize();
+    const banner = useUpdateBanner();
+
+    const activePanel = useUiStore((s) => s.activePanel);
+    const loginOpen = useUiStore((s) => s.isLoginPanelOpen);
+    const accountOpen = useUiStore((s) => s.isAccountMenuOpen);
+    const pickerOpen = useUiStore((s) => s.isOccupationPickerOpen);
+    const currentVersion = useUpdaterStore((s) => s.currentVersion);
+    usePanelViews(activePanel);
+    useAccountMenuEscape(accountOpen);
+    const direction = useSlideDirection(activePanel);
+
+    const somethingOpen = activePanel !== 'none' || loginOpen || accountOpen || pickerOpen;
+    const barAtLeft =
+        !somethingOpen ||
+        activePanel === 'category' ||
+        activePanel === 'tools' ||
+        activePanel === 'news';
+
     return (
         <div
             data-window={MAIN_WINDOW_LABEL}
             data-zemlo-shell=""
             tabIndex={-1}
-            className="relative h-full w-full bg-transparent outline-none"
+            className="relative h-full w-full overflow-hidden bg-transparent outline-none"
         >
             <KeySink />
-            <div data-zemlo-bar="" className="absolute top-2 left-2 w-[450px]">
+            <div
+                data-zemlo-bar=""
+                className={`absolute top-2 z-40 w-[450px] ${
+                    barAtLeft ? 'left-2' : 'left-1/2 -translate-x-1/2'
+                }`}
+            >
                 <FloatingBar />
             </div>
+            <StatusLine banner={banner} />
+            {accountOpen && !loginOpen ? (
+                <AccountMenu currentVersion={currentVersion} onSignOut={signOut} />
+            ) : (
+                <div className="absolute inset-x-2 top-16 bottom-2 z-10">
+                    {loginOpen ? <LoginPanel /> : <PanelHost direction={direction} />}
+                </div>
+            )}
+            <AnimatePresence>{pickerOpen && <OccupationPicker key="picker" />}</AnimatePresence>
         </div>
     );
 }

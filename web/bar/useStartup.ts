@@ -3,11 +3,24 @@ import { invokeSettingsPing } from '../core/commands/settingsPing';
 import { hydrateStores } from '../core/hydrateStores';
 import { showFirstWindow } from '../core/showFirstWindow';
 import { useAuthStore } from '../core/stores/authStore';
+import { useUiStore } from '../core/stores/uiStore';
 
 async function startStores(): Promise<void> {
     await hydrateStores();
     await invokeSettingsPing().catch(() => undefined);
     await useAuthStore.getState().init();
+}
+
+// `?zemloPreview=newspaper|account` opens a view at start, for looking at it in isolation.
+function openPreview(search: string): void {
+    const preview = new URLSearchParams(search).get('zemloPreview');
+    const ui = useUiStore.getState();
+    if (preview === 'newspaper') {
+        ui.setExpandedSize(466, 548);
+        ui.openPanel('news');
+    } else if (preview === 'account') {
+        ui.openAccountMenu();
+    }
 }
 
 export function useStartup(): void {
@@ -17,6 +30,7 @@ export function useStartup(): void {
         if (started.current) return;
         started.current = true;
         void startStores();
+        openPreview(window.location.search);
     }, []);
 
     useEffect(() => showFirstWindow(), []);

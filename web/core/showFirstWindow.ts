@@ -1,5 +1,5 @@
 import { invokeWindowReadyShow } from './commands/windowReadyShow';
-import { showOwnWindow } from './window';
+import { showOwnWindow } from './shell/window';
 
 // A document whose window is still hidden gets no animation frames in every webview (WebKitGTK
 // suspends them until the window maps), so a frame wait there would hold the bar back until the

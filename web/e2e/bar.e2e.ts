@@ -61,12 +61,22 @@ describe('the bar page in Chromium', () => {
         return { page, problems };
     }
 
+    // The start-up calls in order; the bar's other calls (window size, shortcut) run beside them.
     async function callsOnceShown(page: Page, lastCommand: string) {
         await page.waitForFunction(
             (cmd) => window.__fakeShell!.commands().includes(cmd),
             lastCommand,
         );
-        return page.evaluate(() => window.__fakeShell!.calls);
+        const startUp = [
+            'settings_ping',
+            'auth_get_current_user',
+            'window_ready_show',
+            'plugin:window|show',
+        ];
+        return page.evaluate(
+            (names) => window.__fakeShell!.calls.filter((call) => names.includes(call.cmd)),
+            startUp,
+        );
     }
 
     it('draws the bar transparently at its place and then asks to be shown', async () => {
@@ -85,7 +95,7 @@ describe('the bar page in Chromium', () => {
         expect(await page.title()).toBe('Zemlo Tarvo');
         expect(await page.locator('html').getAttribute('lang')).toBe('zh-CN');
         const pill = page.locator('[data-component="NAV-001"]');
-        await expect(pill.textContent()).resolves.toBe('Zemlo');
+        expect(await pill.getByPlaceholder('与我对话').count()).toBe(1);
         expect(await pill.boundingBox()).toEqual({ x: 8, y: 8, width: 450, height: 48 });
         expect(await page.locator('[data-zemlo-key-sink]').boundingBox()).toEqual({
             x: 8,

@@ -1,0 +1,55 @@
+// The page's window sizing against the real window: a panel opened and closed through WebDriver.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { freshHome, geometry, screenshot, waitFor, webDriverSession, x } from './lib.mjs';
+
+const session = await webDriverSession(freshHome());
+after(() => session.close());
+
+// The program's visible bar window; WebDriver started the program, so its pid is not ours.
+function barWindow() {
+  const ids = x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean);
+  return ids[ids.length - 1];
+}
+
+const click = (selector) =>
+  session.execute('document.querySelector(arguments[0]).click(); return true;', [selector]);
+
+test('opening a panel grows the window from its corner; closing it returns to the bar', async () => {
+  await waitFor('the bar on screen', () => session.execute('return !!document.querySelector("[data-component=NAV-001]")'));
+  const id = await waitFor('the bar window', () => barWindow());
+  const start = await waitFor('the bar at 466 × 76', () => {
+    const g = geometry(id);
+    return g.mapped && g.width === 466 && g.height === 76 ? g : null;
+  });
+
+  await click('[aria-label="常用工具"]');
+  const wide = await waitFor('the tools size', () => {
+    const g = geometry(id);
+    return g.width === 1080 && g.height === 760 ? g : null;
+  });
+  assert.deepEqual([wide.x, wide.y], [start.x, start.y]);
+  await waitFor('the tools panel', () => session.execute('return !!document.querySelector("section[aria-label=效率工具]")'));
+  // the artifact is taken once the panel's pixels are on screen
+  await waitFor('the panel painted', () => {
+    const file = screenshot('bar-tools-panel.png');
+    const mean = x('convert', [file, '-crop', `1060x600+${wide.x + 10}+${wide.y + 100}`, '-format', '%[fx:mean]', 'info:']);
+    return Number(mean) > 0.5;
+  }, 10000, 200);
+
+  await click('[aria-label="正事"]');
+  const notebook = await waitFor('the notebook size', () => {
+    const g = geometry(id);
+    return g.width === 466 && g.height === 548 ? g : null;
+  });
+  assert.deepEqual([notebook.x, notebook.y], [start.x, start.y]);
+
+  const close = 'section[aria-label="笔记本"] button[aria-label="关闭"]';
+  await waitFor('the notebook', () => session.execute('return !!document.querySelector(arguments[0])', [close]));
+  await click(close);
+  const rest = await waitFor('the bar size again', () => {
+    const g = geometry(id);
+    return g.width === 466 && g.height === 76 ? g : null;
+  });
+  assert.deepEqual([rest.x, rest.y], [start.x, start.y]);
+});

@@ -1,0 +1,63 @@
+import { AnimatePresence } from 'motion/react';
+import { Suspense, useCallback, useRef } from 'react';
+import { useUiStore, type PanelId } from '../core/stores/uiStore';
+import { panelColorStyle, usePanelColor } from '../core/theme/usePanelColor';
+import { PanelTransition } from './PanelTransition';
+import { CoachPanel, plainPanels } from './panels/registry';
+
+function PanelContent({ panel }: { panel: Exclude<PanelId, 'none'> }) {
+    const draft = useUiStore((s) => s.chatDraft);
+    const takeDraft = useCallback(() => useUiStore.getState().setChatDraft(''), []);
+    if (panel === 'chat') return <CoachPanel initialDraft={draft} onDraftTaken={takeDraft} />;
+    const Panel = plainPanels[panel];
+    return <Panel />;
+}
+
+// Shown for the moment a panel's script is still on its way.
+function PanelLoading() {
+    const color = usePanelColor();
+    return (
+        <div
+            aria-busy="true"
+            style={panelColorStyle(color)}
+            className="flex h-full w-full items-center justify-center rounded-zemlo-lg border"
+        >
+            <span className="zemlo-busy-dots text-(--color-zemlo-memo-ink-muted)" aria-hidden="true">
+                <span />
+                <span />
+                <span />
+            </span>
+        </div>
+    );
+}
+
+// Every opening mounts the panel afresh, also when the same panel is reopened at once.
+function useOpeningKey(panel: PanelId): string {
+    const last = useRef<{ panel: PanelId; seq: number }>({ panel: 'none', seq: 0 });
+    if (last.current.panel !== panel) last.current = { panel, seq: last.current.seq + 1 };
+    return `${panel}-${last.current.seq}`;
+}
+
+interface Props {
+    direction: -1 | 0 | 1;
+}
+
+/** The one open panel; the old one leaves before the new one enters. */
+export function PanelHost({ direction }: Props) {
+    const panel = useUiStore((s) => s.activePanel);
+    const instant = useUiStore((s) => s.panelSwapInstant);
+    const key = useOpeningKey(panel);
+    const context = { direction, instant };
+
+    return (
+        <AnimatePresence mode="wait" custom={context}>
+            {panel !== 'none' && (
+                <PanelTransition key={key} {...context}>
+                    <Suspense fallback={<PanelLoading />}>
+                        <PanelContent panel={panel} />
+                    </Suspense>
+                </PanelTransition>
+            )}
+        </AnimatePresence>
+    );
+}

@@ -1,0 +1,53 @@
+import { motion, type Variants } from 'motion/react';
+import type { ReactNode } from 'react';
+
+export const PANEL_SPRING = { type: 'spring', stiffness: 420, damping: 36, mass: 0.85 } as const;
+
+export interface SlideContext {
+    direction: -1 | 0 | 1;
+    instant: boolean;
+}
+
+const still = { x: 0, y: 0, opacity: 1, scale: 1 };
+
+// Sideways along the Tab order when one panel replaces another, else up from below. The
+// context is read when the variant is used, so a leaving panel goes the way the newest move
+// asks for (AnimatePresence hands it the current `custom`).
+export const panelVariants: Variants = {
+    enter: ({ direction, instant }: SlideContext) => {
+        if (instant) return still;
+        return direction === 0
+            ? { x: 0, y: 10, opacity: 0, scale: 0.98 }
+            : { x: 24 * direction, y: 0, opacity: 0, scale: 0.98 };
+    },
+    shown: { ...still, transition: PANEL_SPRING },
+    leave: ({ direction, instant }: SlideContext) => {
+        if (instant) return { opacity: 0, transition: { duration: 0 } };
+        const to =
+            direction === 0
+                ? { x: 0, y: 8, opacity: 0, scale: 0.985 }
+                : { x: -16 * direction, y: 0, opacity: 0, scale: 0.985 };
+        return { ...to, transition: PANEL_SPRING };
+    },
+};
+
+interface Props extends SlideContext {
+    children: ReactNode;
+}
+
+/** The enter and exit animation of one panel; instant swaps skip it. */
+export function PanelTransition({ direction, instant, children }: Props) {
+    return (
+        <motion.div
+            custom={{ direction, instant }}
+            variants={panelVariants}
+            initial="enter"
+            animate="shown"
+            exit="leave"
+            transition={instant ? { duration: 0 } : PANEL_SPRING}
+            className="h-full w-full"
+        >
+            {children}
+        </motion.div>
+    );
+}

@@ -1,0 +1,194 @@
+import {
+    browserApps,
+    browserLabel,
+    loadInstalledBrowsers,
+    readBrowserChoice,
+    usableChoice,
+    writeBrowserChoice,
+} from '../../core/browser/browserChoice';
+import { currentUserId } from '../../core/session';
+import {
+    appendMenuItems,
+    newMenuItem,
+    setAsAppMenu,
+    setMenuItemChecked,
+    setMenuItemEnabled,
+    setMenuItemText,
+    type MenuHandle,
+    type MenuItemOptions,
+} from '../../core/shell/menu';
+import { showAuthToast } from '../../core/stores/authStore';
+import {
+    panelColorPresets,
+    type FontSize,
+    type PanelColorId,
+} from '../../core/theme/panelColors';
+import {
+    readFontSize,
+    readPanelColorPreference,
+    setFontSize,
+    setPanelColor,
+} from '../../core/theme/preferences';
+import { manualCheckWithReport } from '../../core/updater/updaterStore';
+
+const FONT_ITEMS: { id: FontSize; text: string }[] = [
+    { id: 'lg', text: '大' },
+    { id: 'md', text: '中' },
+    { id: 'sm', text: '小' },
+];
+const BROWSER_IDS = ['system', ...browserApps.map((app) => app.id)];
+
+// The shell's menu service draws nothing on its own; a click reaches the page by the item's id.
+const actions = new Map<string, () => void>();
+
+/** Runs the action of the application-menu item with this id. */
+export function activateMenuItem(id: string): boolean {
+    const action = actions.get(id);
+    action?.();
+    return action !== undefined;
+}
+
+function swatch(hex: string): MenuItemOptions['icon'] {
+    const n = parseInt(hex.slice(1), 16);
+    const pixel = [(n >> 16) & 255, (n >> 8) & 255, n & 255, 255];
+    return { rgba: Array.from({ length: 14 * 14 }, () => pixel).flat(), width: 14, height: 14 };
+}
+
+export interface AppMenu {
+    /** Colour labels, font checks and browser items of the user now signed in. */
+    refreshPersonal(): Promise<void>;
+    refreshBrowsers(): Promise<void>;
+}
+
+export async function buildAppMenu(): Promise<AppMenu> {
+    const item = async (
+        kind: MenuHandle['kind'],
+        options: MenuItemOptions,
+        action?: () => void,
+    ): Promise<MenuHandle> => {
+        const handle = await newMenuItem(kind, options);
+        if (action && options.id) actions.set(options.id, action);
+        return handle;
+    };
+    const submenu = async (text: string, items: MenuHandle[]) => {
+        const menu = await item('Submenu', { text });
+        await appendMenuItems(menu, items);
+        return menu;
+    };
+    const standard = (name: string, text?: string) =>
+        item('Predefined', text === undefined ? { item: name } : { item: name, text });
+
+    const app = await submenu('Zemlo', [
+        await item('Predefined', { item: { About: { name: 'Zemlo' } }, text: '关于 Zemlo' }),
+        await item('MenuItem', { id: 'zemlo-check-update', text: '检查更新' }, () => {
+            void manualCheckWithReport(showAuthToast);
+        }),
+        await standard('Separator'),
+        await standard('Quit', '退出'),
+    ]);
+    const edit = await submenu('编辑', [
+        await standard('Undo', '撤销'),
+        await standard('Redo', '重做'),
+        await standard('Separator'),
+        await standard('Cut', '剪切'),
+        await standard('Copy', '复制'),
+        await standard('Paste', '粘贴'),
+        await standard('SelectAll', '全选'),
+    ]);
+
+    const colorItems = new Map<PanelColorId, MenuHandle>();
+    const fontItems = new Map<FontSize, MenuHandle>();
+    const browserItems = new Map<string, MenuHandle>();
+
+    const relabelColors = async () => {
+        const current = readPanelColorPreference(currentUserId());
+        for (const preset of panelColorPresets) {
+            const handle = colorItems.get(preset.id);
+            if (handle) {
+                const mark = preset.id === current ? '✓ ' : '';
+                await setMenuItemText(handle, `${mark}${preset.label}`);
+            }
+        }
+    };
+    const checkFont = async () => {
+        const current = readFontSize(currentUserId());
+        for (const { id } of FONT_ITEMS) {
+            const handle = fontItems.get(id);
+            if (handle) await setMenuItemChecked(handle, id === current);
+        }
+    };
+    const refreshBrowsers = async () => {
+        try {
+            const uid = currentUserId();
+            const installed = (await loadInstalledBrowsers()).map((browser) => browser.id);
+            const stored = readBrowserChoice(uid);
+            const choice = usableChoice(stored, installed);
+            if (choice !== stored) writeBrowserChoice(uid, choice);
+            for (const id of BROWSER_IDS) {
+                const handle = browserItems.get(id);
+                if (!handle) continue;
+                await setMenuItemText(handle, browserLabel(id, installed));
+                await setMenuItemEnabled(handle, id === 'system' || installed.includes(id));
+                await setMenuItemChecked(handle, id === choice);
+            }
+        } catch (error) {
+            console.warn('[menu] 刷新外链浏览器失败', error);
+        }
+    };
+
+    const current = readPanelColorPreference(currentUserId());
+    for (const preset of panelColorPresets) {
+        const id = `zemlo-color-${preset.id}`;
+        const text = `${preset.id === current ? '✓ ' : ''}${preset.label}`;
+        const handle = await item('Icon', { id, text, icon: swatch(preset.background) }, () => {
+            setPanelColor(preset.id, currentUserId());
+            void relabelColors();
+        });
+        colorItems.set(preset.id, handle);
+    }
+    const colors = await submenu('颜色', [...colorItems.values()]);
+
+    const font = readFontSize(currentUserId());
+    for (const { id, text } of FONT_ITEMS) {
+        const options = { id: `zemlo-font-${id}`, text, checked: id === font };
+        const handle = await item('Check', options, () => {
+            setFontSize(id, currentUserId());
+            void checkFont();
+        });
+        fontItems.set(id, handle);
+    }
+    const fonts = await submenu('文字大小', [...fontItems.values()]);
+
+    const installed = (await loadInstalledBrowsers()).map((browser) => browser.id);
+    const choice = usableChoice(readBrowserChoice(currentUserId()), installed);
+    for (const id of BROWSER_IDS) {
+        const handle = await item(
+            'Check',
+            {
+                id: `zemlo-browser-${id}`,
+                text: browserLabel(id, installed),
+                enabled: id === 'system' || installed.includes(id),
+                checked: id === choice,
+            },
+            () => {
+                writeBrowserChoice(currentUserId(), id);
+                void refreshBrowsers();
+            },
+        );
+        browserItems.set(id, handle);
+    }
+    const browsers = await submenu('打开外链用', [...browserItems.values()]);
+
+    const root = await item('Menu', {});
+    await appendMenuItems(root, [app, edit, colors, fonts, browsers]);
+    await setAsAppMenu(root);
+
+    return {
+        async refreshPersonal() {
+            await relabelColors();
+            await checkFont();
+            await refreshBrowsers();
+        },
+        refreshBrowsers,
+    };
+}

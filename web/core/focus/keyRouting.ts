@@ -1,0 +1,73 @@
+import { useEffect } from 'react';
+import { useUiStore } from '../stores/uiStore';
+import { openPanelWithFocus } from './focus';
+import { isKeyWindow } from './keyWindow';
+import { isModalOpen } from './modal';
+import { isSomethingOpen } from './openState';
+import { cyclePanel } from './panelOrder';
+
+export const APP_KEY_EVENT = 'zemlo-app-key';
+export const DUPLICATE_KEY_MS = 50;
+
+export interface AppKeyDetail {
+    key: string;
+    shiftKey: boolean;
+}
+
+const ARROWS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight']);
+
+/**
+ * The page's key handler, for the capture phase. The webview can hand one press to the page
+ * twice, so a routed key of the same name within 50 ms of the last accepted one is dropped.
+ */
+export function createKeyRouter(now: () => number = () => performance.now()) {
+    let last: { name: string; at: number } | null = null;
+
+    const accept = (name: string): boolean => {
+        const at = now();
+        if (last && last.name === name && at - last.at < DUPLICATE_KEY_MS) return false;
+        last = { name, at };
+        return true;
+    };
+
+    return (event: KeyboardEvent): void => {
+        if (event.isComposing || event.keyCode === 229) return;
+        if (isModalOpen() || !isKeyWindow()) return;
+        const ui = useUiStore.getState();
+
+        if (event.key === 'Escape') {
+            if (isSomethingOpen(ui) && accept('Escape')) {
+                event.preventDefault();
+                ui.closePanels();
+            }
+            return;
+        }
+
+        if (event.key === 'Tab') {
+            const covered = ui.isLoginPanelOpen || ui.isOccupationPickerOpen;
+            if (ui.activePanel === 'none' || covered) return;
+            event.preventDefault();
+            if (!accept(event.shiftKey ? 'Shift+Tab' : 'Tab')) return;
+            openPanelWithFocus(cyclePanel(ui.activePanel, event.shiftKey ? -1 : 1));
+            return;
+        }
+
+        // Arrows keep their default, so the caret still moves inside text fields.
+        if (ARROWS.has(event.key) && accept(event.key)) {
+            window.dispatchEvent(
+                new CustomEvent<AppKeyDetail>(APP_KEY_EVENT, {
+                    detail: { key: event.key, shiftKey: event.shiftKey },
+                }),
+            );
+        }
+    };
+}
+
+/** Routes Escape, Tab and the arrows before any element of the page sees them. */
+export function useKeyboardRouting(): void {
+    useEffect(() => {
+        const route = createKeyRouter();
+        window.addEventListener('keydown', route, true);
+        return () => window.removeEventListener('keydown', route, true);
+    }, []);
+}

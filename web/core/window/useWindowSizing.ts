@@ -1,0 +1,92 @@
+import { useEffect, useLayoutEffect } from 'react';
+import { isDesktopShell } from '../invoke';
+import { onWindowResized, windowScaleFactor, type PhysicalSize } from '../shell/window';
+import { useUiStore } from '../stores/uiStore';
+import {
+    ACCOUNT_SIZE,
+    applyWindowMode,
+    BAR_HEIGHT,
+    BAR_WIDTH,
+    clamp,
+    computePanelMaxHeight,
+    isResizeEchoSuppressed,
+    LOGIN_SIZE,
+    modeForState,
+    PANEL_MAX_WIDTH,
+    PANEL_MIN_HEIGHT,
+} from './windowMode';
+
+/** Once at start: the stored panel size within the limits of this monitor. */
+export async function clampStoredExpandedSize(): Promise<void> {
+    const maxHeight = await computePanelMaxHeight();
+    const { expandedWidth, expandedHeight, setExpandedSize } = useUiStore.getState();
+    const width = clamp(expandedWidth, BAR_WIDTH, PANEL_MAX_WIDTH);
+    const height = clamp(expandedHeight, PANEL_MIN_HEIGHT, maxHeight);
+    if (width !== expandedWidth || height !== expandedHeight) setExpandedSize(width, height);
+}
+
+/** A resize the controller did not cause: the user dragged an edge, or something else moved it. */
+export async function handleWindowResized(physical: PhysicalSize): Promise<void> {
+    if (isResizeEchoSuppressed()) return;
+    let scale = 1;
+    try {
+        const reported = await windowScaleFactor();
+        if (reported > 0) scale = reported;
+    } catch {
+        // read the size as it came
+    }
+    const width = Math.round(physical.width / scale);
+    const height = Math.round(physical.height / scale);
+    const ui = useUiStore.getState();
+
+    if (ui.activePanel !== 'none' || ui.isOccupationPickerOpen) {
+        const storedWidth =
+            ui.activePanel === 'news' ? BAR_WIDTH : clamp(width, BAR_WIDTH, PANEL_MAX_WIDTH);
+        ui.setExpandedSize(storedWidth, Math.max(height, PANEL_MIN_HEIGHT));
+        const maxHeight = await computePanelMaxHeight();
+        const after = useUiStore.getState();
+        if (after.expandedHeight > maxHeight) after.setExpandedSize(after.expandedWidth, maxHeight);
+        return;
+    }
+    if (ui.isLoginPanelOpen) {
+        await applyWindowMode('login', LOGIN_SIZE.width, LOGIN_SIZE.height);
+        return;
+    }
+    if (ui.isAccountMenuOpen) {
+        await applyWindowMode('account', ACCOUNT_SIZE.width, ACCOUNT_SIZE.height);
+        return;
+    }
+    if (Math.abs(width - BAR_WIDTH) > 1 || Math.abs(height - BAR_HEIGHT) > 1) {
+        await applyWindowMode('none', BAR_WIDTH, BAR_HEIGHT);
+    }
+}
+
+/** The page root's window sizing: the open view decides the window's size and limits. */
+export function useWindowSizing(): void {
+    const activePanel = useUiStore((s) => s.activePanel);
+    const picker = useUiStore((s) => s.isOccupationPickerOpen);
+    const login = useUiStore((s) => s.isLoginPanelOpen);
+    const account = useUiStore((s) => s.isAccountMenuOpen);
+    const width = useUiStore((s) => s.expandedWidth);
+    const height = useUiStore((s) => s.expandedHeight);
+
+    useEffect(() => {
+        if (!isDesktopShell()) return;
+        void clampStoredExpandedSize();
+        return onWindowResized((size) => void handleWindowResized(size));
+    }, []);
+
+    // Before the page paints, so a panel never shows cut off by the old window size.
+    useLayoutEffect(() => {
+        if (!isDesktopShell()) return;
+        const request = modeForState({
+            activePanel,
+            isOccupationPickerOpen: picker,
+            isLoginPanelOpen: login,
+            isAccountMenuOpen: account,
+            expandedWidth: width,
+            expandedHeight: height,
+        });
+        void applyWindowMode(request.mode, request.width, request.height);
+    }, [activePanel, picker, login, account, width, height]);
+}

@@ -1,0 +1,225 @@
+import type { UiState } from '../stores/uiStore';
+import {
+    currentMonitor,
+    setWindowMaxSize,
+    setWindowMinSize,
+    setWindowPosition,
+    setWindowResizable,
+    setWindowSize,
+    windowOuterPosition,
+    windowOuterSize,
+    windowScaleFactor,
+} from '../shell/window';
+
+// The page owns its window's size. All sizes here are logical pixels.
+export type WindowMode = 'none' | 'login' | 'account' | 'news' | 'panel';
+
+export const BAR_WIDTH = 466;
+export const BAR_HEIGHT = 76;
+export const LOGIN_SIZE = { width: 466, height: 418 } as const;
+export const ACCOUNT_SIZE = { width: 466, height: 618 } as const;
+export const PANEL_MIN_HEIGHT = 248;
+export const PANEL_MAX_WIDTH = 1200;
+export const DEFAULT_PANEL_MAX_HEIGHT = 548;
+const MONITOR_SHARE = 0.9;
+const TALLEST_PANEL = 1600;
+
+export const ECHO_ON_APPLY_MS = 420;
+export const ECHO_WHEN_IN_PLACE_MS = 200;
+export const ECHO_AFTER_RESIZE_MS = 280;
+const SIZE_TOLERANCE = 2;
+
+export interface WindowSize {
+    width: number;
+    height: number;
+}
+
+export interface ModeRequest extends WindowSize {
+    mode: WindowMode;
+}
+
+interface Limits {
+    resizable: boolean;
+    min: WindowSize;
+    max: WindowSize;
+}
+
+export const clamp = (value: number, low: number, high: number) =>
+    Math.min(high, Math.max(low, value));
+
+const isPanelMode = (mode: WindowMode) => mode === 'news' || mode === 'panel';
+
+function limitsOf(mode: WindowMode, panelMaxHeight: number): Limits {
+    switch (mode) {
+        case 'none': {
+            const size = { width: BAR_WIDTH, height: BAR_HEIGHT };
+            return { resizable: false, min: size, max: size };
+        }
+        case 'login':
+            return { resizable: false, min: LOGIN_SIZE, max: LOGIN_SIZE };
+        case 'account':
+            return { resizable: false, min: ACCOUNT_SIZE, max: ACCOUNT_SIZE };
+        case 'news':
+            return {
+                resizable: true,
+                min: { width: BAR_WIDTH, height: PANEL_MIN_HEIGHT },
+                max: { width: BAR_WIDTH, height: panelMaxHeight },
+            };
+        case 'panel':
+            return {
+                resizable: true,
+                min: { width: BAR_WIDTH, height: PANEL_MIN_HEIGHT },
+                max: { width: PANEL_MAX_WIDTH, height: panelMaxHeight },
+            };
+    }
+}
+
+type ModeState = Pick<
+    UiState,
+    | 'activePanel'
+    | 'isOccupationPickerOpen'
+    | 'isLoginPanelOpen'
+    | 'isAccountMenuOpen'
+    | 'expandedWidth'
+    | 'expandedHeight'
+>;
+
+/** The window mode the open view calls for; the first match wins. */
+export function modeForState(state: ModeState): ModeRequest {
+    const { activePanel } = state;
+    if (activePanel !== 'none' || state.isOccupationPickerOpen) {
+        return {
+            mode: activePanel === 'news' ? 'news' : 'panel',
+            width: state.expandedWidth,
+            height: state.expandedHeight,
+        };
+    }
+    if (state.isLoginPanelOpen) return { mode: 'login', ...LOGIN_SIZE };
+    if (state.isAccountMenuOpen) return { mode: 'account', ...ACCOUNT_SIZE };
+    return { mode: 'none', width: BAR_WIDTH, height: BAR_HEIGHT };
+}
+
+/** 90 % of the monitor's work area, within 248..1600; 548 when the monitor is unknown. */
+export async function computePanelMaxHeight(): Promise<number> {
+    try {
+        const monitor = await currentMonitor();
+        const height = monitor?.workArea?.size?.height;
+        const scale = monitor?.scaleFactor;
+        if (typeof height !== 'number' || typeof scale !== 'number' || !(scale > 0)) {
+            return DEFAULT_PANEL_MAX_HEIGHT;
+        }
+        const logical = height / scale;
+        if (!Number.isFinite(logical)) return DEFAULT_PANEL_MAX_HEIGHT;
+        return clamp(Math.floor(logical * MONITOR_SHARE), PANEL_MIN_HEIGHT, TALLEST_PANEL);
+    } catch {
+        return DEFAULT_PANEL_MAX_HEIGHT;
+    }
+}
+
+/** The size `applyWindowMode` brings the window to. */
+export function targetSize(
+    mode: WindowMode,
+    width: number,
+    height: number,
+    panelMaxHeight: number,
+): WindowSize {
+    switch (mode) {
+        case 'none':
+            return { width: BAR_WIDTH, height: BAR_HEIGHT };
+        case 'login':
+            return { ...LOGIN_SIZE };
+        case 'account':
+            return { ...ACCOUNT_SIZE };
+        case 'news':
+        case 'panel': {
+            const wanted = Number.isFinite(width) ? Math.round(width) : BAR_WIDTH;
+            const tall = height > 0 && Number.isFinite(height) ? Math.round(height) : 48;
+            return {
+                width: mode === 'news' ? BAR_WIDTH : clamp(wanted, BAR_WIDTH, PANEL_MAX_WIDTH),
+                height: clamp(tall, PANEL_MIN_HEIGHT, panelMaxHeight),
+            };
+        }
+    }
+}
+
+// Mode changes overlap (every call awaits the shell several times); only the newest one may
+// finish, the others stop at their next check.
+let generation = 0;
+// Resize events reported before this time (Unix ms) are the controller's own.
+let echoDeadline = 0;
+
+export function suppressResizeEcho(ms: number): void {
+    echoDeadline = Math.max(echoDeadline, Date.now() + ms);
+}
+
+export function isResizeEchoSuppressed(): boolean {
+    return Date.now() < echoDeadline;
+}
+
+/** Forgets the page-wide counters; for tests that start from a fresh page. */
+export function resetWindowModeState(): void {
+    generation = 0;
+    echoDeadline = 0;
+}
+
+class Superseded {}
+
+/** Brings the window to the mode's size and limits; never rejects. */
+export async function applyWindowMode(mode: WindowMode, width: number, height: number) {
+    const mine = ++generation;
+    suppressResizeEcho(ECHO_ON_APPLY_MS);
+    const current = () => {
+        if (generation !== mine) throw new Superseded();
+    };
+    const step = async <T>(call: () => Promise<T>): Promise<T> => {
+        const value = await call();
+        current();
+        return value;
+    };
+
+    try {
+        const panelMaxHeight = isPanelMode(mode)
+            ? await step(computePanelMaxHeight)
+            : DEFAULT_PANEL_MAX_HEIGHT;
+        const target = targetSize(mode, width, height, panelMaxHeight);
+        const limits = limitsOf(mode, panelMaxHeight);
+
+        const scale = await step(windowScaleFactor);
+        const ratio = scale > 0 ? scale : 1;
+        const position = await step(windowOuterPosition);
+        const size = await step(windowOuterSize);
+        const logical = {
+            x: position.x / ratio,
+            y: position.y / ratio,
+            width: size.width / ratio,
+            height: size.height / ratio,
+        };
+
+        const applyLimits = async () => {
+            await step(() => setWindowResizable(limits.resizable));
+            await step(() => setWindowMinSize(limits.min));
+            await step(() => setWindowMaxSize(limits.max));
+        };
+
+        const inPlace =
+            Math.abs(logical.width - target.width) <= SIZE_TOLERANCE &&
+            Math.abs(logical.height - target.height) <= SIZE_TOLERANCE;
+        if (inPlace) {
+            await applyLimits();
+            suppressResizeEcho(ECHO_WHEN_IN_PLACE_MS);
+            return;
+        }
+
+        // Open the limits first: the old ones would hold the window at the old size.
+        await step(() => setWindowResizable(true));
+        await step(() => setWindowMinSize({ width: BAR_WIDTH, height: 1 }));
+        await step(() => setWindowMaxSize(null));
+        await step(() => setWindowSize(target.width, target.height));
+        // The window grows down and to the right: its top-left corner stays where it was.
+        await step(() => setWindowPosition(logical.x, logical.y));
+        await applyLimits();
+        suppressResizeEcho(ECHO_AFTER_RESIZE_MS);
+    } catch {
+        // superseded by a newer mode, or the window service failed: either way nothing to do
+    }
+}

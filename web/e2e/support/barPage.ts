@@ -1,0 +1,96 @@
+import type { BrowserContext, Page } from 'playwright-core';
+import type {} from '../../test/fakeShell.browser';
+import type { FakeWindowOptions } from '../../test/fakeWindow';
+
+export interface BarPageOptions {
+    /** Answers of the fake shell, set before any page script runs. */
+    answers?: Record<string, unknown>;
+    /** Commands that reject with the given text. */
+    rejects?: Record<string, string>;
+    /** A window behind the window service; the viewport follows its size. */
+    window?: Omit<FakeWindowOptions, 'onResize'>;
+    colorScheme?: 'light' | 'dark';
+}
+
+/** Answers a bar needs to run quietly inside the shell. */
+export const SHELL_BASICS: Record<string, unknown> = {
+    settings_ping: 'pong',
+    window_ready_show: null,
+    window_float: null,
+    window_clear_float_guard: null,
+    window_is_foreground: true,
+    window_steal_focus: { isKeyWindow: true, webviewFirstResponder: true },
+    stop_speaking: null,
+    log_user_action: null,
+    list_installed_browsers: [],
+    'plugin:app|version': '1.0.0',
+    'plugin:autostart|is_enabled': false,
+    'plugin:global-shortcut|is_registered': false,
+    'plugin:global-shortcut|register': null,
+    'plugin:global-shortcut|unregister': null,
+};
+
+/** Opens the built bar page with the fake shell (and window) in place. */
+export async function openBarPage(
+    context: BrowserContext,
+    url: string,
+    shellScript: string,
+    options: BarPageOptions = {},
+): Promise<{ page: Page; problems: string[] }> {
+    const page = await context.newPage();
+    const problems: string[] = [];
+    page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
+    page.on('console', (message) => {
+        if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+    });
+    if (options.colorScheme) await page.emulateMedia({ colorScheme: options.colorScheme });
+    await page.route('**/catalog.json', (route) =>
+        route.fulfill({
+            json: {
+                version: 'e2e',
+                updatedAt: '2025-01-01',
+                categories: [{ id: 'dev', label: '开发', sections: [] }],
+            },
+        }),
+    );
+    await page.exposeFunction('__followWindow', (width: number, height: number) =>
+        page.setViewportSize({ width: Math.round(width), height: Math.round(height) }),
+    );
+    await page.addInitScript({ content: shellScript });
+    await page.addInitScript(
+        ({ answers, rejects, windowOptions }) => {
+            // The browser profile is shared by the tests: each page starts with empty storage.
+            if (sessionStorage.getItem('zemlo-e2e-page') === null) {
+                localStorage.clear();
+                sessionStorage.setItem('zemlo-e2e-page', '1');
+            }
+            const shell = window.__fakeShell!;
+            for (const [cmd, value] of Object.entries(answers)) shell.answer(cmd, value);
+            for (const [cmd, reason] of Object.entries(rejects)) shell.reject(cmd, reason);
+            if (windowOptions) {
+                const follow = (window as unknown as { __followWindow(w: number, h: number): void })
+                    .__followWindow;
+                window.__installFakeWindow!({
+                    ...windowOptions,
+                    onResize: (size) => follow(size.width, size.height),
+                });
+            }
+        },
+        {
+            answers: { ...SHELL_BASICS, ...options.answers },
+            rejects: options.rejects ?? {},
+            windowOptions: options.window ?? null,
+        },
+    );
+    await page.goto(url);
+    await page.waitForSelector('[data-component="NAV-001"]');
+    return { page, problems };
+}
+
+/** The calls the page made so far, by command. */
+export function callsOf(page: Page, cmd: string): Promise<Record<string, unknown>[]> {
+    return page.evaluate(
+        (name) => window.__fakeShell!.calls.filter((c) => c.cmd === name).map((c) => c.args),
+        cmd,
+    );
+}
