@@ -1,39 +1,19 @@
-import { existsSync } from 'node:fs';
 import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type {} from '../test/fakeShell.browser';
-import { launchChromium, type Chromium } from './support/chromium';
-import { buildFakeShellScript } from './support/fakeShellScript';
-import { serveDirectory, type StaticServer } from './support/staticServer';
+import { useBuiltPage } from './support/builtPage';
 
-const distDir = fileURLToPath(new URL('../dist', import.meta.url));
 const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
 
 describe('the bar page in Chromium', () => {
-    let server: StaticServer;
-    let browser: Chromium;
-    let shellScript: string;
-
-    beforeAll(async () => {
-        if (!existsSync(`${distDir}/index.html`)) {
-            throw new Error('web/dist is missing: run `npm run build` before the browser tests');
-        }
-        shellScript = await buildFakeShellScript();
-        server = await serveDirectory(distDir);
-        browser = await launchChromium();
-    });
-
-    afterAll(async () => {
-        await browser?.close();
-        await server?.close();
-    });
+    const built = useBuiltPage();
 
     // Opens the built page with the fake shell in place before any page script runs;
     // `answers` are set up front so the start-up calls already see them.
     async function openBar(answers: Record<string, unknown>) {
-        const page = await browser.context.newPage();
+        const page = await built.browser.context.newPage();
         const problems: string[] = [];
         page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
         page.on('console', (message) => {
@@ -51,13 +31,13 @@ describe('the bar page in Chromium', () => {
                 headers: { 'access-control-allow-origin': '*' },
             }),
         );
-        await page.addInitScript({ content: shellScript });
+        await page.addInitScript({ content: built.shellScript });
         await page.addInitScript((table) => {
             for (const [cmd, value] of Object.entries(table)) {
                 window.__fakeShell!.answer(cmd, value);
             }
         }, answers);
-        await page.goto(server.url);
+        await page.goto(built.server.url);
         return { page, problems };
     }
 
@@ -119,7 +99,7 @@ describe('the bar page in Chromium', () => {
         expect(mark).toBe(64);
 
         expect(problems).toEqual([]);
-        expect(server.fallbacks).toEqual([]);
+        expect(built.server.fallbacks).toEqual([]);
 
         await mkdir(artifactsDir, { recursive: true });
         await page.screenshot({ path: `${artifactsDir}/bar.png`, omitBackground: true });

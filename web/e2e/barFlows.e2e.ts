@@ -1,14 +1,10 @@
-import { existsSync } from 'node:fs';
 import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { callsOf, openBarPage, type BarPageOptions } from './support/barPage';
-import { launchChromium, type Chromium } from './support/chromium';
-import { buildFakeShellScript } from './support/fakeShellScript';
-import { serveDirectory, type StaticServer } from './support/staticServer';
+import { useBuiltPage } from './support/builtPage';
 
-const distDir = fileURLToPath(new URL('../dist', import.meta.url));
 const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
 
 function today(): string {
@@ -25,27 +21,14 @@ const SIGNED_IN = {
 };
 
 describe('the bar in Chromium with the fake shell', () => {
-    let server: StaticServer;
-    let browser: Chromium;
-    let shellScript: string;
+    const built = useBuiltPage();
 
     beforeAll(async () => {
-        if (!existsSync(`${distDir}/index.html`)) {
-            throw new Error('web/dist is missing: run `npm run build` before the browser tests');
-        }
-        shellScript = await buildFakeShellScript();
-        server = await serveDirectory(distDir);
-        browser = await launchChromium();
         await mkdir(artifactsDir, { recursive: true });
     });
 
-    afterAll(async () => {
-        await browser?.close();
-        await server?.close();
-    });
-
     const open = (options: BarPageOptions = {}) =>
-        openBarPage(browser.context, server.url, shellScript, options);
+        openBarPage(built.browser.context, built.server.url, built.shellScript, options);
 
     const toastText = (page: Page) => page.locator('[role="status"]').first().textContent();
 

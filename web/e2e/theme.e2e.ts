@@ -1,12 +1,7 @@
-import { existsSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, type Chromium } from './support/chromium';
-import { buildFakeShellScript } from './support/fakeShellScript';
-import { serveDirectory, type StaticServer } from './support/staticServer';
+import { describe, expect, it } from 'vitest';
+import { useBuiltPage } from './support/builtPage';
 
-const distDir = fileURLToPath(new URL('../dist', import.meta.url));
 const WINDOWS_AGENT =
     'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36 Edg/120.0';
 
@@ -25,43 +20,27 @@ function resolve(tokens: Record<string, string>) {
 }
 
 describe('theme tokens of the built page', () => {
-    let server: StaticServer;
-    let browser: Chromium;
-    let shellScript: string;
-
-    beforeAll(async () => {
-        if (!existsSync(`${distDir}/index.html`)) {
-            throw new Error('web/dist is missing: run `npm run build` before the browser tests');
-        }
-        shellScript = await buildFakeShellScript();
-        server = await serveDirectory(distDir);
-        browser = await launchChromium();
-    });
-
-    afterAll(async () => {
-        await browser?.close();
-        await server?.close();
-    });
+    const built = useBuiltPage();
 
     async function openBar(options: {
         scheme: 'light' | 'dark';
         fontSize?: string;
         userAgent?: string;
     }): Promise<Page> {
-        const page = await browser.context.newPage();
+        const page = await built.browser.context.newPage();
         if (options.userAgent) {
-            const cdp = await browser.context.newCDPSession(page);
+            const cdp = await built.browser.context.newCDPSession(page);
             await cdp.send('Emulation.setUserAgentOverride', { userAgent: options.userAgent });
         }
         await page.emulateMedia({ colorScheme: options.scheme });
         // The catalogue is not what these tests look at; keep its request off the network.
         await page.route('**/catalog.json', (route) => route.fulfill({ status: 503 }));
-        await page.addInitScript({ content: shellScript });
+        await page.addInitScript({ content: built.shellScript });
         await page.addInitScript((size) => {
             localStorage.clear();
             if (size) localStorage.setItem('zemlo.ui.fontSize.guest', size);
         }, options.fontSize ?? null);
-        await page.goto(server.url);
+        await page.goto(built.server.url);
         await page.waitForFunction(() => document.documentElement.hasAttribute('data-zemlo-font'));
         return page;
     }
