@@ -49,7 +49,8 @@ void BM_Baseline_MemcpyLargestAsset(benchmark::State& state) {
         out.clear();
         out.shrink_to_fit();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(plain.size()));
 }
 BENCHMARK(BM_Baseline_MemcpyLargestAsset);
 

@@ -1,5 +1,6 @@
 /* Baseline for the start-up and memory benchmark: a bare WebKitGTK window that loads the same page
- * files from disk through a custom scheme and reports when the page has rendered its first frame. */
+ * files from disk through a custom scheme and reports when the page has rendered its first frame.
+ */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -46,13 +47,16 @@ int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
+    webkit_security_manager_register_uri_scheme_as_secure(
+        webkit_web_context_get_security_manager(context), "bare");
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_add_script(
-        content, webkit_user_script_new(
-                     "addEventListener('DOMContentLoaded',()=>requestAnimationFrame(()=>requestAnimationFrame("
-                     "()=>window.webkit.messageHandlers.ready.postMessage(1))));",
-                     WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL));
+        content,
+        webkit_user_script_new("addEventListener('DOMContentLoaded',()=>requestAnimationFrame(()=>"
+                               "requestAnimationFrame("
+                               "()=>window.webkit.messageHandlers.ready.postMessage(1))));",
+                               WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL));
     webkit_user_content_manager_register_script_message_handler(content, "ready");
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 466, 76);

@@ -172,8 +172,8 @@ void BM_CloudChatVsBareCurlInterleaved(benchmark::State& state) {
     std::vector<double> through, bare;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        auto out = shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, "chat_with_ai",
-                                                    InvokePayload(args));
+        auto out = shell::headless::invoke_and_wait(app, acl, services, &invoke_handler,
+                                                    "chat_with_ai", InvokePayload(args));
         if (!out.ok) state.SkipWithError(out.payload.c_str());
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         through.push_back(took.count() * 1e6);

@@ -17,8 +17,9 @@ void BM_DispatchSettingsPing(benchmark::State& state) {
     const auto acl = config::build_access_authority();
     shell::ServiceRegistry services;
     for (auto _ : state) {
-        auto out = shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, "settings_ping",
-                                                    InvokePayload(nlohmann::json::object()));
+        auto out =
+            shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, "settings_ping",
+                                             InvokePayload(nlohmann::json::object()));
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());

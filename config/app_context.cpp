@@ -16,7 +16,8 @@ Result<SemVer> parse_semver(std::string_view text) {
     const char* end = text.data() + text.size();
     for (int i = 0; i < 3; ++i) {
         auto [next, ec] = std::from_chars(p, end, *parts[i]);
-        if (ec != std::errc() || next == p) return make_error(fmt::format("invalid version `{}`", text));
+        if (ec != std::errc() || next == p)
+            return make_error(fmt::format("invalid version `{}`", text));
         if (next - p > 1 && *p == '0') return make_error(fmt::format("invalid version `{}`", text));
         p = next;
         if (i < 2) {
@@ -25,7 +26,8 @@ Result<SemVer> parse_semver(std::string_view text) {
         }
     }
     // Pre-release and build suffixes are accepted as they stand.
-    if (p != end && *p != '-' && *p != '+') return make_error(fmt::format("invalid version `{}`", text));
+    if (p != end && *p != '-' && *p != '+')
+        return make_error(fmt::format("invalid version `{}`", text));
     return v;
 }
 
@@ -61,8 +63,8 @@ Result<AppContext> build_app_context(const EmbeddedAssets& assets) {
     c.dev_url = "http://127.0.0.1:5173/";
     if (!c.dev_url.starts_with("http://")) return make_error("invalid development server address");
     c.frontend_dist = "../web/dist";
-    c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                      "icons/icon.ico"};
+    c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                      "icons/icon.icns", "icons/icon.ico"};
     c.plugins = nlohmann::ordered_json::object();
     c.plugins["updater"]["endpoints"] = nlohmann::ordered_json::array(
         {std::string(kUpdateServer) + "/zemlo/updates/{{target}}/{{arch}}/latest.json",

@@ -17,8 +17,8 @@ struct GrantScope {
 };
 
 struct CommandGrant {
-    bool local = true;            // page served from the program's own origin
-    std::string remote_pattern;   // URL pattern when not local
+    bool local = true;           // page served from the program's own origin
+    std::string remote_pattern;  // URL pattern when not local
     std::vector<std::string> window_patterns;
     std::vector<std::string> webview_patterns;
     std::optional<std::uint64_t> scope_id;
@@ -42,8 +42,9 @@ struct RequestOrigin {
 
 struct AccessDecision {
     bool allowed = false;
-    std::string refusal;                          // "Command {} not allowed by ACL" when refused
-    std::vector<const GrantScope*> scopes;        // command scopes of the matching grants, then the global scope
+    std::string refusal;  // "Command {} not allowed by ACL" when refused
+    std::vector<const GrantScope*>
+        scopes;  // command scopes of the matching grants, then the global scope
 };
 
 // The gate for one invoked command. Own commands from the local page pass without a lookup.

@@ -13,9 +13,11 @@ std::optional<shell::RgbaIcon> default_window_icon() {
             const int dy = static_cast<int>(y < 6 ? 6 - y : (y > 25 ? y - 25 : 0));
             if (dx * dx + dy * dy > 36) continue;
             std::uint8_t* p = &icon.rgba[(y * n + x) * 4];
-            const bool mark = (y >= 9 && y <= 11 && x >= 9 && x <= 22) || (y >= 20 && y <= 22 && x >= 9 && x <= 22) ||
-                              (y > 11 && y < 20 && static_cast<int>(x) >= 31 - static_cast<int>(y) - 3 &&
-                               static_cast<int>(x) <= 31 - static_cast<int>(y) - 1 + 2);
+            const bool mark =
+                (y >= 9 && y <= 11 && x >= 9 && x <= 22) ||
+                (y >= 20 && y <= 22 && x >= 9 && x <= 22) ||
+                (y > 11 && y < 20 && static_cast<int>(x) >= 31 - static_cast<int>(y) - 3 &&
+                 static_cast<int>(x) <= 31 - static_cast<int>(y) - 1 + 2);
             p[0] = mark ? 255 : 79;
             p[1] = mark ? 255 : 70;
             p[2] = mark ? 255 : 229;

@@ -42,7 +42,8 @@ inline constexpr const char* kCloudbasePublishableKey =
 // Release server of the self-updater and the key its packages are signed with.
 inline constexpr const char* kUpdateServer = "https://releases.zemlo.example";
 inline constexpr const char* kUpdatePublicKey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMUQxMEYxN0JDQTIyMUJBMQpSV1NoR3lMS2UvRVFIYm94dXhScFk5NXRy"
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMUQxMEYxN0JDQTIyMUJBMQpSV1NoR3lMS2UvRVFIYm"
+    "94dXhScFk5NXRy"
     "MEZKSXZaV1BJTnRGd0ZoNXp5OWZTVUtLWlRBZndWdAo=";
 
 // The program's icon as RGBA, or none when the built-in image cannot be read.

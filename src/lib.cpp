@@ -22,12 +22,12 @@
 #include "commands/tray.h"
 #include "commands/window_commands.h"
 #include "commands/window_env.h"
-#include "shell/main_thread.h"
 #include "config/app_context.h"
 #include "core/dotenv.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "shell/assets.h"
+#include "shell/main_thread.h"
 
 namespace zemlo {
 
@@ -146,7 +146,8 @@ void park_bar(const shell::AppHandle& app) {
         log_line("[window] 警告：创建时已可见，立即 hide");
         (void)main->hide();
     }
-    if (auto r = main->set_position({-10000.0, -10000.0}); !r) logf("[window] 屏外定位失败: {}", r.error());
+    if (auto r = main->set_position({-10000.0, -10000.0}); !r)
+        logf("[window] 屏外定位失败: {}", r.error());
     commands::log_window_state(*main, "create(屏外隐藏)");
     commands::window_env().spawn_thread([app] { commands::ready_show_watchdog(app); });
 }
@@ -168,9 +169,10 @@ Result<void> tray_block(const shell::AppHandle& app) {
 void setup_app(const shell::AppHandle& app) {
     park_bar(app);
     if (auto main = app->get_window("main")) {
-        (void)main->on_event([app, weak = std::weak_ptr<shell::Window>(main)](const shell::WindowEvent& e) {
-            if (auto w = weak.lock()) commands::on_window_event(app, w, e);
-        });
+        (void)main->on_event(
+            [app, weak = std::weak_ptr<shell::Window>(main)](const shell::WindowEvent& e) {
+                if (auto w = weak.lock()) commands::on_window_event(app, w, e);
+            });
     }
     if (auto r = tray_block(app); !r) logf("[tray] {}", r.error());
     // Page uids are checked against the stored session from here on (read only, no refresh).
@@ -178,7 +180,8 @@ void setup_app(const shell::AppHandle& app) {
     auth::start_startup_session_check();
 }
 
-void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>&, const std::string&) {
+void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>&,
+                        const std::string&) {
     log_line("[single-instance] 已有实例，聚焦长条");
     if (auto main = app->get_window("main")) {
         (void)main->show();
@@ -227,7 +230,8 @@ config::AppContext build_context_on_large_stack() {
     pthread_t thread;
     const int rc = pthread_create(&thread, &attr, &build_context_thread, &job);
     pthread_attr_destroy(&attr);
-    if (rc != 0) fatal(fmt::format("unable to create thread with 8MiB stack: {}", std::strerror(rc)));
+    if (rc != 0)
+        fatal(fmt::format("unable to create thread with 8MiB stack: {}", std::strerror(rc)));
     pthread_setname_np(thread, "gen-app-context");
     pthread_join(thread, nullptr);
     if (!job.result || !job.result->ok())

@@ -18,7 +18,8 @@ bool invoke_handler(shell::InvokeCall& call);
 // The setup hook, run once on the event-loop thread after the window `main` exists.
 void setup_app(const shell::AppHandle& app);
 
-void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args, const std::string& cwd);
+void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
+                        const std::string& cwd);
 
 // The plug-in services in registration order.
 std::vector<shell::PluginSpec> plugin_specs();

@@ -29,15 +29,24 @@ std::string show(const Result<std::optional<T>>& r) {
 std::string read(Kind kind, const InvokePayload& payload) {
     const ArgReader args("cmd_x", payload);
     switch (kind) {
-    case Kind::RequiredText: return show(args.required_text("k"));
-    case Kind::Text: return show(args.optional_text("k"));
-    case Kind::TextList: return show(args.optional_text_list("k"));
-    case Kind::AnyJson: return show(args.optional_json("k"));
-    case Kind::I32: return show(args.optional_i32("k"));
-    case Kind::I64: return show(args.optional_i64("k"));
-    case Kind::Bool: return show(args.optional_bool("k"));
-    case Kind::Object: return show(args.required_object("k"));
-    case Kind::ObjectList: return show(args.optional_object_list("k"));
+        case Kind::RequiredText:
+            return show(args.required_text("k"));
+        case Kind::Text:
+            return show(args.optional_text("k"));
+        case Kind::TextList:
+            return show(args.optional_text_list("k"));
+        case Kind::AnyJson:
+            return show(args.optional_json("k"));
+        case Kind::I32:
+            return show(args.optional_i32("k"));
+        case Kind::I64:
+            return show(args.optional_i64("k"));
+        case Kind::Bool:
+            return show(args.optional_bool("k"));
+        case Kind::Object:
+            return show(args.required_object("k"));
+        case Kind::ObjectList:
+            return show(args.optional_object_list("k"));
     }
     return "";
 }
@@ -220,13 +229,15 @@ TEST(ArgReader, FirstBadKeyInReadingOrderWins) {
         const char* want;
     };
     const Row rows[] = {
-        {R"({})", "invalid args `query` for command `ai_search_external`: command "
-                  "ai_search_external missing required key query"},
+        {R"({})",
+         "invalid args `query` for command `ai_search_external`: command "
+         "ai_search_external missing required key query"},
         {R"({"engine":1,"query":null})",
          "invalid args `query` for command `ai_search_external`: invalid type: null, expected a "
          "string"},
-        {R"({"query":"q"})", "invalid args `engine` for command `ai_search_external`: command "
-                             "ai_search_external missing required key engine"},
+        {R"({"query":"q"})",
+         "invalid args `engine` for command `ai_search_external`: command "
+         "ai_search_external missing required key engine"},
         {R"({"query":"q","engine":false})",
          "invalid args `engine` for command `ai_search_external`: invalid type: boolean `false`, "
          "expected a string"},

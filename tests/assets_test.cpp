@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+#include <nlohmann/json.hpp>
 
 #include "core/siphash.h"
 #include "shell/assets.h"
@@ -28,16 +28,14 @@ using asset_pack::SourceFile;
 
 std::string bytes_0_to(size_t len) {
     std::string s;
-    for (size_t i = 0; i < len; ++i)
-        s.push_back(static_cast<char>(i));
+    for (size_t i = 0; i < len; ++i) s.push_back(static_cast<char>(i));
     return s;
 }
 
 std::string hex_le(const Hash128& h) {
     std::string out;
     for (uint64_t word : {h.h1, h.h2})
-        for (int i = 0; i < 8; ++i)
-            out += fmt::format("{:02x}", (word >> (8 * i)) & 0xff);
+        for (int i = 0; i < 8; ++i) out += fmt::format("{:02x}", (word >> (8 * i)) & 0xff);
     return out;
 }
 
@@ -46,8 +44,7 @@ std::string sha256_hex(std::string_view data) {
     unsigned int len = 0;
     EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
     std::string out;
-    for (unsigned int i = 0; i < len; ++i)
-        out += fmt::format("{:02x}", md[i]);
+    for (unsigned int i = 0; i < len; ++i) out += fmt::format("{:02x}", md[i]);
     return out;
 }
 
@@ -105,8 +102,7 @@ public:
     explicit OwnedTable(const std::vector<SourceFile>& files) {
         auto packed = asset_pack::pack(files);
         EXPECT_TRUE(packed.ok()) << (packed.ok() ? "" : packed.error());
-        if (packed.ok())
-            packed_ = packed.take();
+        if (packed.ok()) packed_ = packed.take();
         relink();
     }
     OwnedTable(const OwnedTable&) = delete;
@@ -115,8 +111,7 @@ public:
     // The stored bytes of `key`'s block, for tests that damage them; call relink() after.
     std::string& block_of(std::string_view key) {
         for (const auto& e : packed_.slots)
-            if (e.key == key)
-                return packed_.blocks[e.block];
+            if (e.key == key) return packed_.blocks[e.block];
         ADD_FAILURE() << "no entry " << key;
         static std::string none;
         return none;
@@ -145,12 +140,13 @@ private:
 std::string noise(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(rng());
+    for (auto& c : s) c = static_cast<char>(rng());
     return s;
 }
 
-std::string fixture_dir() { return std::string(ZEMLO_TEST_FIXTURES) + "/page-min"; }
+std::string fixture_dir() {
+    return std::string(ZEMLO_TEST_FIXTURES) + "/page-min";
+}
 
 // ---- the build's own table, generated from the page build it embeds ----------------------
 
@@ -164,16 +160,15 @@ std::vector<DistFile> dist_files() {
     const fs::path root = ZEMLO_TEST_WEB_DIST;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (e.symlink_status().type() == fs::file_type::regular)
-            out.push_back({"/" + e.path().lexically_relative(root).generic_string(),
-                           read_bytes(e.path())});
+            out.push_back(
+                {"/" + e.path().lexically_relative(root).generic_string(), read_bytes(e.path())});
     }
     return out;
 }
 
 const EmbeddedAsset* entry_for(const EmbeddedAssets& t, std::string_view key) {
     for (size_t i = 0; i < t.count; ++i)
-        if (t.entries[i].key == key)
-            return &t.entries[i];
+        if (t.entries[i].key == key) return &t.entries[i];
     return nullptr;
 }
 
@@ -182,8 +177,7 @@ TEST(EmbeddedAssets, EveryPageFileRoundTripsAndMatchesTheManifest) {
     ASSERT_FALSE(files.empty());
     const auto manifest = nlohmann::json::parse(read_bytes(ZEMLO_TEST_MANIFEST));
     std::map<std::string, nlohmann::json> by_key;
-    for (const auto& m : manifest)
-        by_key[m.at("key").get<std::string>()] = m;
+    for (const auto& m : manifest) by_key[m.at("key").get<std::string>()] = m;
 
     const EmbeddedAssets& table = embedded_assets();
     EXPECT_EQ(table.count, files.size());
@@ -229,10 +223,8 @@ TEST(EmbeddedAssets, OnlyExactKeysAreFound) {
     for (size_t i = 0; i < table.count; ++i) {
         const std::string key(table.entries[i].key);
         std::string upper = key, lower = key;
-        for (auto& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (auto& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (const std::string& near :
              {upper, lower, key + "x", key.substr(0, key.size() - 1), key.substr(1), key + "/"}) {
             if (near != key && !entry_for(table, near)) {
@@ -382,15 +374,19 @@ TEST(PageProtocol, ServesTheFixturePageWithItsContentTypes) {
 TEST(PageProtocol, ContentTypeFromNameBytesAndExtension) {
     using namespace std::string_literals;
     const std::string png = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s;
-    const std::string m4a = "\0\0\0\x20" "ftypM4A \0\0\0\0"s;
-    const std::string mp4 = "\0\0\0\x20" "ftypisom\0\0\0\0"s;
+    const std::string m4a =
+        "\0\0\0\x20"
+        "ftypM4A \0\0\0\0"s;
+    const std::string mp4 =
+        "\0\0\0\x20"
+        "ftypisom\0\0\0\0"s;
     const struct {
         const char* key;
         std::string bytes;
         const char* type;
     } cases[] = {
-        {"/x.bin", png, "image/png"},           // bytes before extension
-        {"/x.svg", png, "image/svg+xml"},       // the name ".svg" before bytes
+        {"/x.bin", png, "image/png"},            // bytes before extension
+        {"/x.svg", png, "image/svg+xml"},        // the name ".svg" before bytes
         {"/x.png", "plain words", "image/png"},  // extension when bytes say nothing
         {"/x.dat", m4a, "audio/m4a"},
         {"/x.m4a", mp4, "audio/m4a"},
@@ -421,8 +417,7 @@ TEST(PageProtocol, ContentTypeFromNameBytesAndExtension) {
         {"/v1.2/readme", "hello", "application/octet-stream"},
         {"/noext", "", "application/octet-stream"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(page_content_type(c.key, c.bytes), c.type) << c.key;
+    for (const auto& c : cases) EXPECT_EQ(page_content_type(c.key, c.bytes), c.type) << c.key;
 }
 
 // ---- the generator -------------------------------------------------------------------------
@@ -430,8 +425,7 @@ TEST(PageProtocol, ContentTypeFromNameBytesAndExtension) {
 TEST(AssetPack, PlacesEveryKeyInASlotOfItsOwn) {
     for (size_t n : {1, 2, 5, 6, 21, 100, 1000}) {
         std::vector<std::string> keys;
-        for (size_t i = 0; i < n; ++i)
-            keys.push_back(fmt::format("/assets/chunk-{}.js", i));
+        for (size_t i = 0; i < n; ++i) keys.push_back(fmt::format("/assets/chunk-{}.js", i));
         auto placed = asset_pack::place_keys(keys);
         ASSERT_TRUE(placed.ok()) << n;
         const auto& p = placed.value();
@@ -501,8 +495,7 @@ TEST(AssetPack, ReadsRegularFilesSortedWithoutFollowingLinks) {
     auto files = asset_pack::read_dist(dir.path() / "a");
     ASSERT_TRUE(files.ok()) << files.error();
     std::vector<std::string> keys;
-    for (const auto& f : files.value())
-        keys.push_back(f.key);
+    for (const auto& f : files.value()) keys.push_back(f.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"/c.txt", "/d/e.bin"}));
     EXPECT_EQ(files.value()[1].plain, std::string("\0e", 2));
 

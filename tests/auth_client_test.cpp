@@ -18,7 +18,9 @@ using test::HttpReply;
 
 constexpr std::string_view kSignIn = "/auth/v1/signin";
 
-nlohmann::ordered_json token_body() { return {{"verification_token", "vt"}}; }
+nlohmann::ordered_json token_body() {
+    return {{"verification_token", "vt"}};
+}
 
 TEST(AuthConfig, EnvironmentOverridesAndDefaults) {
     AuthEnv a;

@@ -15,7 +15,8 @@ public:
     std::map<std::string, PathKind> paths;
     std::vector<std::string> reads;
 
-    std::optional<RegistryValue> read_default_value(RegistryRoot root, const std::string& subkey) override {
+    std::optional<RegistryValue> read_default_value(RegistryRoot root,
+                                                    const std::string& subkey) override {
         reads.push_back((root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + subkey);
         auto it = registry.find({root, subkey});
         if (it == registry.end()) return std::nullopt;
@@ -34,7 +35,9 @@ public:
 const std::string kAppPaths = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 const std::string kWow = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 
-RegistryValue sz(const std::u16string& s, RegistryType t = RegistryType::String) { return {t, s + u'\0'}; }
+RegistryValue sz(const std::u16string& s, RegistryType t = RegistryType::String) {
+    return {t, s + u'\0'};
+}
 
 TEST(BrowserLookup, NothingInstalledGivesTheEmptyArray) {
     FakeProbe probe;
@@ -46,9 +49,11 @@ TEST(BrowserLookup, NothingInstalledGivesTheEmptyArray) {
 TEST(BrowserLookup, ChromeOnlyUnderLocalAppData) {
     FakeProbe probe;
     probe.environment["LOCALAPPDATA"] = "C:\\Users\\u\\AppData\\Local";
-    probe.paths["C:\\Users\\u\\AppData\\Local\\Google\\Chrome\\Application\\chrome.exe"] = PathKind::File;
-    EXPECT_EQ(list_installed_browsers_json(probe),
-              R"([{"id":"chrome","label":"Chrome","app":"C:\\Users\\u\\AppData\\Local\\Google\\Chrome\\Application\\chrome.exe"}])");
+    probe.paths["C:\\Users\\u\\AppData\\Local\\Google\\Chrome\\Application\\chrome.exe"] =
+        PathKind::File;
+    EXPECT_EQ(
+        list_installed_browsers_json(probe),
+        R"([{"id":"chrome","label":"Chrome","app":"C:\\Users\\u\\AppData\\Local\\Google\\Chrome\\Application\\chrome.exe"}])");
 }
 
 TEST(BrowserLookup, RegistryValueRules) {
@@ -63,7 +68,8 @@ TEST(BrowserLookup, RegistryValueRules) {
         {"plain", sz(u"C:\\Edge\\msedge.exe"), exe},
         {"blanks around quotes", sz(u"  \"C:\\Edge\\msedge.exe\"  "), exe},
         {"blanks inside quotes", sz(u"\" C:\\Edge\\msedge.exe\""), std::nullopt},
-        {"expand string unexpanded", sz(u"%ProgramFiles%\\msedge.exe", RegistryType::ExpandString), std::nullopt},
+        {"expand string unexpanded", sz(u"%ProgramFiles%\\msedge.exe", RegistryType::ExpandString),
+         std::nullopt},
         {"multi string", sz(u"C:\\Edge\\msedge.exe\0", RegistryType::MultiString), exe},
         {"dword", {RegistryType::Other, u"\x1"}, std::nullopt},
     };
@@ -78,16 +84,19 @@ TEST(BrowserLookup, RegistryValueRules) {
 TEST(BrowserLookup, FirstUsableValueEndsTheRegistrySearch) {
     const auto& chrome = KNOWN_BROWSERS()[1];
     FakeProbe probe;
-    probe.registry[{RegistryRoot::CurrentUser, kAppPaths + "chrome.exe"}] = sz(u"  \"\"  ");  // passed over
+    probe.registry[{RegistryRoot::CurrentUser, kAppPaths + "chrome.exe"}] =
+        sz(u"  \"\"  ");  // passed over
     probe.registry[{RegistryRoot::CurrentUser, kWow + "chrome.exe"}] = sz(u"C:\\stale\\chrome.exe");
-    probe.registry[{RegistryRoot::LocalMachine, kAppPaths + "chrome.exe"}] = sz(u"C:\\good\\chrome.exe");
+    probe.registry[{RegistryRoot::LocalMachine, kAppPaths + "chrome.exe"}] =
+        sz(u"C:\\good\\chrome.exe");
     probe.paths["C:\\good\\chrome.exe"] = PathKind::File;
     EXPECT_EQ(find_installed_browser(chrome, probe), std::nullopt);
     EXPECT_EQ(probe.reads.size(), 2u);  // HKLM is never read
 
     probe.environment["ProgramFiles"] = "C:\\Program Files\\";
     probe.paths["C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe"] = PathKind::File;
-    EXPECT_EQ(find_installed_browser(chrome, probe), "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
+    EXPECT_EQ(find_installed_browser(chrome, probe),
+              "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
 }
 
 TEST(BrowserLookup, FoldersAreNotBrowsersAndOrderFollowsTheTable) {
@@ -99,9 +108,10 @@ TEST(BrowserLookup, FoldersAreNotBrowsersAndOrderFollowsTheTable) {
     probe.paths["C:\\PF\\Google\\Chrome\\Application\\chrome.exe"] = PathKind::Folder;
     probe.registry[{RegistryRoot::LocalMachine, kWow + "msedge.exe"}] = sz(u"C:\\E\\msedge.exe");
     probe.paths["C:\\E\\msedge.exe"] = PathKind::File;
-    EXPECT_EQ(list_installed_browsers_json(probe),
-              R"([{"id":"edge","label":"Edge","app":"C:\\E\\msedge.exe"},)"
-              R"({"id":"firefox","label":"Firefox","app":"C:\\PF\\Mozilla Firefox\\firefox.exe"}])");
+    EXPECT_EQ(
+        list_installed_browsers_json(probe),
+        R"([{"id":"edge","label":"Edge","app":"C:\\E\\msedge.exe"},)"
+        R"({"id":"firefox","label":"Firefox","app":"C:\\PF\\Mozilla Firefox\\firefox.exe"}])");
 }
 
 TEST(BrowserLookup, RegistryTextConversion) {

@@ -14,44 +14,106 @@ namespace {
 class DispatcherTest : public test::InvokeFixture {
 protected:
     void SetUp() override {
-        for (const char* name : {"CLOUDBASE_FUNCTION_BASE_URL", "CLOUDBASE_AUTH_BASE_URL", "CLOUDBASE_REST_BASE_URL"})
+        for (const char* name :
+             {"CLOUDBASE_FUNCTION_BASE_URL", "CLOUDBASE_AUTH_BASE_URL", "CLOUDBASE_REST_BASE_URL"})
             setenv(name, "http://127.0.0.1:9", 1);
         unsetenv("http_proxy");
         unsetenv("https_proxy");
     }
     void TearDown() override {
-        for (const char* name : {"CLOUDBASE_FUNCTION_BASE_URL", "CLOUDBASE_AUTH_BASE_URL", "CLOUDBASE_REST_BASE_URL"})
+        for (const char* name :
+             {"CLOUDBASE_FUNCTION_BASE_URL", "CLOUDBASE_AUTH_BASE_URL", "CLOUDBASE_REST_BASE_URL"})
             unsetenv(name);
     }
 };
 
 // The whole command interface; names whose families have not landed yet answer "not found".
-const std::vector<std::string> kAllCommands = {
-    "get_news", "get_memos", "memo_list", "speak_url", "auth_logout", "create_memo", "delete_memo",
-    "preload_tts", "preload_url", "update_memo", "window_rest", "chat_with_ai", "explain_news", "manage_goals",
-    "speak_cached", "window_float", "check_website", "get_bookmarks", "settings_ping", "stop_speaking",
-    "manage_reviews", "get_news_detail", "log_user_action", "proxy_get_usage", "search_websites",
-    "toggle_bookmark", "window_set_mode", "auth_get_session", "get_user_profile", "stop_voice_input",
-    "user_website_api", "content_list_news", "manage_countdowns", "start_voice_input", "translate_article",
-    "window_ready_show", "ai_search_external", "ai_search_internal", "coach_review_value", "window_steal_focus",
-    "recommend_resources", "update_user_profile", "auth_send_email_code", "coach_challenge_goal",
-    "list_website_recents", "window_is_foreground", "auth_get_current_user", "content_list_websites",
-    "get_newspaper_edition", "upsert_website_recent", "auth_verify_email_code", "list_installed_browsers",
-    "list_website_categories", "window_clear_float_guard"};
+const std::vector<std::string> kAllCommands = {"get_news",
+                                               "get_memos",
+                                               "memo_list",
+                                               "speak_url",
+                                               "auth_logout",
+                                               "create_memo",
+                                               "delete_memo",
+                                               "preload_tts",
+                                               "preload_url",
+                                               "update_memo",
+                                               "window_rest",
+                                               "chat_with_ai",
+                                               "explain_news",
+                                               "manage_goals",
+                                               "speak_cached",
+                                               "window_float",
+                                               "check_website",
+                                               "get_bookmarks",
+                                               "settings_ping",
+                                               "stop_speaking",
+                                               "manage_reviews",
+                                               "get_news_detail",
+                                               "log_user_action",
+                                               "proxy_get_usage",
+                                               "search_websites",
+                                               "toggle_bookmark",
+                                               "window_set_mode",
+                                               "auth_get_session",
+                                               "get_user_profile",
+                                               "stop_voice_input",
+                                               "user_website_api",
+                                               "content_list_news",
+                                               "manage_countdowns",
+                                               "start_voice_input",
+                                               "translate_article",
+                                               "window_ready_show",
+                                               "ai_search_external",
+                                               "ai_search_internal",
+                                               "coach_review_value",
+                                               "window_steal_focus",
+                                               "recommend_resources",
+                                               "update_user_profile",
+                                               "auth_send_email_code",
+                                               "coach_challenge_goal",
+                                               "list_website_recents",
+                                               "window_is_foreground",
+                                               "auth_get_current_user",
+                                               "content_list_websites",
+                                               "get_newspaper_edition",
+                                               "upsert_website_recent",
+                                               "auth_verify_email_code",
+                                               "list_installed_browsers",
+                                               "list_website_categories",
+                                               "window_clear_float_guard"};
 
-const std::set<std::string> kLanded = {
-    "memo_list",          "settings_ping",         "proxy_get_usage",     "window_set_mode",
-    "content_list_news",  "ai_search_external",    "ai_search_internal",  "content_list_websites",
-    "window_rest",        "window_float",          "window_ready_show",    "window_steal_focus",
-    "window_is_foreground", "list_installed_browsers", "window_clear_float_guard",
-    "auth_send_email_code", "auth_verify_email_code", "auth_get_current_user", "auth_get_session",
-    "auth_logout",
-    "chat_with_ai",       "recommend_resources",   "explain_news",         "translate_article",
-    "get_newspaper_edition", "get_news_detail",    "get_news"};
+const std::set<std::string> kLanded = {"memo_list",
+                                       "settings_ping",
+                                       "proxy_get_usage",
+                                       "window_set_mode",
+                                       "content_list_news",
+                                       "ai_search_external",
+                                       "ai_search_internal",
+                                       "content_list_websites",
+                                       "window_rest",
+                                       "window_float",
+                                       "window_ready_show",
+                                       "window_steal_focus",
+                                       "window_is_foreground",
+                                       "list_installed_browsers",
+                                       "window_clear_float_guard",
+                                       "auth_send_email_code",
+                                       "auth_verify_email_code",
+                                       "auth_get_current_user",
+                                       "auth_get_session",
+                                       "auth_logout",
+                                       "chat_with_ai",
+                                       "recommend_resources",
+                                       "explain_news",
+                                       "translate_article",
+                                       "get_newspaper_edition",
+                                       "get_news_detail",
+                                       "get_news"};
 
-const std::set<std::string> kPlaceholders = {"memo_list",         "settings_ping",      "proxy_get_usage",
-                                             "window_set_mode",   "content_list_news",  "ai_search_external",
-                                             "ai_search_internal", "content_list_websites"};
+const std::set<std::string> kPlaceholders = {
+    "memo_list",         "settings_ping",      "proxy_get_usage",    "window_set_mode",
+    "content_list_news", "ai_search_external", "ai_search_internal", "content_list_websites"};
 
 // Whether the dispatcher took the call; a taken call is waited for, so no command is still working
 // when the test ends.
@@ -73,7 +135,8 @@ bool handled(const std::string& name, const shell::AppHandle& app) {
     });
     if (!invoke_handler(call)) return false;
     std::unique_lock lk(answer->mu);
-    EXPECT_TRUE(answer->cv.wait_for(lk, std::chrono::seconds(20), [&] { return answer->done; })) << name;
+    EXPECT_TRUE(answer->cv.wait_for(lk, std::chrono::seconds(20), [&] { return answer->done; }))
+        << name;
     return true;
 }
 
@@ -89,8 +152,10 @@ TEST_F(DispatcherTest, EveryCommandNameHasItsLengthAndReachesItsHandler) {
 
 TEST_F(DispatcherTest, NamesThatMatchNothingAreNotFound) {
     const std::vector<std::string> misses = {
-        "Get_news", "get_news ", "get-news", "get_new", "settings_pin", "settings_pingg", "SETTINGS_PING",
-        "", "abcdefg", std::string(25, 'a'), "abcdefghij", std::string("memo_list\0x", 11), "plugin_ping",
+        "Get_news",     "get_news ",          "get-news",      "get_new",
+        "settings_pin", "settings_pingg",     "SETTINGS_PING", "",
+        "abcdefg",      std::string(25, 'a'), "abcdefghij",    std::string("memo_list\0x", 11),
+        "plugin_ping",
     };
     for (const auto& name : misses) {
         EXPECT_FALSE(handled(name, app)) << name;
@@ -114,7 +179,8 @@ TEST_F(DispatcherTest, PlaceholdersAnswerByteExact) {
         {"window_set_mode", R"({"mode":""})", R"("")"},
         {"window_set_mode", R"({"mode":"  Compact Mode "})", R"("  Compact Mode ")"},
         {"window_set_mode", R"({"mode":"专注模式"})", R"("专注模式")"},
-        {"ai_search_internal", R"({"query":"  padded  "})", R"({"query":"  padded  ","results":[]})"},
+        {"ai_search_internal", R"({"query":"  padded  "})",
+         R"({"query":"  padded  ","results":[]})"},
         {"ai_search_internal", R"({"query":""})", R"({"query":"","results":[]})"},
         {"ai_search_external", R"({"engine":"必应","query":"天气"})",
          R"({"engine":"必应","query":"天气","results":[]})"},
@@ -132,23 +198,31 @@ TEST_F(DispatcherTest, ArgumentErrorsNameTheFirstBadKeyInParameterOrder) {
     };
     const std::vector<Case> cases = {
         {"window_set_mode", "{}",
-         "invalid args `mode` for command `window_set_mode`: command window_set_mode missing required key mode"},
+         "invalid args `mode` for command `window_set_mode`: command window_set_mode missing "
+         "required key mode"},
         {"window_set_mode", R"({"mode":null})",
-         "invalid args `mode` for command `window_set_mode`: invalid type: null, expected a string"},
+         "invalid args `mode` for command `window_set_mode`: invalid type: null, expected a "
+         "string"},
         {"window_set_mode", R"({"mode":3})",
-         "invalid args `mode` for command `window_set_mode`: invalid type: integer `3`, expected a string"},
+         "invalid args `mode` for command `window_set_mode`: invalid type: integer `3`, expected a "
+         "string"},
         {"window_set_mode", R"({"mode":true})",
-         "invalid args `mode` for command `window_set_mode`: invalid type: boolean `true`, expected a string"},
+         "invalid args `mode` for command `window_set_mode`: invalid type: boolean `true`, "
+         "expected a string"},
         {"ai_search_external", R"({"query":"q"})",
-         "invalid args `engine` for command `ai_search_external`: command ai_search_external missing required key "
+         "invalid args `engine` for command `ai_search_external`: command ai_search_external "
+         "missing required key "
          "engine"},
         {"ai_search_external", "{}",
-         "invalid args `query` for command `ai_search_external`: command ai_search_external missing required key "
+         "invalid args `query` for command `ai_search_external`: command ai_search_external "
+         "missing required key "
          "query"},
         {"ai_search_external", R"({"query":1,"engine":2})",
-         "invalid args `query` for command `ai_search_external`: invalid type: integer `1`, expected a string"},
+         "invalid args `query` for command `ai_search_external`: invalid type: integer `1`, "
+         "expected a string"},
         {"ai_search_internal", R"({"query":["a"]})",
-         "invalid args `query` for command `ai_search_internal`: invalid type: sequence, expected a string"},
+         "invalid args `query` for command `ai_search_internal`: invalid type: sequence, expected "
+         "a string"},
     };
     for (const auto& c : cases) {
         auto out = invoke(c.command, c.args);
@@ -161,7 +235,8 @@ TEST_F(DispatcherTest, BytesPayloadIsRefusedForCommandsThatReadKeys) {
     auto out = invoke_bytes("window_set_mode");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.payload,
-              "invalid args `mode` for command `window_set_mode`: command window_set_mode expected a value for key "
+              "invalid args `mode` for command `window_set_mode`: command window_set_mode expected "
+              "a value for key "
               "mode but the IPC call used a bytes payload");
     // A command without arguments never reads the payload.
     auto ping = invoke_bytes("settings_ping");
@@ -171,7 +246,8 @@ TEST_F(DispatcherTest, BytesPayloadIsRefusedForCommandsThatReadKeys) {
 
 TEST_F(DispatcherTest, PlaceholdersTouchNoWindow) {
     app->clear_operations();
-    for (const auto& name : kPlaceholders) (void)invoke(name, R"({"mode":"x","query":"q","engine":"e"})");
+    for (const auto& name : kPlaceholders)
+        (void)invoke(name, R"({"mode":"x","query":"q","engine":"e"})");
     EXPECT_TRUE(app->operations().empty());
 }
 

@@ -14,14 +14,16 @@ protected:
     void SetUp() override {
         unsetenv("http_proxy");
         unsetenv("https_proxy");
-        auto s = test::LoopbackHttpServer::start(0, [this](const test::HttpRequest& r) { return cloud.handle(r); });
+        auto s = test::LoopbackHttpServer::start(
+            0, [this](const test::HttpRequest& r) { return cloud.handle(r); });
         ASSERT_TRUE(s.ok()) << s.error();
         server = s.take();
         base = "http://127.0.0.1:" + std::to_string(server->port());
     }
 
     net::Outcome post(const std::string& path, const std::string& body) {
-        return net::perform({"POST", base + path, {{"Content-Type", "application/json"}}, body, {}, {}});
+        return net::perform(
+            {"POST", base + path, {{"Content-Type", "application/json"}}, body, {}, {}});
     }
 
     FakeCloud cloud;
@@ -37,8 +39,9 @@ TEST_F(FakeCloudTest, ScriptedRepliesTakePrecedenceAndCanBeCounted) {
     ASSERT_TRUE(std::holds_alternative<net::Response>(plain));
     EXPECT_EQ(std::get<net::Response>(plain).body, R"({"ok":true,"reply":"stateful"})");
 
-    auto set = post("/__control/script",
-                    R"({"method":"POST","path":"/chatWithAI","status":503,"body":"busy","times":1})");
+    auto set =
+        post("/__control/script",
+             R"({"method":"POST","path":"/chatWithAI","status":503,"body":"busy","times":1})");
     ASSERT_EQ(std::get<net::Response>(set).status, 200);
     auto scripted = post("/chatWithAI", "{}");
     EXPECT_EQ(std::get<net::Response>(scripted).status, 503);

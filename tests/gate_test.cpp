@@ -23,9 +23,11 @@ TEST(Gate, GrantsExactlyTheServiceCommandsOfTheBarWindow) {
         }
     }
     const std::map<std::string, int> expected = {
-        {"app", 8},   {"autostart", 3}, {"clipboard-manager", 2}, {"event", 4}, {"global-shortcut", 3},
-        {"image", 5}, {"menu", 22},     {"opener", 2},            {"path", 8},  {"process", 2},
-        {"resources", 1}, {"tray", 12}, {"updater", 4},           {"webview", 4}, {"window", 39}};
+        {"app", 8},     {"autostart", 3},       {"clipboard-manager", 2},
+        {"event", 4},   {"global-shortcut", 3}, {"image", 5},
+        {"menu", 22},   {"opener", 2},          {"path", 8},
+        {"process", 2}, {"resources", 1},       {"tray", 12},
+        {"updater", 4}, {"webview", 4},         {"window", 39}};
     EXPECT_EQ(per_service, expected);
     EXPECT_EQ(acl.allowed.at("plugin:opener|open_url").size(), 2u);
 }
@@ -73,18 +75,25 @@ TEST(Gate, OpenerScopesLimitUrlsAndNamedApplications) {
         bool with_app, allowed;
     };
     const std::vector<Case> cases = {
-        {"https://example.com/a", true, true},   {"http://example.com", true, true},
-        {"https://example.com", false, true},    {"mailto:me@example.com", false, true},
-        {"tel:+8610", false, true},              {"mailto:me@example.com", true, false},
-        {"tel:+8610", true, false},              {"file:///etc/passwd", false, false},
-        {"file:///etc/passwd", true, false},     {"javascript:alert(1)", false, false},
+        {"https://example.com/a", true, true},
+        {"http://example.com", true, true},
+        {"https://example.com", false, true},
+        {"mailto:me@example.com", false, true},
+        {"tel:+8610", false, true},
+        {"mailto:me@example.com", true, false},
+        {"tel:+8610", true, false},
+        {"file:///etc/passwd", false, false},
+        {"file:///etc/passwd", true, false},
+        {"javascript:alert(1)", false, false},
         {"zemlo://localhost/index.html", false, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(opener_url_allowed(d.scopes, c.url, c.with_app), c.allowed) << c.url << " app=" << c.with_app;
+        EXPECT_EQ(opener_url_allowed(d.scopes, c.url, c.with_app), c.allowed)
+            << c.url << " app=" << c.with_app;
 
     // Other services carry no scope.
-    EXPECT_TRUE(check_command_access(acl, "plugin:window|show", "main", "main", kLocal).scopes.empty());
+    EXPECT_TRUE(
+        check_command_access(acl, "plugin:window|show", "main", "main", kLocal).scopes.empty());
 }
 
 TEST(Gate, GlobMatching) {

@@ -21,12 +21,11 @@ namespace {
 
 using std::chrono::milliseconds;
 using test::FakeHttpServer;
-using test::ScopedEnv;
 using test::HttpReply;
+using test::ScopedEnv;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
-
 
 Response as_response(const Outcome& outcome) {
     if (const auto* failure = std::get_if<Failure>(&outcome)) {
@@ -37,8 +36,7 @@ Response as_response(const Outcome& outcome) {
 }
 
 Failure as_failure(const Outcome& outcome) {
-    if (const auto* failure = std::get_if<Failure>(&outcome))
-        return *failure;
+    if (const auto* failure = std::get_if<Failure>(&outcome)) return *failure;
     ADD_FAILURE() << "request succeeded with status " << std::get<Response>(outcome).status;
     return {};
 }
@@ -117,9 +115,8 @@ TEST_F(HttpTest, MethodsCarryTheirBodies) {
         std::string content_length;  // "" = absent
     };
     const std::vector<Case> cases = {
-        {"GET", "", ""},          {"GET", "q", "1"},       {"DELETE", "", ""},
-        {"DELETE", "{}", "2"},    {"PUT", "", "0"},        {"PATCH", "p", "1"},
-        {"POST", "", "0"},        {"OPTIONS", "", ""},
+        {"GET", "", ""},  {"GET", "q", "1"},   {"DELETE", "", ""}, {"DELETE", "{}", "2"},
+        {"PUT", "", "0"}, {"PATCH", "p", "1"}, {"POST", "", "0"},  {"OPTIONS", "", ""},
     };
     for (const auto& c : cases) {
         fake().reset();
@@ -284,8 +281,8 @@ TEST_F(HttpTest, TimeoutEndsTheWaitWhereItHappens) {
         std::string path;
         FailureKind kind;
     };
-    for (const auto& c : {Case{"/slow-head", FailureKind::Send},
-                          Case{"/slow-body", FailureKind::ReadBody}}) {
+    for (const auto& c :
+         {Case{"/slow-head", FailureKind::Send}, Case{"/slow-body", FailureKind::ReadBody}}) {
         Request r = get(c.path);
         r.total_timeout = milliseconds(200);
         auto started = std::chrono::steady_clock::now();
@@ -347,12 +344,10 @@ TEST_F(HttpTest, ParallelRequestsShareNothing) {
     for (size_t i = 0; i < statuses.size(); ++i) {
         threads.emplace_back([&, i] {
             Outcome o = perform(get("/p"));
-            if (auto* res = std::get_if<Response>(&o))
-                statuses[i] = res->status;
+            if (auto* res = std::get_if<Response>(&o)) statuses[i] = res->status;
         });
     }
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     EXPECT_THAT(statuses, ::testing::Each(200));
     EXPECT_EQ(fake().request_count(), statuses.size());
 }
@@ -381,8 +376,7 @@ TEST(HttpStatusText, NamesRegisteredCodes) {
         {599, "599 <unknown status code>"},
         {999, "999 <unknown status code>"},
     };
-    for (const auto& [code, text] : cases)
-        EXPECT_EQ(status_text(code), text) << code;
+    for (const auto& [code, text] : cases) EXPECT_EQ(status_text(code), text) << code;
     EXPECT_EQ(reason_phrase(599), "");
     EXPECT_EQ(reason_phrase(404), "Not Found");
 }
@@ -402,17 +396,23 @@ TEST(HttpHeaderChecks, ValuesAndNames) {
         {"\x1f", false},
         {"\x0b", false},
     };
-    for (const auto& [value, ok] : values)
-        EXPECT_EQ(is_valid_header_value(value), ok) << value;
+    for (const auto& [value, ok] : values) EXPECT_EQ(is_valid_header_value(value), ok) << value;
 
     const std::vector<std::pair<std::string, bool>> names = {
-        {"Content-Type", true}, {"x_y.z~!#$%&'*+^`|", true}, {"0", true},
-        {"", false},            {"a b", false},              {"a:b", false},
-        {"a\r", false},         {"\xe4\xb8\xad", false},     {"(x)", false},
-        {"a/b", false},         {"a\"b", false},             {"a@b", false},
+        {"Content-Type", true},
+        {"x_y.z~!#$%&'*+^`|", true},
+        {"0", true},
+        {"", false},
+        {"a b", false},
+        {"a:b", false},
+        {"a\r", false},
+        {"\xe4\xb8\xad", false},
+        {"(x)", false},
+        {"a/b", false},
+        {"a\"b", false},
+        {"a@b", false},
     };
-    for (const auto& [name, ok] : names)
-        EXPECT_EQ(is_valid_header_name(name), ok) << name;
+    for (const auto& [name, ok] : names) EXPECT_EQ(is_valid_header_name(name), ok) << name;
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ TEST(RunOnMainAndWait, RunsInPlaceOnTheLoopThread) {
     EXPECT_TRUE(ran);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(), 42);
-    auto e = run_on_main_and_wait<int>(app, [](const AppHandle&) -> Result<int> { return make_error("主窗口不存在"); });
+    auto e = run_on_main_and_wait<int>(
+        app, [](const AppHandle&) -> Result<int> { return make_error("主窗口不存在"); });
     ASSERT_FALSE(e.ok());
     EXPECT_EQ(e.error(), "主窗口不存在");
 }
@@ -63,7 +64,8 @@ TEST(RunOnMainAndWait, TaskDroppedUnrunGivesNoAnswer) {
     app->set_drop_tasks(true);
     std::optional<Result<void>> result;
     std::thread([&] {
-        result.emplace(run_on_main_and_wait<void>(app, [](const AppHandle&) -> Result<void> { return {}; }));
+        result.emplace(
+            run_on_main_and_wait<void>(app, [](const AppHandle&) -> Result<void> { return {}; }));
     }).join();
     ASSERT_FALSE(result->ok());
     EXPECT_EQ(result->error(), "主线程无响应");
@@ -72,7 +74,8 @@ TEST(RunOnMainAndWait, TaskDroppedUnrunGivesNoAnswer) {
     auto app2 = HeadlessApp::create();
     std::optional<Result<void>> r2;
     std::thread caller([&] {
-        r2.emplace(run_on_main_and_wait<void>(app2, [](const AppHandle&) -> Result<void> { return {}; }));
+        r2.emplace(
+            run_on_main_and_wait<void>(app2, [](const AppHandle&) -> Result<void> { return {}; }));
     });
     while (app2->pending_tasks() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     app2->end_loop();

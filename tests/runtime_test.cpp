@@ -25,14 +25,16 @@ TEST(Runtime, BlockedTasksDoNotStarveLaterOnes) {
     }
     std::atomic<bool> quick{false};
     runtime::spawn([&] { quick = true; });
-    for (int i = 0; i < 2000 && !quick; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && !quick; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(quick.load());
     {
         std::lock_guard lk(mu);
         release = true;
     }
     cv.notify_all();
-    for (int i = 0; i < 2000 && blocked < kBlocked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && blocked < kBlocked; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(blocked.load(), kBlocked);
 }
 
@@ -40,13 +42,16 @@ TEST(Runtime, IdleWorkersAreReused) {
     std::atomic<int> done{0};
     for (int round = 0; round < 5; ++round) {
         runtime::spawn([&] { done++; });
-        for (int i = 0; i < 1000 && done <= round; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 1000 && done <= round; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(done.load(), 5);
-    for (int i = 0; i < 1000 && runtime::stats().idle == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 1000 && runtime::stats().idle == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto before = runtime::stats().workers;
     runtime::spawn([&] { done++; });
-    for (int i = 0; i < 1000 && done < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 1000 && done < 6; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(runtime::stats().workers, before);
 }
 

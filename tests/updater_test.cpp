@@ -32,9 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FakeHttpServer;
-using test::ScopedEnv;
 using test::HttpReply;
 using test::MinisignSigner;
+using test::ScopedEnv;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -53,8 +53,7 @@ class TempDir {
 public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "zemlo-updater-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
     }
     ~TempDir() {
@@ -66,7 +65,6 @@ public:
 private:
     fs::path path_;
 };
-
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -181,8 +179,7 @@ TEST_F(UpdaterTest, CheckAsksTheTemplatedManifestFirstThenThePlainOne) {
         checked.payload,
         R"({"version":"0.2.7","currentVersion":"0.2.6","date":"2025-01-02T03:04:05Z","body":"fixes"})");
     std::vector<std::string> asked;
-    for (const auto& r : server().requests())
-        asked.push_back(r.method + " " + r.target);
+    for (const auto& r : server().requests()) asked.push_back(r.method + " " + r.target);
     EXPECT_THAT(
         asked, ElementsAre(std::string("GET ") + kTemplatedPath, std::string("GET ") + kPlainPath));
 }
@@ -502,8 +499,7 @@ TEST(UpdaterTexts, UrlsAreShownWithoutSecrets) {
         {"http://127.0.0.1:8/x@y?k=v", "http://127.0.0.1:8/x@y"},
         {"http://h/a\nb", "http://h/a\\x0ab"},
     };
-    for (const auto& [url, shown] : cases)
-        EXPECT_EQ(url_for_display(url), shown);
+    for (const auto& [url, shown] : cases) EXPECT_EQ(url_for_display(url), shown);
 }
 
 TEST_F(UpdaterTest, OversizedPackageIsCutOff) {
@@ -578,8 +574,7 @@ TEST(Minisign, MalformedFilesAreRefused) {
     const auto lines_of = [](const std::string& text) {
         std::vector<std::string> lines;
         std::stringstream s(text);
-        for (std::string line; std::getline(s, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(s, line);) lines.push_back(line);
         return lines;
     };
     const auto l = lines_of(good);

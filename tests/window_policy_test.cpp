@@ -62,10 +62,11 @@ TEST_F(PlacementTest, ReadyShowShowsThenDemotesAndLogs) {
     app->clear_operations();
     auto lines = captured_log([&] { ASSERT_TRUE(commands::ready_show(app).ok()); });
     EXPECT_EQ(app->operations(), (std::vector<std::string>{"main.set_position(12,12)", "main.show",
-                                                            "main.set_always_on_top(false)",
-                                                            "app.restack_not_topmost"}));
-    EXPECT_EQ(lines, (std::vector<std::string>{"[window] ready_show 收到 alreadyVisible=false",
-                                               "[window] ready_show 完成 visible=true level=None"}));
+                                                           "main.set_always_on_top(false)",
+                                                           "app.restack_not_topmost"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"[window] ready_show 收到 alreadyVisible=false",
+                                        "[window] ready_show 完成 visible=true level=None"}));
     lines = captured_log([&] { ASSERT_TRUE(commands::ready_show(app).ok()); });
     EXPECT_EQ(lines.front(), "[window] ready_show 收到 alreadyVisible=true");
 }
@@ -98,10 +99,13 @@ TEST_F(PlacementTest, WatchdogParksThenShowsWhenThePageStaysSilent) {
     });
     EXPECT_EQ(time.recorded(), (std::vector<std::int64_t>{80, 4920}));
     EXPECT_TRUE(has_line(lines, "[window] 5s 前端未 ready_show，兜底显示"));
-    EXPECT_TRUE(has_line(lines, "[window] 延迟80ms(仍隐藏) visible=false outer_pos_px=Some((-10000, -10000)) "
-                                "outer_size_px=Some((466, 76)) logical_pos=Some((-10000.0, -10000.0)) "
-                                "logical_size=Some((466.0, 76.0)) scale=1"));
-    EXPECT_TRUE(has_line(lines, "[window] 提示：屏外/隐藏 logical=(-10000.0,-10000.0) size=(466.0x76.0)"));
+    EXPECT_TRUE(
+        has_line(lines,
+                 "[window] 延迟80ms(仍隐藏) visible=false outer_pos_px=Some((-10000, -10000)) "
+                 "outer_size_px=Some((466, 76)) logical_pos=Some((-10000.0, -10000.0)) "
+                 "logical_size=Some((466.0, 76.0)) scale=1"));
+    EXPECT_TRUE(
+        has_line(lines, "[window] 提示：屏外/隐藏 logical=(-10000.0,-10000.0) size=(466.0x76.0)"));
     EXPECT_TRUE(main()->state().visible);
     EXPECT_DOUBLE_EQ(main()->state().position.x, 12.0);
 }
@@ -122,13 +126,16 @@ TEST_F(PlacementTest, LogWindowStateFormatsScaleAndFailures) {
     main()->set_state(s);
     auto lines = captured_log([&] { commands::log_window_state(*main(), "t"); });
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "[window] t visible=false outer_pos_px=Some((15, 55)) outer_size_px=Some((582, 95)) "
-                        "logical_pos=Some((12.0, 44.0)) logical_size=Some((465.6, 76.0)) scale=1.25");
+    EXPECT_EQ(lines[0],
+              "[window] t visible=false outer_pos_px=Some((15, 55)) outer_size_px=Some((582, 95)) "
+              "logical_pos=Some((12.0, 44.0)) logical_size=Some((465.6, 76.0)) scale=1.25");
     app->faults().fail("outer_position", "x");
     app->faults().fail("scale_factor", "x");
     lines = captured_log([&] { commands::log_window_state(*main(), "t"); });
-    EXPECT_EQ(lines[0], "[window] t visible=false outer_pos_px=None outer_size_px=Some((582, 95)) logical_pos=None "
-                        "logical_size=Some((582.0, 95.0)) scale=1");
+    EXPECT_EQ(
+        lines[0],
+        "[window] t visible=false outer_pos_px=None outer_size_px=Some((582, 95)) logical_pos=None "
+        "logical_size=Some((582.0, 95.0)) scale=1");
 }
 
 TEST_F(PlacementTest, ShowBarRaisesAVisibleBarAndPlacesAHiddenOne) {
@@ -160,7 +167,8 @@ protected:
     void SetUp() override {
         WindowPolicyFixture::SetUp();
         std::shared_ptr<shell::Window> w = main();
-        (void)main()->on_event([this, w](const WindowEvent& e) { commands::on_window_event(app, w, e); });
+        (void)main()->on_event(
+            [this, w](const WindowEvent& e) { commands::on_window_event(app, w, e); });
         (void)main()->show();
     }
 };
@@ -169,7 +177,8 @@ TEST_F(RestPolicyTest, LossOfFocusWithoutGuardDemotesAtOnce) {
     raise_at(1000);
     FLOAT_GUARD_AT_MS = 0;
     auto lines = captured_log([&] { lose_focus(); });
-    EXPECT_EQ(lines, (std::vector<std::string>{"[window] Focused=false", "[window] lost focus → rest stack"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"[window] Focused=false",
+                                               "[window] lost focus → rest stack"}));
     EXPECT_FALSE(main()->state().always_on_top);
     EXPECT_EQ(main()->scripts().back(), commands::foreground_script(false));
 }
@@ -279,7 +288,8 @@ TEST_F(FocusTest, StealFocusOrderScriptsAndRetries) {
     lines = captured_log([&] {
         auto r = commands::steal_focus(app);
         ASSERT_TRUE(r.ok());
-        EXPECT_EQ(commands::focus_report_json(r.value()), R"({"isKeyWindow":true,"webviewFirstResponder":true})");
+        EXPECT_EQ(commands::focus_report_json(r.value()),
+                  R"({"isKeyWindow":true,"webviewFirstResponder":true})");
         join_threads();
     });
     EXPECT_EQ(lines, (std::vector<std::string>{
@@ -291,8 +301,9 @@ TEST_F(FocusTest, StealFocusOrderScriptsAndRetries) {
                          "[window] retry@700ms isKeyWindow=true webviewFR=true",
                      }));
     EXPECT_EQ(time.recorded(), (std::vector<std::int64_t>{80, 200, 400, 700}));
-    const std::string fg = "window.__zemloKeyWindow = true;window.dispatchEvent(new "
-                           "CustomEvent('zemlo-foreground',{detail:{focused:true}}));";
+    const std::string fg =
+        "window.__zemloKeyWindow = true;window.dispatchEvent(new "
+        "CustomEvent('zemlo-foreground',{detail:{focused:true}}));";
     EXPECT_EQ(commands::foreground_script(true), fg);
     std::vector<std::string> expected = {commands::FOCUS_SCRIPT, fg};
     for (int i = 0; i < 4; ++i) {
@@ -323,7 +334,8 @@ TEST_F(FocusTest, FailuresAreLoggedAndTheAnswerStaysTrue) {
 
 TEST_F(FocusTest, RetryPassesWithoutAnAnswerLogNothing) {
     app->end_loop();
-    auto lines = captured_log([&] { std::thread([&] { commands::focus_retry_loop(main(), app); }).join(); });
+    auto lines =
+        captured_log([&] { std::thread([&] { commands::focus_retry_loop(main(), app); }).join(); });
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(time.recorded().size(), 4u);
 }
@@ -414,7 +426,8 @@ class SetupTest : public test::WindowPolicyFixture {};
 TEST_F(SetupTest, NormalStartParksTheBarAndInstallsTheTray) {
     auto lines = captured_log([&] { setup_app(app); });
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "[window] create 后 is_visible=false（app_context.cpp visible 应为 false）");
+    EXPECT_EQ(lines[0],
+              "[window] create 后 is_visible=false（app_context.cpp visible 应为 false）");
     EXPECT_TRUE(lines[1].starts_with("[window] create(屏外隐藏) visible=false"));
     EXPECT_TRUE(lines[2].starts_with("[window] 提示：屏外/隐藏"));
     for (const auto& l : lines) EXPECT_FALSE(l.starts_with("[tray]")) << l;
@@ -424,7 +437,9 @@ TEST_F(SetupTest, NormalStartParksTheBarAndInstallsTheTray) {
     EXPECT_TRUE(s.skip_taskbar);
     EXPECT_TRUE(app->tray());
     const auto ops = app->operations();
-    const auto at = [&](const std::string& op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
+    const auto at = [&](const std::string& op) {
+        return std::find(ops.begin(), ops.end(), op) - ops.begin();
+    };
     EXPECT_LT(at("main.set_position(-10000,-10000)"), at("main.on_event"));
     EXPECT_LT(at("main.on_event"), at("main.set_skip_taskbar(true)"));
     EXPECT_LT(at("main.set_skip_taskbar(true)"), at("app.build_tray"));
@@ -496,7 +511,8 @@ TEST_F(WindowCommandsTest, AnswersAndErrors) {
     EXPECT_EQ(invoke("window_ready_show").payload, "null");
     EXPECT_EQ(invoke("window_float").payload, "null");
     EXPECT_EQ(invoke("window_is_foreground").payload, "true");
-    EXPECT_EQ(invoke("window_steal_focus").payload, R"({"isKeyWindow":true,"webviewFirstResponder":true})");
+    EXPECT_EQ(invoke("window_steal_focus").payload,
+              R"({"isKeyWindow":true,"webviewFirstResponder":true})");
 
     app->faults().fail("is_focused", "gone");
     auto r = invoke("window_is_foreground");
@@ -504,8 +520,8 @@ TEST_F(WindowCommandsTest, AnswersAndErrors) {
     EXPECT_EQ(r.payload, "读焦点失败: gone");
 
     app->remove_window("main");
-    for (const std::string name : {"window_rest", "window_is_foreground", "window_ready_show", "window_float",
-                                   "window_steal_focus"}) {
+    for (const std::string name : {"window_rest", "window_is_foreground", "window_ready_show",
+                                   "window_float", "window_steal_focus"}) {
         auto out = invoke(name);
         EXPECT_FALSE(out.ok) << name;
         EXPECT_EQ(out.payload, "主窗口不存在");

@@ -29,7 +29,9 @@ private:
     int fd_;
 };
 
-Error os_failure(int err) { return make_error(os_error(err)); }
+Error os_failure(int err) {
+    return make_error(os_error(err));
+}
 
 Result<void> write_all(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -47,7 +49,9 @@ std::atomic<unsigned> g_counter{0};
 
 }  // namespace
 
-std::string os_error(int err) { return fmt::format("{} (os error {})", std::strerror(err), err); }
+std::string os_error(int err) {
+    return fmt::format("{} (os error {})", std::strerror(err), err);
+}
 
 void make_private_dirs(const fs::path& dir) {
     if (dir.empty()) return;

@@ -10,7 +10,9 @@ bool is_name_char(char c) {
            c == '-';
 }
 
-bool is_b64url(char c) { return is_name_char(c); }
+bool is_b64url(char c) {
+    return is_name_char(c);
+}
 
 bool sensitive(std::string_view name) {
     const std::string lower = text::ascii_lower(name);

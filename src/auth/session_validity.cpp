@@ -32,7 +32,9 @@ bool is_valid(const StoredSession& s, std::int64_t now) {
     return now + kValidityMarginSeconds < s.expires_at;
 }
 
-AuthUser user_of(const StoredSession& s) { return AuthUser{s.uid, s.email, false}; }
+AuthUser user_of(const StoredSession& s) {
+    return AuthUser{s.uid, s.email, false};
+}
 
 // Lower-casing as full Unicode lower-casing does it, as far as the result can be ASCII: the
 // only non-ASCII characters whose lower case holds ASCII letters are KELVIN SIGN and
@@ -63,7 +65,9 @@ bool contains(std::string_view s, std::string_view part) {
 
 }  // namespace
 
-std::unique_lock<std::mutex> lock_session() { return std::unique_lock<std::mutex>(g_session_mu); }
+std::unique_lock<std::mutex> lock_session() {
+    return std::unique_lock<std::mutex>(g_session_mu);
+}
 
 bool is_definitive_refresh_failure(std::string_view failure) {
     const std::string t = lower_for_matching(failure);

@@ -28,7 +28,8 @@ Result<std::optional<std::string>> signed_in_uid() {
 Result<void> check_page_uid(std::string_view uid) {
     if (uid.empty()) return {};
     auto current = signed_in_uid();
-    if (!current.ok() || !current.value() || *current.value() != uid) return make_error("[NEED_LOGIN] 请先登录");
+    if (!current.ok() || !current.value() || *current.value() != uid)
+        return make_error("[NEED_LOGIN] 请先登录");
     return {};
 }
 

@@ -17,9 +17,13 @@ constexpr std::string_view kVerifyPath = "/auth/v1/verification/verify";
 constexpr std::string_view kSignInPath = "/auth/v1/signin";
 constexpr std::string_view kSignUpPath = "/auth/v1/signup";
 
-std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
+std::string trimmed(std::string_view s) {
+    return std::string(text::trim(s));
+}
 
-bool has_at(std::string_view email) { return email.find('@') != std::string_view::npos; }
+bool has_at(std::string_view email) {
+    return email.find('@') != std::string_view::npos;
+}
 
 Result<auth::TokenResponse> sign_in(const std::string& verification_token) {
     const auto headers = ZTRY(auth::auth_headers());

@@ -48,7 +48,8 @@ std::string_view trim_quotes(std::string_view s) {
 }
 
 std::string join_path(const std::string& base, std::string_view relative) {
-    if (!base.empty() && (base.back() == '\\' || base.back() == '/')) return base + std::string(relative);
+    if (!base.empty() && (base.back() == '\\' || base.back() == '/'))
+        return base + std::string(relative);
     return base + "\\" + std::string(relative);
 }
 
@@ -59,7 +60,8 @@ std::string registry_text(const RegistryValue& v) {
     const auto& d = v.data;
     for (size_t i = 0; i < d.size(); ++i) {
         char32_t c = d[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < d.size() && d[i + 1] >= 0xDC00 && d[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < d.size() && d[i + 1] >= 0xDC00 &&
+            d[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (d[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -77,7 +79,8 @@ std::string registry_text(const RegistryValue& v) {
 std::optional<std::string> find_installed_browser(const KnownBrowser& row, BrowserProbe& probe) {
     const std::string subkeys[] = {
         fmt::format("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\{}", row.executable),
-        fmt::format("SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\{}", row.executable),
+        fmt::format("SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\{}",
+                    row.executable),
     };
     std::optional<std::string> candidate;
     for (RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
@@ -131,7 +134,8 @@ std::u16string utf16_of(std::string_view utf8) {
         const auto b = static_cast<unsigned char>(valid[i]);
         const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         char32_t c = len == 1 ? b : b & (0x7F >> len);
-        for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(valid[i + k]) & 0x3F);
+        for (int k = 1; k < len; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(valid[i + k]) & 0x3F);
         i += len;
         if (c >= 0x10000) {
             c -= 0x10000;
@@ -146,7 +150,8 @@ std::u16string utf16_of(std::string_view utf8) {
 
 class SystemProbe final : public BrowserProbe {
 public:
-    std::optional<RegistryValue> read_default_value(RegistryRoot root, const std::string& subkey) override {
+    std::optional<RegistryValue> read_default_value(RegistryRoot root,
+                                                    const std::string& subkey) override {
         const auto exe = subkey.substr(subkey.rfind('\\') + 1);
         if (subkey.find("WOW6432Node") != std::string::npos) return std::nullopt;
         const auto* names = linux_names(exe);
@@ -166,7 +171,8 @@ public:
 
     PathKind path_kind(const std::string& path) override {
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? PathKind::Missing : PathKind::Unreadable;
+        if (::stat(path.c_str(), &st) != 0)
+            return errno == ENOENT ? PathKind::Missing : PathKind::Unreadable;
         if (S_ISDIR(st.st_mode)) return PathKind::Folder;
         return (st.st_mode & S_IXUSR) ? PathKind::File : PathKind::Missing;
     }
@@ -174,8 +180,8 @@ public:
 private:
     static const std::vector<std::string>* linux_names(const std::string& exe) {
         static const std::vector<std::string> edge = {"microsoft-edge", "microsoft-edge-stable"};
-        static const std::vector<std::string> chrome = {"google-chrome", "google-chrome-stable", "chromium",
-                                                        "chromium-browser"};
+        static const std::vector<std::string> chrome = {"google-chrome", "google-chrome-stable",
+                                                        "chromium", "chromium-browser"};
         static const std::vector<std::string> firefox = {"firefox", "firefox-esr"};
         if (exe == "msedge.exe") return &edge;
         if (exe == "chrome.exe") return &chrome;
@@ -191,7 +197,8 @@ private:
             while (!rest.empty()) {
                 const auto colon = rest.find(':');
                 const std::string dir(rest.substr(0, colon));
-                rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+                rest =
+                    colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
                 if (dir.empty() || dir.front() != '/') continue;
                 const std::string candidate = dir + "/" + name;
                 if (path_kind(candidate) == PathKind::File) return candidate;
@@ -202,8 +209,10 @@ private:
 
     std::optional<std::string> in_install_folders(const std::string& exe) {
         static const std::vector<std::string> edge = {"/opt/microsoft/msedge/msedge"};
-        static const std::vector<std::string> chrome = {"/opt/google/chrome/chrome", "/usr/lib/chromium/chromium"};
-        static const std::vector<std::string> firefox = {"/usr/lib/firefox/firefox", "/usr/lib/firefox-esr/firefox-esr"};
+        static const std::vector<std::string> chrome = {"/opt/google/chrome/chrome",
+                                                        "/usr/lib/chromium/chromium"};
+        static const std::vector<std::string> firefox = {"/usr/lib/firefox/firefox",
+                                                         "/usr/lib/firefox-esr/firefox-esr"};
         const auto& list = exe == "msedge.exe" ? edge : exe == "chrome.exe" ? chrome : firefox;
         for (const auto& p : list)
             if (path_kind(p) == PathKind::File) return p;

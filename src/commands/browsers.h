@@ -30,7 +30,8 @@ class BrowserProbe {
 public:
     virtual ~BrowserProbe() = default;
     // The default value of root\subkey, or nothing when the key or value cannot be read.
-    virtual std::optional<RegistryValue> read_default_value(RegistryRoot root, const std::string& subkey) = 0;
+    virtual std::optional<RegistryValue> read_default_value(RegistryRoot root,
+                                                            const std::string& subkey) = 0;
     virtual std::optional<std::string> env(const char* name) = 0;
     virtual PathKind path_kind(const std::string& path) = 0;
 };
@@ -40,12 +41,12 @@ std::optional<std::string> find_installed_browser(const KnownBrowser& row, Brows
 // The compact JSON array of the browsers found, in table order.
 std::string list_installed_browsers_json(BrowserProbe& probe);
 
-// Answers from this system: executables on the PATH stand for the per-user App Paths entries and the
-// usual install folders for the machine-wide ones; there are no program-files variables here.
+// Answers from this system: executables on the PATH stand for the per-user App Paths entries and
+// the usual install folders for the machine-wide ones; there are no program-files variables here.
 BrowserProbe& system_browser_probe();
 
-// Registry text as the lookup reads it: UTF-16 to UTF-8 (lone surrogates become U+FFFD), trailing NULs
-// dropped, remaining NULs of a multi-string as line feeds.
+// Registry text as the lookup reads it: UTF-16 to UTF-8 (lone surrogates become U+FFFD), trailing
+// NULs dropped, remaining NULs of a multi-string as line feeds.
 std::string registry_text(const RegistryValue& v);
 
 }  // namespace zemlo::commands

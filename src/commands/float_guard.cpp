@@ -13,7 +13,8 @@ std::uint64_t guard_now_ms() {
 
 void raise_on_top(shell::Window& window) {
     FLOAT_GUARD_AT_MS.store(guard_now_ms(), std::memory_order_relaxed);
-    if (auto r = window.set_always_on_top(true); !r) logf("[window] set_always_on_top 失败: {}", r.error());
+    if (auto r = window.set_always_on_top(true); !r)
+        logf("[window] set_always_on_top 失败: {}", r.error());
 }
 
 Result<void> float_bar(const shell::AppHandle& app) {
@@ -26,7 +27,8 @@ Result<void> float_bar(const shell::AppHandle& app) {
 }
 
 void demote_to_rest_stack(shell::Window& window, shell::App& app) {
-    if (auto r = window.set_always_on_top(false); !r) logf("[window] set_always_on_top(false) 失败: {}", r.error());
+    if (auto r = window.set_always_on_top(false); !r)
+        logf("[window] set_always_on_top(false) 失败: {}", r.error());
     auto handle = window.native_handle();
     if (!handle) {
         logf("[window] 取 HWND 失败: {}", handle.error());

@@ -34,12 +34,14 @@ const char* const KEY_READY_SCRIPT = "window.dispatchEvent(new Event('zemlo-nati
 std::string foreground_script(bool focused) {
     const char* b = focused ? "true" : "false";
     return fmt::format(
-        "window.__zemloKeyWindow = {};window.dispatchEvent(new CustomEvent('zemlo-foreground',{{detail:{{focused:{}}}}}));",
+        "window.__zemloKeyWindow = {};window.dispatchEvent(new "
+        "CustomEvent('zemlo-foreground',{{detail:{{focused:{}}}}}));",
         b, b);
 }
 
 void emit_foreground(shell::Window& window, bool focused) {
-    if (auto r = window.eval(foreground_script(focused)); !r) logf("[window] emit foreground 失败: {}", r.error());
+    if (auto r = window.eval(foreground_script(focused)); !r)
+        logf("[window] emit foreground 失败: {}", r.error());
 }
 
 std::string focus_report_json(const FocusReport& r) {
@@ -64,7 +66,8 @@ Result<FocusReport> steal_focus(const shell::AppHandle& app) {
     }
     emit_foreground(*main, true);
     window_env().spawn_thread([main, app] { focus_retry_loop(main, app); });
-    logf("[window] steal_focus isKeyWindow={} webviewFR={}", report.is_key_window, report.webview_first_responder);
+    logf("[window] steal_focus isKeyWindow={} webviewFR={}", report.is_key_window,
+         report.webview_first_responder);
     return report;
 }
 
@@ -79,9 +82,8 @@ void focus_retry_loop(const std::shared_ptr<shell::Window>& window, const shell:
     for (int delay : FOCUS_RETRY_DELAYS_MS) {
         window_env().sleeper->sleep_for(std::chrono::milliseconds(delay));
         auto [tx, rx] = OneShot<FocusReport>::make();
-        auto posted = app->run_on_main(shell::MainTask([window, tx = std::move(tx)]() mutable {
-            tx.send(focus_composer(*window));
-        }));
+        auto posted = app->run_on_main(shell::MainTask(
+            [window, tx = std::move(tx)]() mutable { tx.send(focus_composer(*window)); }));
         if (!posted) continue;
         if (auto reply = rx.wait())
             logf("[window] retry@{}ms isKeyWindow={} webviewFR={}", delay, reply->is_key_window,

@@ -2,6 +2,8 @@
 
 namespace zemlo::commands {
 
-Result<std::string> memo_list(const InvokeCall&) { return std::string("[]"); }
+Result<std::string> memo_list(const InvokeCall&) {
+    return std::string("[]");
+}
 
 }  // namespace zemlo::commands

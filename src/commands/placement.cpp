@@ -21,7 +21,9 @@ std::string some_pair(const std::optional<std::pair<A, B>>& p, std::string (*fmt
     return fmt::format("Some(({}, {}))", fmt_one(p->first), fmt_one(p->second));
 }
 
-std::string int_text(std::int64_t v) { return fmt::format("{}", v); }
+std::string int_text(std::int64_t v) {
+    return fmt::format("{}", v);
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ Result<void> ready_show(const shell::AppHandle& app) {
         const auto& m = *monitor.value();
         y = static_cast<double>(m.work_area_position.y) / m.scale_factor + kBarMargin;
     }
-    if (auto r = main->set_position({kBarMargin, y}); !r) logf("[window] ready_show set_position 失败: {}", r.error());
+    if (auto r = main->set_position({kBarMargin, y}); !r)
+        logf("[window] ready_show set_position 失败: {}", r.error());
     if (auto r = main->show(); !r) {
         logf("[window] ready_show show 失败: {}", r.error());
         return make_error(fmt::format("show 失败: {}", r.error()));
@@ -66,7 +69,8 @@ void ready_show_watchdog(const shell::AppHandle& app) {
     if (!main) return;
     if (auto visible = main->is_visible(); visible.ok() && visible.value()) return;
     log_line("[window] 5s 前端未 ready_show，兜底显示");
-    (void)shell::run_on_main_and_wait<void>(app, [](const shell::AppHandle& a) { return ready_show(a); });
+    (void)shell::run_on_main_and_wait<void>(
+        app, [](const shell::AppHandle& a) { return ready_show(a); });
 }
 
 void show_bar(const shell::AppHandle& app) {
@@ -77,9 +81,11 @@ void show_bar(const shell::AppHandle& app) {
         (void)main->unminimize();
         (void)main->show();
         (void)main->set_focus();
-        (void)shell::run_on_main_and_wait<void>(app, [](const shell::AppHandle& a) { return float_bar(a); });
+        (void)shell::run_on_main_and_wait<void>(
+            app, [](const shell::AppHandle& a) { return float_bar(a); });
     } else {
-        (void)shell::run_on_main_and_wait<void>(app, [](const shell::AppHandle& a) { return ready_show(a); });
+        (void)shell::run_on_main_and_wait<void>(
+            app, [](const shell::AppHandle& a) { return ready_show(a); });
     }
 }
 
@@ -98,14 +104,18 @@ void log_window_state(shell::Window& window, const std::string& tag) {
         size_px = std::pair<std::int64_t, std::int64_t>{s.value().width, s.value().height};
         size_logical = std::pair{s.value().width / scale, s.value().height / scale};
     }
-    logf("[window] {} visible={} outer_pos_px={} outer_size_px={} logical_pos={} logical_size={} scale={}", tag,
-         visible, some_pair(pos_px, &int_text), some_pair(size_px, &int_text), some_pair(pos_logical, &debug_real),
-         some_pair(size_logical, &debug_real), fmt::format("{}", scale));
+    logf(
+        "[window] {} visible={} outer_pos_px={} outer_size_px={} logical_pos={} logical_size={} "
+        "scale={}",
+        tag, visible, some_pair(pos_px, &int_text), some_pair(size_px, &int_text),
+        some_pair(pos_logical, &debug_real), some_pair(size_logical, &debug_real),
+        fmt::format("{}", scale));
     if (pos_logical && size_logical) {
         const auto [x, y] = *pos_logical;
         const auto [w, h] = *size_logical;
         if (x < -1 || y < -1 || w < 1 || h < 1)
-            logf("[window] 提示：屏外/隐藏 logical=({:.1f},{:.1f}) size=({:.1f}x{:.1f})", x, y, w, h);
+            logf("[window] 提示：屏外/隐藏 logical=({:.1f},{:.1f}) size=({:.1f}x{:.1f})", x, y, w,
+                 h);
     }
 }
 

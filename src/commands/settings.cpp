@@ -2,6 +2,8 @@
 
 namespace zemlo::commands {
 
-Result<std::string> settings_ping(const InvokeCall&) { return std::string("\"pong\""); }
+Result<std::string> settings_ping(const InvokeCall&) {
+    return std::string("\"pong\"");
+}
 
 }  // namespace zemlo::commands

@@ -11,7 +11,8 @@ Result<void> install_tray(const shell::AppHandle& app) {
         const char* id;
         const char* label;
     };
-    const ItemSpec specs[] = {{"show-bar", "显示长条"}, {"check-update", "检查更新"}, {"quit", "退出"}};
+    const ItemSpec specs[] = {
+        {"show-bar", "显示长条"}, {"check-update", "检查更新"}, {"quit", "退出"}};
     std::vector<shell::MenuItem> items;
     for (const auto& s : specs) {
         auto item = app->create_menu_item(s.id, s.label, true);
@@ -29,13 +30,16 @@ Result<void> install_tray(const shell::AppHandle& app) {
     tray.on_menu_event = &on_tray_menu_event;
     tray.on_icon_event = &on_tray_icon_event;
     tray.icon = app->default_window_icon();
-    if (auto r = app->build_tray(std::move(tray)); !r) return make_error(fmt::format("安装托盘失败: {}", r.error()));
+    if (auto r = app->build_tray(std::move(tray)); !r)
+        return make_error(fmt::format("安装托盘失败: {}", r.error()));
     return {};
 }
 
 void on_tray_icon_event(const shell::AppHandle& app, const shell::TrayIconEvent& event) {
     using E = shell::TrayIconEvent;
-    if (event.kind == E::Kind::Click && event.button == E::Button::Left && event.state == E::State::Up) show_bar(app);
+    if (event.kind == E::Kind::Click && event.button == E::Button::Left &&
+        event.state == E::State::Up)
+        show_bar(app);
 }
 
 void on_tray_menu_event(const shell::AppHandle& app, const std::string& item_id) {

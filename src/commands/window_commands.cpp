@@ -24,7 +24,8 @@ void answer_null(const InvokeCall& call, const Result<void>& r) {
 }  // namespace
 
 void window_float(InvokeCall& call) {
-    answer_null(call, shell::run_on_main_and_wait<void>(call.app, [](const shell::AppHandle& a) { return float_bar(a); }));
+    answer_null(call, shell::run_on_main_and_wait<void>(
+                          call.app, [](const shell::AppHandle& a) { return float_bar(a); }));
 }
 
 void window_clear_float_guard(InvokeCall& call) {
@@ -34,14 +35,15 @@ void window_clear_float_guard(InvokeCall& call) {
 }
 
 void window_rest(InvokeCall& call) {
-    auto r = shell::run_on_main_and_wait<std::int64_t>(call.app, [](const shell::AppHandle& a) -> Result<std::int64_t> {
-        auto main = a->get_window("main");
-        if (!main) return make_error("主窗口不存在");
-        demote_to_rest_stack(*main, *a);
-        const std::int64_t level = 0;
-        logf("[window] rest level={}", level);
-        return level;
-    });
+    auto r = shell::run_on_main_and_wait<std::int64_t>(
+        call.app, [](const shell::AppHandle& a) -> Result<std::int64_t> {
+            auto main = a->get_window("main");
+            if (!main) return make_error("主窗口不存在");
+            demote_to_rest_stack(*main, *a);
+            const std::int64_t level = 0;
+            logf("[window] rest level={}", level);
+            return level;
+        });
     if (r) {
         call.resolver.resolve_json(fmt::format("{}", r.value()));
     } else {
@@ -50,13 +52,14 @@ void window_rest(InvokeCall& call) {
 }
 
 void window_is_foreground(InvokeCall& call) {
-    auto r = shell::run_on_main_and_wait<bool>(call.app, [](const shell::AppHandle& a) -> Result<bool> {
-        auto main = a->get_window("main");
-        if (!main) return make_error("主窗口不存在");
-        auto focused = main->is_focused();
-        if (!focused) return make_error(fmt::format("读焦点失败: {}", focused.error()));
-        return focused.value();
-    });
+    auto r =
+        shell::run_on_main_and_wait<bool>(call.app, [](const shell::AppHandle& a) -> Result<bool> {
+            auto main = a->get_window("main");
+            if (!main) return make_error("主窗口不存在");
+            auto focused = main->is_focused();
+            if (!focused) return make_error(fmt::format("读焦点失败: {}", focused.error()));
+            return focused.value();
+        });
     if (r) {
         call.resolver.resolve_json(r.value() ? "true" : "false");
     } else {
@@ -65,11 +68,13 @@ void window_is_foreground(InvokeCall& call) {
 }
 
 void window_ready_show(InvokeCall& call) {
-    answer_null(call, shell::run_on_main_and_wait<void>(call.app, [](const shell::AppHandle& a) { return ready_show(a); }));
+    answer_null(call, shell::run_on_main_and_wait<void>(
+                          call.app, [](const shell::AppHandle& a) { return ready_show(a); }));
 }
 
 void window_steal_focus(InvokeCall& call) {
-    auto r = shell::run_on_main_and_wait<FocusReport>(call.app, [](const shell::AppHandle& a) { return steal_focus(a); });
+    auto r = shell::run_on_main_and_wait<FocusReport>(
+        call.app, [](const shell::AppHandle& a) { return steal_focus(a); });
     if (r) {
         call.resolver.resolve_json(focus_report_json(r.value()));
     } else {

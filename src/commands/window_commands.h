@@ -4,7 +4,8 @@
 
 namespace zemlo::commands {
 
-// Synchronous commands: they run inside the dispatcher on the event-loop thread and read no arguments.
+// Synchronous commands: they run inside the dispatcher on the event-loop thread and read no
+// arguments.
 void window_float(InvokeCall& call);
 void window_clear_float_guard(InvokeCall& call);
 void window_rest(InvokeCall& call);

@@ -19,8 +19,7 @@ Result<std::optional<T>> read_optional(const ArgReader& args, std::string_view k
 
 }  // namespace
 
-ArgReader::ArgReader(std::string_view command, const InvokePayload& payload)
-    : command_(command) {
+ArgReader::ArgReader(std::string_view command, const InvokePayload& payload) : command_(command) {
     if (const auto* value = std::get_if<nlohmann::json>(&payload)) {
         if (value->is_object()) object_ = value;
     } else {
@@ -34,8 +33,8 @@ Error ArgReader::fail(std::string_view key, std::string_view cause) const {
 
 Result<const nlohmann::json*> ArgReader::lookup(std::string_view key) const {
     if (bytes_) {
-        return fail(key, fmt::format(
-                             "command {} expected a value for key {} but the IPC call used a bytes "
+        return fail(
+            key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes "
                              "payload",
                              command_, key));
     }

@@ -18,12 +18,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_name_char(char c) { return is_name_start(c) || is_digit(c) || c == '.'; }
+bool is_name_start(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_name_char(char c) {
+    return is_name_start(c) || is_digit(c) || c == '.';
+}
 // A bare `$NAME` stops at a dot so that "$HOST.example" reads as a reference plus text.
-bool is_bare_reference_char(char c) { return is_name_start(c) || is_digit(c); }
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_bare_reference_char(char c) {
+    return is_name_start(c) || is_digit(c);
+}
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 constexpr size_t npos = std::string_view::npos;
 // Backslash escapes of double-quoted values and what they stand for; any other is an error.

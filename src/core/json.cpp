@@ -161,17 +161,27 @@ std::string debug_quoted(std::string_view raw) {
     std::string out = "\"";
     for (const char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
-            } else {
-                out += c;
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(c));
+                } else {
+                    out += c;
+                }
         }
     }
     out += '"';
@@ -219,20 +229,25 @@ std::string compact(const nlohmann::ordered_json& value) {
 
 std::string describe_found(const nlohmann::json& value) {
     switch (value.type()) {
-    case json::value_t::null:
-    case json::value_t::discarded: return "null";
-    case json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case json::value_t::number_integer:
-        return fmt::format("integer `{}`", value.get<std::int64_t>());
-    case json::value_t::number_unsigned:
-        return fmt::format("integer `{}`", value.get<std::uint64_t>());
-    case json::value_t::number_float:
-        return fmt::format("floating point `{}`", float_text(value.get<double>()));
-    case json::value_t::string:
-        return "string " + debug_quoted(value.get_ref<const std::string&>());
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    case json::value_t::binary: return "byte array";
+        case json::value_t::null:
+        case json::value_t::discarded:
+            return "null";
+        case json::value_t::boolean:
+            return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+        case json::value_t::number_integer:
+            return fmt::format("integer `{}`", value.get<std::int64_t>());
+        case json::value_t::number_unsigned:
+            return fmt::format("integer `{}`", value.get<std::uint64_t>());
+        case json::value_t::number_float:
+            return fmt::format("floating point `{}`", float_text(value.get<double>()));
+        case json::value_t::string:
+            return "string " + debug_quoted(value.get_ref<const std::string&>());
+        case json::value_t::array:
+            return "sequence";
+        case json::value_t::object:
+            return "map";
+        case json::value_t::binary:
+            return "byte array";
     }
     return "null";
 }

@@ -26,8 +26,7 @@ Result<std::vector<nlohmann::json>> read_list(const nlohmann::json& v) {
 RecordReader::RecordReader(const nlohmann::json& obj, std::string_view record_name)
     : obj_(&obj), record_name_(record_name) {}
 
-Result<RecordReader> RecordReader::open(const nlohmann::json& value,
-                                        std::string_view record_name) {
+Result<RecordReader> RecordReader::open(const nlohmann::json& value, std::string_view record_name) {
     if (!value.is_object()) {
         return json::invalid_type(value, fmt::format("struct {}", record_name));
     }

@@ -12,13 +12,18 @@ struct Error {
     std::string text;
 };
 
-inline Error make_error(std::string text) { return Error{std::move(text)}; }
+inline Error make_error(std::string text) {
+    return Error{std::move(text)};
+}
 
 template <class T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor): ergonomic returns
-    Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}      // NOLINT(google-explicit-constructor)
+    Result(T value)
+        : v_(std::in_place_index<0>, std::move(value)) {
+    }  // NOLINT(google-explicit-constructor): ergonomic returns
+    Result(Error e)
+        : v_(std::in_place_index<1>, std::move(e)) {}  // NOLINT(google-explicit-constructor)
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -53,15 +58,16 @@ private:
     bool failed_ = false;
 };
 
-inline Result<void> ok() { return {}; }
+inline Result<void> ok() {
+    return {};
+}
 
 }  // namespace zemlo
 
 // Propagates the error of a Result expression, else yields its value (GNU statement expression).
-#define ZTRY(expr)                                        \
-    ({                                                    \
-        auto zemlo_try_result_ = (expr);                  \
-        if (!zemlo_try_result_.ok())                      \
-            return zemlo_try_result_.take_error();        \
-        zemlo_try_result_.take();                         \
+#define ZTRY(expr)                                                          \
+    ({                                                                      \
+        auto zemlo_try_result_ = (expr);                                    \
+        if (!zemlo_try_result_.ok()) return zemlo_try_result_.take_error(); \
+        zemlo_try_result_.take();                                           \
     })

@@ -47,12 +47,14 @@ private:
                 // Commands often come in bursts: a short spin picks the next one up without the
                 // cost of a sleep and a wake-up.
                 lk.unlock();
-                const auto spin_end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-                while (pending_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < spin_end)
+                const auto spin_end =
+                    std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+                while (pending_.load(std::memory_order_acquire) == 0 &&
+                       std::chrono::steady_clock::now() < spin_end)
                     std::this_thread::yield();
                 lk.lock();
-                const bool woke =
-                    !queue_.empty() || cv_.wait_for(lk, std::chrono::seconds(30), [&] { return !queue_.empty(); });
+                const bool woke = !queue_.empty() || cv_.wait_for(lk, std::chrono::seconds(30),
+                                                                  [&] { return !queue_.empty(); });
                 --idle_;
                 if (!woke && queue_.empty() && workers_ > keep) {
                     --workers_;
@@ -85,12 +87,16 @@ Pool& pool() {
 
 }  // namespace
 
-void spawn(UniqueFunction<void()> task) { pool().spawn(std::move(task)); }
+void spawn(UniqueFunction<void()> task) {
+    pool().spawn(std::move(task));
+}
 
 void spawn_thread(UniqueFunction<void()> task) {
     std::thread([t = std::move(task)]() mutable { t(); }).detach();
 }
 
-Stats stats() { return pool().stats(); }
+Stats stats() {
+    return pool().stats();
+}
 
 }  // namespace zemlo::runtime

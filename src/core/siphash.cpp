@@ -26,8 +26,7 @@ struct State {
     }
 
     void rounds(int n) {
-        for (int i = 0; i < n; ++i)
-            round();
+        for (int i = 0; i < n; ++i) round();
     }
 
     void absorb(uint64_t m, int c_rounds) {
@@ -41,8 +40,7 @@ struct State {
 
 uint64_t load_le(const unsigned char* p, size_t n) {
     uint64_t m = 0;
-    for (size_t i = 0; i < n; ++i)
-        m |= uint64_t{p[i]} << (8 * i);
+    for (size_t i = 0; i < n; ++i) m |= uint64_t{p[i]} << (8 * i);
     return m;
 }
 
@@ -51,12 +49,10 @@ uint64_t load_le(const unsigned char* p, size_t n) {
 State compress(int c_rounds, uint64_t k0, uint64_t k1, std::string_view data, bool wide) {
     State s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
             k1 ^ 0x7465646279746573ULL};
-    if (wide)
-        s.v1 ^= 0xee;
+    if (wide) s.v1 ^= 0xee;
     const auto* p = reinterpret_cast<const unsigned char*>(data.data());
     const size_t whole = data.size() / 8 * 8;
-    for (size_t i = 0; i < whole; i += 8)
-        s.absorb(load_le(p + i, 8), c_rounds);
+    for (size_t i = 0; i < whole; i += 8) s.absorb(load_le(p + i, 8), c_rounds);
     const uint64_t last = (uint64_t{data.size()} << 56) | load_le(p + whole, data.size() - whole);
     s.absorb(last, c_rounds);
     return s;

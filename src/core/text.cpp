@@ -74,7 +74,8 @@ std::string_view trim_end(std::string_view s) {
     size_t end = s.size();
     while (end > 0) {
         size_t start = end - 1;
-        while (start > 0 && (static_cast<uint8_t>(s[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+        while (start > 0 && (static_cast<uint8_t>(s[start]) & 0xC0) == 0x80 && end - start < 4)
+            --start;
         char32_t c = 0;
         size_t bad = 0;
         const size_t n = decode(s, start, c, bad);
@@ -84,7 +85,9 @@ std::string_view trim_end(std::string_view s) {
     return s.substr(0, end);
 }
 
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+std::string_view trim(std::string_view s) {
+    return trim_end(trim_start(s));
+}
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);

@@ -75,11 +75,9 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* cap = static_cast<Capture*>(user);
     size_t n = size * count;
-    if (cap->head_done)
-        return n;  // trailers
+    if (cap->head_done) return n;  // trailers
     std::string_view line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
 
     if (line.starts_with("HTTP/")) {
         // A new head begins: after a 1xx interim answer only the final one counts.
@@ -99,8 +97,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
             cap->status = code;
         }
     } else if (line.empty()) {
-        if (cap->status >= 200)
-            cap->head_done = true;
+        if (cap->status >= 200) cap->head_done = true;
     } else if ((line.front() == ' ' || line.front() == '\t') && !cap->headers.empty()) {
         auto& value = cap->headers.back().second;
         value += ' ';
@@ -127,12 +124,11 @@ std::variant<Prepared, Failure> prepare(const Request& request) {
         return build_failure("a HEAD request cannot carry a body");
 
     UrlPtr url(curl_url());
-    if (!url)
-        return build_failure("out of memory");
-    CURLUcode uc = request.url.find('\0') != std::string::npos
-                       ? CURLUE_MALFORMED_INPUT
-                       : curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(),
-                                      CURLU_NON_SUPPORT_SCHEME);
+    if (!url) return build_failure("out of memory");
+    CURLUcode uc =
+        request.url.find('\0') != std::string::npos
+            ? CURLUE_MALFORMED_INPUT
+            : curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), CURLU_NON_SUPPORT_SCHEME);
     if (uc != CURLUE_OK)
         return build_failure(fmt::format("invalid URL: {}", curl_url_strerror(uc)));
     char* raw_scheme = nullptr;
@@ -141,14 +137,12 @@ std::variant<Prepared, Failure> prepare(const Request& request) {
     CurlString scheme(raw_scheme);
     std::string lower = text::ascii_lower(scheme.get());
     if (lower != "http" && lower != "https")
-        return build_failure(
-            fmt::format("unsupported URL scheme \"{}\"", printable(scheme.get())));
+        return build_failure(fmt::format("unsupported URL scheme \"{}\"", printable(scheme.get())));
 
     SlistPtr list;
     auto append = [&list](const std::string& line) {
         curl_slist* head = curl_slist_append(list.get(), line.c_str());
-        if (!head)
-            return false;
+        if (!head) return false;
         (void)list.release();
         list.reset(head);
         return true;
@@ -179,8 +173,7 @@ bool sends_body(const Request& request) {
 }
 
 long clamp_ms(std::chrono::milliseconds ms) {
-    if (ms.count() <= 0)
-        return 1;  // zero would mean "no limit" to libcurl
+    if (ms.count() <= 0) return 1;  // zero would mean "no limit" to libcurl
     return ms.count() > INT_MAX ? INT_MAX : static_cast<long>(ms.count());
 }
 
@@ -188,34 +181,32 @@ long clamp_ms(std::chrono::milliseconds ms) {
 
 std::string Response::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (iequals(key, name))
-            return value;
+        if (iequals(key, name)) return value;
     }
     return {};
 }
 
 bool Response::has_header(std::string_view name) const {
     for (const auto& entry : headers) {
-        if (iequals(entry.first, name))
-            return true;
+        if (iequals(entry.first, name)) return true;
     }
     return false;
 }
 
-std::string Response::text_lossy() const { return text::lossy_utf8(body); }
+std::string Response::text_lossy() const {
+    return text::lossy_utf8(body);
+}
 
 Outcome perform(const Request& request) {
     if (CURLcode rc = global_init(); rc != CURLE_OK)
         return build_failure(fmt::format("HTTP client setup failed: {}", curl_easy_strerror(rc)));
 
     auto prepared = prepare(request);
-    if (auto* failure = std::get_if<Failure>(&prepared))
-        return std::move(*failure);
+    if (auto* failure = std::get_if<Failure>(&prepared)) return std::move(*failure);
     auto& [url, header_list] = std::get<Prepared>(prepared);
 
     EasyPtr easy(curl_easy_init());
-    if (!easy)
-        return build_failure("HTTP client setup failed");
+    if (!easy) return build_failure("HTTP client setup failed");
     CURL* h = easy.get();
     Capture cap;
     char errbuf[CURL_ERROR_SIZE] = {};
@@ -264,8 +255,7 @@ Outcome perform(const Request& request) {
     }
 
     std::string detail = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
-    while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\n'))
-        detail.pop_back();
+    while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\n')) detail.pop_back();
     Failure failure;
     failure.timed_out = rc == CURLE_OPERATION_TIMEDOUT;
     if (cap.head_done) {

@@ -19,8 +19,7 @@ struct DecoderDeleter {
 std::optional<std::string> decompress(const unsigned char* data, size_t size) {
     std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
-    if (!state)
-        return std::nullopt;
+    if (!state) return std::nullopt;
     std::string out;
     unsigned char buf[kPiece];
     const unsigned char* next_in = data;
@@ -36,25 +35,21 @@ std::optional<std::string> decompress(const unsigned char* data, size_t size) {
             out.append(reinterpret_cast<const char*>(buf), kPiece - avail_out);
         } while (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
         if (r == BROTLI_DECODER_RESULT_SUCCESS) {
-            if (next_in != end)
-                return std::nullopt;
+            if (next_in != end) return std::nullopt;
             return out;
         }
-        if (r == BROTLI_DECODER_RESULT_ERROR || next_in == end)
-            return std::nullopt;
+        if (r == BROTLI_DECODER_RESULT_ERROR || next_in == end) return std::nullopt;
     }
 }
 
 }  // namespace
 
 std::optional<std::string> lookup_asset(const EmbeddedAssets& assets, std::string_view key) {
-    if (assets.disp_count == 0 || assets.count == 0)
-        return std::nullopt;
+    if (assets.disp_count == 0 || assets.count == 0) return std::nullopt;
     const AssetHashes h = asset_hashes(assets.key, key);
     const EmbeddedAsset& entry =
         assets.entries[displaced_slot(h, assets.disps[h.g % assets.disp_count], assets.count)];
-    if (entry.key != key)
-        return std::nullopt;
+    if (entry.key != key) return std::nullopt;
     return decompress(entry.data, entry.size);
 }
 

@@ -14,8 +14,9 @@ Service* ServiceRegistry::find(std::string_view name) const {
     return it == services_.end() ? nullptr : it->second.get();
 }
 
-void route_invoke(const config::AccessAuthority& acl, const ServiceRegistry& services, InvokeHandler handler,
-                  InvokeCall call, const config::RequestOrigin& origin, std::string_view webview_label) {
+void route_invoke(const config::AccessAuthority& acl, const ServiceRegistry& services,
+                  InvokeHandler handler, InvokeCall call, const config::RequestOrigin& origin,
+                  std::string_view webview_label) {
     const auto decision =
         config::check_command_access(acl, call.command, call.window_label, webview_label, origin);
     if (!decision.allowed) {
@@ -25,8 +26,10 @@ void route_invoke(const config::AccessAuthority& acl, const ServiceRegistry& ser
     const std::string_view name = call.command;
     if (name.starts_with("plugin:")) {
         const auto bar = name.find('|');
-        const auto service_name = name.substr(7, bar == std::string_view::npos ? std::string_view::npos : bar - 7);
-        const auto command = bar == std::string_view::npos ? std::string_view() : name.substr(bar + 1);
+        const auto service_name =
+            name.substr(7, bar == std::string_view::npos ? std::string_view::npos : bar - 7);
+        const auto command =
+            bar == std::string_view::npos ? std::string_view() : name.substr(bar + 1);
         Service* service = services.find(service_name);
         if (service == nullptr) {
             call.resolver.reject(fmt::format("plugin {} not found", service_name));
@@ -40,7 +43,8 @@ void route_invoke(const config::AccessAuthority& acl, const ServiceRegistry& ser
     }
     const Resolver resolver = call.resolver;
     const std::string full(name);
-    if (handler == nullptr || !handler(call)) resolver.reject(fmt::format("Command {} not found", full));
+    if (handler == nullptr || !handler(call))
+        resolver.reject(fmt::format("Command {} not found", full));
 }
 
 }  // namespace zemlo::shell

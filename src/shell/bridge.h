@@ -31,8 +31,10 @@ private:
     std::map<std::string, std::unique_ptr<Service>, std::less<>> services_;
 };
 
-// Carries one invocation from the page: the access gate, then a service or the program's dispatcher.
-void route_invoke(const config::AccessAuthority& acl, const ServiceRegistry& services, InvokeHandler handler,
-                  InvokeCall call, const config::RequestOrigin& origin, std::string_view webview_label);
+// Carries one invocation from the page: the access gate, then a service or the program's
+// dispatcher.
+void route_invoke(const config::AccessAuthority& acl, const ServiceRegistry& services,
+                  InvokeHandler handler, InvokeCall call, const config::RequestOrigin& origin,
+                  std::string_view webview_label);
 
 }  // namespace zemlo::shell

@@ -9,17 +9,25 @@
 
 namespace zemlo::shell {
 
-enum class PluginKind { SingleInstance, Opener, Clipboard, Updater, Process, GlobalShortcut, Autostart };
+enum class PluginKind {
+    SingleInstance,
+    Opener,
+    Clipboard,
+    Updater,
+    Process,
+    GlobalShortcut,
+    Autostart
+};
 
-using SecondInstanceHandler =
-    std::function<void(const AppHandle&, const std::vector<std::string>& args, const std::string& cwd)>;
+using SecondInstanceHandler = std::function<void(
+    const AppHandle&, const std::vector<std::string>& args, const std::string& cwd)>;
 
 struct PluginSpec {
     PluginKind kind;
     SecondInstanceHandler on_second_instance;  // SingleInstance
-    bool open_links_in_page = false;           // Opener: takes qualifying link clicks out of the page
-    std::string autostart_name;                // Autostart
-    std::vector<std::string> autostart_args;   // Autostart
+    bool open_links_in_page = false;  // Opener: takes qualifying link clicks out of the page
+    std::string autostart_name;       // Autostart
+    std::vector<std::string> autostart_args;  // Autostart
 };
 
 // Gives true when the call was taken; false leaves it unanswered for the shell to refuse.

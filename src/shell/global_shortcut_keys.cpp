@@ -14,18 +14,10 @@ enum Modifier : unsigned { kControl = 1, kAlt = 2, kShift = 4, kSuper = 8 };
 
 // Names are compared in lower case.
 constexpr std::pair<std::string_view, Modifier> kModifiers[] = {
-    {"ctrl", kControl},
-    {"control", kControl},
-    {"commandorcontrol", kControl},
-    {"cmdorctrl", kControl},
-    {"alt", kAlt},
-    {"option", kAlt},
-    {"shift", kShift},
-    {"super", kSuper},
-    {"meta", kSuper},
-    {"command", kSuper},
-    {"cmd", kSuper},
-    {"win", kSuper},
+    {"ctrl", kControl},      {"control", kControl}, {"commandorcontrol", kControl},
+    {"cmdorctrl", kControl}, {"alt", kAlt},         {"option", kAlt},
+    {"shift", kShift},       {"super", kSuper},     {"meta", kSuper},
+    {"command", kSuper},     {"cmd", kSuper},       {"win", kSuper},
 };
 
 // Keys whose X11 name is not simply derived from the page's name.
@@ -104,8 +96,12 @@ constexpr std::pair<std::string_view, std::string_view> kKeys[] = {
     {"mediaprevioustrack", "XF86AudioPrev"},
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c) {
+    return c >= 'a' && c <= 'z';
+}
 
 std::optional<Modifier> modifier_named(std::string_view lower) {
     for (const auto& [name, modifier] : kModifiers)

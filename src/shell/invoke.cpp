@@ -17,13 +17,17 @@ struct Resolver::State {
 Resolver::Resolver(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
 
 void Resolver::resolve_json(std::string json_text) const {
-    if (state_ && !state_->done.exchange(true) && state_->sink) state_->sink(true, std::move(json_text));
+    if (state_ && !state_->done.exchange(true) && state_->sink)
+        state_->sink(true, std::move(json_text));
 }
 
 void Resolver::reject(std::string error_text) const {
-    if (state_ && !state_->done.exchange(true) && state_->sink) state_->sink(false, std::move(error_text));
+    if (state_ && !state_->done.exchange(true) && state_->sink)
+        state_->sink(false, std::move(error_text));
 }
 
-bool Resolver::answered() const { return !state_ || state_->done.load(); }
+bool Resolver::answered() const {
+    return !state_ || state_->done.load();
+}
 
 }  // namespace zemlo::shell

@@ -28,13 +28,11 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     while (!text.empty()) {
         size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     }
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
 }
 
@@ -58,8 +56,7 @@ bool verify_detached(const std::array<std::uint8_t, 64>& sig, const std::uint8_t
 }  // namespace
 
 Result<std::string> base64_decode(std::string_view text) {
-    if (!sodium_ready())
-        return make_error("libsodium is unavailable");
+    if (!sodium_ready()) return make_error("libsodium is unavailable");
     std::string out(text.size() / 4 * 3 + 3, '\0');
     size_t size = 0;
     const char* end = nullptr;
@@ -86,8 +83,7 @@ Result<PublicKey> parse_public_key(std::string_view text) {
     if (lines.empty() || lines.size() > 2)
         return make_error("public key: expected a comment line and a key line");
     const std::string bytes = ZTRY(decode_exact(lines.back(), 42, "public key"));
-    if (bytes.compare(0, 2, "Ed") != 0)
-        return make_error("public key: unsupported algorithm");
+    if (bytes.compare(0, 2, "Ed") != 0) return make_error("public key: unsupported algorithm");
     PublicKey key;
     copy_to(key.key_id, std::string_view(bytes).substr(2, 8));
     copy_to(key.key, std::string_view(bytes).substr(10, 32));
@@ -96,15 +92,13 @@ Result<PublicKey> parse_public_key(std::string_view text) {
 
 Result<PublicKey> parse_public_key_base64(std::string_view base64) {
     auto text = base64_decode(base64);
-    if (!text.ok())
-        return make_error("public key: not Base64 text");
+    if (!text.ok()) return make_error("public key: not Base64 text");
     return parse_public_key(text.value());
 }
 
 Result<Signature> parse_signature(std::string_view text) {
     auto lines = split_lines(text);
-    if (lines.size() != 4)
-        return make_error("signature: expected four lines");
+    if (lines.size() != 4) return make_error("signature: expected four lines");
     if (!lines[0].starts_with(kUntrusted))
         return make_error("signature: the first line is not an untrusted comment");
     if (!lines[2].starts_with(kTrusted))
@@ -127,15 +121,13 @@ Result<Signature> parse_signature(std::string_view text) {
 
 std::string key_id_text(const KeyId& id) {
     std::uint64_t value = 0;
-    for (auto it = id.rbegin(); it != id.rend(); ++it)
-        value = (value << 8) | *it;
+    for (auto it = id.rbegin(); it != id.rend(); ++it) value = (value << 8) | *it;
     return fmt::format("{:X}", value);
 }
 
 Result<void> verify(const PublicKey& key, const Signature& signature,
                     std::span<const std::uint8_t> message) {
-    if (!sodium_ready())
-        return make_error("libsodium is unavailable");
+    if (!sodium_ready()) return make_error("libsodium is unavailable");
     if (signature.key_id != key.key_id)
         return make_error(fmt::format("signed with key {}, expected key {}",
                                       key_id_text(signature.key_id), key_id_text(key.key_id)));
@@ -148,8 +140,7 @@ Result<void> verify(const PublicKey& key, const Signature& signature,
     } else {
         good = verify_detached(signature.signature, message.data(), message.size(), key);
     }
-    if (!good)
-        return make_error("the data does not match its signature");
+    if (!good) return make_error("the data does not match its signature");
 
     std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
     global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());

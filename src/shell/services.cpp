@@ -120,7 +120,9 @@ Result<std::optional<LogicalSize>> optional_size(Window& w, const ArgReader& arg
     return std::optional<LogicalSize>(LogicalSize{p.first, p.second});
 }
 
-ordered_json position_json(PhysicalPosition p) { return ordered_json{{"x", p.x}, {"y", p.y}}; }
+ordered_json position_json(PhysicalPosition p) {
+    return ordered_json{{"x", p.x}, {"y", p.y}};
+}
 ordered_json size_json(PhysicalSize s) {
     return ordered_json{{"width", s.width}, {"height", s.height}};
 }
@@ -323,12 +325,18 @@ private:
 
 const char* event_name(WindowEventKind kind, bool focused) {
     switch (kind) {
-        case WindowEventKind::Focused: return focused ? "window:focus" : "window:blur";
-        case WindowEventKind::Resized: return "window:resized";
-        case WindowEventKind::Moved: return "window:moved";
-        case WindowEventKind::ScaleFactorChanged: return "window:scale-changed";
-        case WindowEventKind::CloseRequested: return "window:close-requested";
-        case WindowEventKind::Destroyed: return "window:destroyed";
+        case WindowEventKind::Focused:
+            return focused ? "window:focus" : "window:blur";
+        case WindowEventKind::Resized:
+            return "window:resized";
+        case WindowEventKind::Moved:
+            return "window:moved";
+        case WindowEventKind::ScaleFactorChanged:
+            return "window:scale-changed";
+        case WindowEventKind::CloseRequested:
+            return "window:close-requested";
+        case WindowEventKind::Destroyed:
+            return "window:destroyed";
     }
     return "window:unknown";
 }
@@ -359,7 +367,8 @@ Result<void> forward_window_events(const AppHandle& app, Window& window) {
             case WindowEventKind::ScaleFactorChanged:
                 payload = {{"scaleFactor", e.scale_factor}};
                 break;
-            default: break;
+            default:
+                break;
         }
         (void)app->emit(event_name(e.kind, e.focused), payload);
     });

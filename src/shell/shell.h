@@ -44,12 +44,19 @@ struct Monitor {
     double scale_factor = 1.0;  // logical to physical
 };
 
-enum class WindowEventKind { Focused, Resized, Moved, ScaleFactorChanged, CloseRequested, Destroyed };
+enum class WindowEventKind {
+    Focused,
+    Resized,
+    Moved,
+    ScaleFactorChanged,
+    CloseRequested,
+    Destroyed
+};
 
 struct WindowEvent {
     WindowEventKind kind = WindowEventKind::Focused;
-    bool focused = false;    // Focused
-    PhysicalSize size;       // Resized
+    bool focused = false;       // Focused
+    PhysicalSize size;          // Resized
     PhysicalPosition position;  // Moved
     double scale_factor = 1.0;  // ScaleFactorChanged
 };
@@ -62,7 +69,8 @@ using NativeHandle = std::uintptr_t;
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
 
 // A window of the shell. Every operation may be called from any thread: on the event-loop thread
-// it runs in place; elsewhere an action is queued and returns at once, a query waits for its answer.
+// it runs in place; elsewhere an action is queued and returns at once, a query waits for its
+// answer.
 class Window {
 public:
     virtual ~Window() = default;

@@ -58,8 +58,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     }
     for (size_t done = 0; done < n;) {
         ssize_t w = ::write(sink->fd, data + done, n - done);
-        if (w < 0 && errno == EINTR)
-            continue;
+        if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             sink->write_errno = w < 0 ? errno : EIO;
             return 0;
@@ -77,8 +76,7 @@ bool is_http_url(const std::string& url) {
             CURLUE_OK)
         return false;
     char* raw = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK)
-        return false;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK) return false;
     std::unique_ptr<char, CurlFree> scheme(raw);
     const std::string lower = text::ascii_lower(scheme.get());
     return lower == "http" || lower == "https";
@@ -112,8 +110,7 @@ Result<std::uint64_t> download_to_file(const std::string& url, int fd, std::uint
     static CURLcode init_rc = CURLE_OK;
     std::call_once(once, [] { init_rc = curl_global_init(CURL_GLOBAL_DEFAULT); });
     std::unique_ptr<CURL, EasyDeleter> easy(init_rc == CURLE_OK ? curl_easy_init() : nullptr);
-    if (!easy)
-        return make_error("HTTP client setup failed");
+    if (!easy) return make_error("HTTP client setup failed");
 
     CURL* h = easy.get();
     Sink sink{h, fd, max_bytes};

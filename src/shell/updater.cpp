@@ -54,8 +54,7 @@ bool split_identifiers(std::string_view s, std::vector<std::string_view>& out) {
                               std::string_view::npos)
             return false;
         out.push_back(id);
-        if (dot == std::string_view::npos)
-            return true;
+        if (dot == std::string_view::npos) return true;
         s = s.substr(dot + 1);
     }
 }
@@ -65,12 +64,10 @@ Result<Version> parse_version(std::string_view text) {
         return make_error(fmt::format("invalid version {:?}", text::lossy_utf8(text)));
     };
     std::string_view s = text;
-    if (!s.empty() && (s.front() == 'v' || s.front() == 'V'))
-        s.remove_prefix(1);
+    if (!s.empty() && (s.front() == 'v' || s.front() == 'V')) s.remove_prefix(1);
     if (const size_t plus = s.find('+'); plus != std::string_view::npos) {
         std::vector<std::string_view> build;
-        if (!split_identifiers(s.substr(plus + 1), build))
-            return bad();
+        if (!split_identifiers(s.substr(plus + 1), build)) return bad();
         s = s.substr(0, plus);
     }
     const size_t dash = s.find('-');
@@ -78,14 +75,11 @@ Result<Version> parse_version(std::string_view text) {
     Version v;
     for (int i = 0; i < 3; ++i) {
         const size_t dot = i < 2 ? core.find('.') : core.size();
-        if (dot == std::string_view::npos)
-            return bad();
+        if (dot == std::string_view::npos) return bad();
         std::string_view part = core.substr(0, dot);
-        if (!is_numeric(part) || (part.size() > 1 && part.front() == '0'))
-            return bad();
+        if (!is_numeric(part) || (part.size() > 1 && part.front() == '0')) return bad();
         auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), v.core[i]);
-        if (ec != std::errc())
-            return bad();
+        if (ec != std::errc()) return bad();
         core = i < 2 ? core.substr(dot + 1) : std::string_view();
     }
     if (dash != std::string_view::npos && !split_identifiers(s.substr(dash + 1), v.pre))
@@ -97,12 +91,9 @@ int compare_identifiers(std::string_view a, std::string_view b) {
     const bool an = is_numeric(a), bn = is_numeric(b);
     if (an && bn) {
         // Numeric identifiers compare by value; leading zeros aside, the longer is the larger.
-        while (a.size() > 1 && a.front() == '0')
-            a.remove_prefix(1);
-        while (b.size() > 1 && b.front() == '0')
-            b.remove_prefix(1);
-        if (a.size() != b.size())
-            return a.size() < b.size() ? -1 : 1;
+        while (a.size() > 1 && a.front() == '0') a.remove_prefix(1);
+        while (b.size() > 1 && b.front() == '0') b.remove_prefix(1);
+        if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     } else if (an != bn) {
         return an ? -1 : 1;
     }
@@ -127,8 +118,7 @@ public:
     }
     int get() const { return fd_; }
     void reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
 
@@ -143,22 +133,18 @@ std::string errno_text(int err) {
 // A new file from `pattern` (ending in "XXXXXX"), created exclusively with mode 0600.
 Result<std::pair<UniqueFd, std::string>> create_temp(std::string pattern) {
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return make_error(errno_text(errno));
+    if (fd < 0) return make_error(errno_text(errno));
     return std::pair<UniqueFd, std::string>(UniqueFd(fd), std::move(pattern));
 }
 
 Result<void> verify_file(int fd, const minisign::PublicKey& key,
                          const minisign::Signature& signature) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return make_error(errno_text(errno));
-    if (st.st_size <= 0)
-        return make_error("the package is empty");
+    if (::fstat(fd, &st) != 0) return make_error(errno_text(errno));
+    if (st.st_size <= 0) return make_error("the package is empty");
     const auto size = static_cast<std::size_t>(st.st_size);
     void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map == MAP_FAILED)
-        return make_error(errno_text(errno));
+    if (map == MAP_FAILED) return make_error(errno_text(errno));
     auto verified = minisign::verify(key, signature, {static_cast<const std::uint8_t*>(map), size});
     ::munmap(map, size);
     return verified;
@@ -168,18 +154,13 @@ Result<void> copy_file(int from, int to) {
     std::vector<char> buffer(1 << 20);
     for (off_t offset = 0;;) {
         const ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return make_error(errno_text(errno));
-        if (n == 0)
-            return ok();
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return make_error(errno_text(errno));
+        if (n == 0) return ok();
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(to, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return make_error(errno_text(w < 0 ? errno : EIO));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return make_error(errno_text(w < 0 ? errno : EIO));
             done += w;
         }
         offset += n;
@@ -189,8 +170,7 @@ Result<void> copy_file(int from, int to) {
 Result<std::filesystem::path> running_executable() {
     std::error_code ec;
     auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return make_error(fmt::format("cannot find the running program: {}", ec.message()));
+    if (ec) return make_error(fmt::format("cannot find the running program: {}", ec.message()));
     if (path.native().ends_with(" (deleted)"))
         return make_error("the running program's file has been removed");
     return path;
@@ -207,16 +187,13 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
 std::vector<std::string> endpoints_from_env() {
     std::vector<std::string> out;
     auto value = env::trimmed("ZEMLO_UPDATER_ENDPOINTS");
-    if (!value)
-        return out;
+    if (!value) return out;
     std::string_view rest = *value;
     while (true) {
         const size_t comma = rest.find(',');
         std::string_view item = text::trim(rest.substr(0, comma));
-        if (!item.empty())
-            out.emplace_back(item);
-        if (comma == std::string_view::npos)
-            break;
+        if (!item.empty()) out.emplace_back(item);
+        if (comma == std::string_view::npos) break;
         rest = rest.substr(comma + 1);
     }
     return out;
@@ -226,19 +203,15 @@ std::vector<std::string> endpoints_from_env() {
 // configured yet.
 bool is_placeholder(std::string_view url) {
     const size_t scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos)
-        return false;
+    if (scheme_end == std::string_view::npos) return false;
     std::string_view host = url.substr(scheme_end + 3);
     host = host.substr(0, host.find_first_of("/?#"));
-    if (size_t at = host.rfind('@'); at != std::string_view::npos)
-        host = host.substr(at + 1);
+    if (size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
     host = host.substr(0, host.find(':'));
     std::string h = text::ascii_lower(host);
-    if (h.ends_with("."))
-        h.pop_back();
+    if (h.ends_with(".")) h.pop_back();
     for (std::string_view reserved : {"example", "example.com", "example.net", "example.org"}) {
-        if (h == reserved || h.ends_with(fmt::format(".{}", reserved)))
-            return true;
+        if (h == reserved || h.ends_with(fmt::format(".{}", reserved))) return true;
     }
     return false;
 }
@@ -260,8 +233,7 @@ Result<UpdateOffer> read_offer(const Json& package, std::string_view platform) {
     if (!url || !signature || url->get_ref<const std::string&>().empty())
         return make_error(fmt::format("no url and signature for {}", platform));
     auto text = minisign::base64_decode(signature->get<std::string>());
-    if (!text.ok())
-        return make_error(fmt::format("the signature for {} is not Base64", platform));
+    if (!text.ok()) return make_error(fmt::format("the signature for {} is not Base64", platform));
     UpdateOffer offer;
     offer.url = url->get<std::string>();
     offer.signature = text.take();
@@ -274,14 +246,12 @@ Result<int> compare_versions(std::string_view a, std::string_view b) {
     const Version va = ZTRY(parse_version(a));
     const Version vb = ZTRY(parse_version(b));
     for (int i = 0; i < 3; ++i) {
-        if (va.core[i] != vb.core[i])
-            return va.core[i] < vb.core[i] ? -1 : 1;
+        if (va.core[i] != vb.core[i]) return va.core[i] < vb.core[i] ? -1 : 1;
     }
     if (va.pre.empty() || vb.pre.empty())
         return va.pre.empty() == vb.pre.empty() ? 0 : (va.pre.empty() ? 1 : -1);
     for (size_t i = 0; i < va.pre.size() && i < vb.pre.size(); ++i) {
-        if (int c = compare_identifiers(va.pre[i], vb.pre[i]); c != 0)
-            return c;
+        if (int c = compare_identifiers(va.pre[i], vb.pre[i]); c != 0) return c;
     }
     return va.pre.size() == vb.pre.size() ? 0 : (va.pre.size() < vb.pre.size() ? -1 : 1);
 }
@@ -293,8 +263,7 @@ UpdaterConfig updater_config(const config::AppContext& context) {
     if (auto it = plugins.find("updater"); it != plugins.end() && it->is_object()) {
         if (auto e = it->find("endpoints"); e != it->end() && e->is_array()) {
             for (const auto& url : *e) {
-                if (url.is_string())
-                    c.endpoints.push_back(url.get<std::string>());
+                if (url.is_string()) c.endpoints.push_back(url.get<std::string>());
             }
         }
         if (auto k = it->find("pubkey"); k != it->end() && k->is_string())
@@ -346,20 +315,15 @@ Result<ManifestReading> Updater::State::fetch_manifest(const std::string& url) {
     const auto invalid = [&shown](std::string_view why) {
         return make_error(fmt::format("invalid update manifest from {}: {}", shown, why));
     };
-    if (response.body.size() > kMaxManifestBytes)
-        return invalid("too large");
+    if (response.body.size() > kMaxManifestBytes) return invalid("too large");
     auto parsed = json::parse_strict(response.body);
-    if (!parsed.ok())
-        return invalid(parsed.error());
+    if (!parsed.ok()) return invalid(parsed.error());
     const Json& manifest = parsed.value();
-    if (!manifest.is_object())
-        return invalid("not a JSON object");
+    if (!manifest.is_object()) return invalid("not a JSON object");
     const Json* version = string_member(manifest, "version");
-    if (!version)
-        return invalid("no version");
+    if (!version) return invalid("no version");
     auto newer = compare_versions(version->get<std::string>(), config.current_version);
-    if (!newer.ok())
-        return invalid(newer.error());
+    if (!newer.ok()) return invalid(newer.error());
 
     ManifestReading reading;
     reading.newer = newer.value() > 0;
@@ -373,8 +337,7 @@ Result<ManifestReading> Updater::State::fetch_manifest(const std::string& url) {
                 package = &*entry;
         }
         auto read = read_offer(*package, platform());
-        if (!read.ok())
-            return invalid(read.error());
+        if (!read.ok()) return invalid(read.error());
         offer = read.take();
     }
     offer.version = version->get<std::string>();
@@ -388,8 +351,7 @@ Result<ManifestReading> Updater::State::fetch_manifest(const std::string& url) {
 
 Result<std::optional<UpdateOffer>> Updater::State::check() {
     std::vector<std::string> endpoints = endpoints_from_env();
-    if (endpoints.empty())
-        endpoints = config.endpoints;
+    if (endpoints.empty()) endpoints = config.endpoints;
     if (endpoints.empty())
         return make_error("update check failed: no update endpoint is configured");
 
@@ -420,26 +382,22 @@ Result<std::optional<UpdateOffer>> Updater::State::check() {
         return std::optional<UpdateOffer>(std::move(offer));
     }
     std::string text = "update check failed: ";
-    for (size_t i = 0; i < failures.size(); ++i)
-        text += (i ? "; " : "") + failures[i];
+    for (size_t i = 0; i < failures.size(); ++i) text += (i ? "; " : "") + failures[i];
     return make_error(std::move(text));
 }
 
 Result<std::uint64_t> Updater::State::download() {
-    if (!offer)
-        return make_error("no update to download: check for an update first");
+    if (!offer) return make_error("no update to download: check for an update first");
     auto key_text = env::trimmed("ZEMLO_UPDATER_PUBKEY");
     auto key = minisign::parse_public_key_base64(key_text ? *key_text : config.pubkey);
-    if (!key.ok())
-        return make_error(fmt::format("update signing key is invalid: {}", key.error()));
+    if (!key.ok()) return make_error(fmt::format("update signing key is invalid: {}", key.error()));
     auto signature = minisign::parse_signature(offer->signature);
     if (!signature.ok())
         return make_error(fmt::format("signature verification failed: {}", signature.error()));
 
     std::error_code ec;
     const auto temp_dir = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        return make_error(fmt::format("cannot store the update package: {}", ec.message()));
+    if (ec) return make_error(fmt::format("cannot store the update package: {}", ec.message()));
     auto temp = create_temp((temp_dir / "zemlo-update-XXXXXX").string());
     if (!temp.ok())
         return make_error(fmt::format("cannot store the update package: {}", temp.error()));
@@ -477,8 +435,7 @@ Result<void> Updater::State::install() {
     // Written beside the target and renamed over it, so the program file is never half-written.
     auto temp = create_temp(
         (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string());
-    if (!temp.ok())
-        return fail(temp.error());
+    if (!temp.ok()) return fail(temp.error());
     auto [file, path] = temp.take();
     auto discard = [&path] { ::unlink(path.c_str()); };
 
@@ -542,8 +499,7 @@ Result<void> Updater::download_and_install() {
 namespace {
 
 ordered_json offer_json(const std::optional<UpdateOffer>& offer) {
-    if (!offer)
-        return nullptr;
+    if (!offer) return nullptr;
     ordered_json j;
     j["version"] = text::lossy_utf8(offer->version);
     j["currentVersion"] = offer->current_version;

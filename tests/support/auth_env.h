@@ -19,7 +19,6 @@
 
 namespace zemlo::test {
 
-
 class FixedClock final : public Clock {
 public:
     explicit FixedClock(std::int64_t unix_seconds) : ms_(unix_seconds * 1000) {}

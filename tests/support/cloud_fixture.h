@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/scoped_env.h"
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -8,6 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 namespace zemlo::test {
 
 using ScopedCloudEnv = ScopedEnv;
-
 
 inline constexpr const char* kSignedInUid = "u-1";
 

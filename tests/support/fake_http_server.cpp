@@ -7,20 +7,22 @@ Result<std::unique_ptr<FakeHttpServer>> FakeHttpServer::start() {
     FakeHttpServer* self = fake.get();
     auto server =
         LoopbackHttpServer::start(0, [self](const HttpRequest& r) { return self->handle(r); });
-    if (!server.ok())
-        return server.take_error();
+    if (!server.ok()) return server.take_error();
     fake->server_ = server.take();
     return fake;
 }
 
 FakeHttpServer::~FakeHttpServer() {
-    if (server_)
-        server_->stop();
+    if (server_) server_->stop();
 }
 
-std::uint16_t FakeHttpServer::port() const { return server_->port(); }
+std::uint16_t FakeHttpServer::port() const {
+    return server_->port();
+}
 
-std::string FakeHttpServer::base_url() const { return server_->base_url(); }
+std::string FakeHttpServer::base_url() const {
+    return server_->base_url();
+}
 
 std::string FakeHttpServer::url(std::string_view path) const {
     return base_url() + std::string(path);
@@ -50,8 +52,7 @@ std::vector<HttpRequest> FakeHttpServer::requests_to(std::string_view path) cons
     std::lock_guard lock(mu_);
     std::vector<HttpRequest> out;
     for (const auto& r : requests_) {
-        if (r.path() == path)
-            out.push_back(r);
+        if (r.path() == path) out.push_back(r);
     }
     return out;
 }
@@ -84,8 +85,7 @@ HttpReply FakeHttpServer::handle(const HttpRequest& request) {
         it->second.pop_front();
         return reply;
     }
-    if (auto it = standing_.find(path); it != standing_.end())
-        return it->second;
+    if (auto it = standing_.find(path); it != standing_.end()) return it->second;
     return default_reply_;
 }
 

@@ -26,7 +26,7 @@ public:
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
     std::uint16_t port() const;
-    std::string base_url() const;              // "http://127.0.0.1:PORT"
+    std::string base_url() const;                  // "http://127.0.0.1:PORT"
     std::string url(std::string_view path) const;  // base_url() + path
 
     // Every request to `path` gets `reply`, once the one-shot replies of that path are used up.

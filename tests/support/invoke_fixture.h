@@ -19,11 +19,13 @@ protected:
     config::AccessAuthority acl = config::build_access_authority();
     shell::ServiceRegistry services;
 
-    shell::headless::InvokeOutcome invoke(const std::string& command, const std::string& args_json = "{}") {
+    shell::headless::InvokeOutcome invoke(const std::string& command,
+                                          const std::string& args_json = "{}") {
         auto args = json::parse_strict(args_json);
         EXPECT_TRUE(args.ok()) << args_json;
-        return shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, command,
-                                                InvokePayload(args.ok() ? args.take() : nlohmann::json::object()));
+        return shell::headless::invoke_and_wait(
+            app, acl, services, &invoke_handler, command,
+            InvokePayload(args.ok() ? args.take() : nlohmann::json::object()));
     }
 
     shell::headless::InvokeOutcome invoke_bytes(const std::string& command) {

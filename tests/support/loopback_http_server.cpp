@@ -37,8 +37,7 @@ bool iequals(std::string_view a, std::string_view b) {
 
 const std::string* find_field(const HttpFields& fields, std::string_view name) {
     for (const auto& [key, value] : fields) {
-        if (iequals(key, name))
-            return &value;
+        if (iequals(key, name)) return &value;
     }
     return nullptr;
 }
@@ -46,17 +45,17 @@ const std::string* find_field(const HttpFields& fields, std::string_view name) {
 // A request head is text: no control bytes besides CR, LF and tabs.
 bool looks_like_head(std::string_view bytes) {
     for (unsigned char c : bytes) {
-        if (c < 0x20 && c != '\r' && c != '\n' && c != '\t')
-            return false;
-        if (c == 0x7F)
-            return false;
+        if (c < 0x20 && c != '\r' && c != '\n' && c != '\t') return false;
+        if (c == 0x7F) return false;
     }
     return true;
 }
 
 }  // namespace
 
-std::string HttpRequest::path() const { return target.substr(0, target.find('?')); }
+std::string HttpRequest::path() const {
+    return target.substr(0, target.find('?'));
+}
 
 std::string HttpRequest::header(std::string_view name) const {
     const std::string* v = find_field(headers, name);
@@ -122,8 +121,7 @@ struct LoopbackHttpServer::State {
 
     ~State() {
         for (int fd : {listen_fd, wake_read, wake_write}) {
-            if (fd >= 0)
-                ::close(fd);
+            if (fd >= 0) ::close(fd);
         }
     }
 
@@ -138,12 +136,9 @@ struct LoopbackHttpServer::State {
         for (;;) {
             pollfd fds[2] = {{fd, events, 0}, {wake_read, POLLIN, 0}};
             int n = ::poll(fds, 2, -1);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 || stopping || fds[1].revents)
-                return false;
-            if (fds[0].revents)
-                return true;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || stopping || fds[1].revents) return false;
+            if (fds[0].revents) return true;
         }
     }
 
@@ -153,8 +148,7 @@ struct LoopbackHttpServer::State {
             if (n > 0) {
                 data.remove_prefix(static_cast<size_t>(n));
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!wait_fd(fd, POLLOUT))
-                    return false;
+                if (!wait_fd(fd, POLLOUT)) return false;
             } else if (!(n < 0 && errno == EINTR)) {
                 return false;
             }
@@ -166,24 +160,20 @@ struct LoopbackHttpServer::State {
     bool fill(int fd, std::string& buf) {
         char chunk[16384];
         for (;;) {
-            if (!wait_fd(fd, POLLIN))
-                return false;
+            if (!wait_fd(fd, POLLIN)) return false;
             ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
             if (n > 0) {
                 buf.append(chunk, static_cast<size_t>(n));
                 return true;
             }
-            if (n == 0)
-                return false;
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                return false;
+            if (n == 0) return false;
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
         }
     }
 
     bool need(int fd, std::string& buf, size_t bytes) {
         while (buf.size() < bytes) {
-            if (!fill(fd, buf))
-                return false;
+            if (!fill(fd, buf)) return false;
         }
         return true;
     }
@@ -192,8 +182,7 @@ struct LoopbackHttpServer::State {
     bool take_line(int fd, std::string& buf, std::string& line) {
         size_t end;
         while ((end = buf.find("\r\n")) == std::string::npos) {
-            if (buf.size() > kMaxHead || !fill(fd, buf))
-                return false;
+            if (buf.size() > kMaxHead || !fill(fd, buf)) return false;
         }
         line = buf.substr(0, end);
         buf.erase(0, end + 2);
@@ -203,8 +192,7 @@ struct LoopbackHttpServer::State {
     bool read_chunked(int fd, std::string& buf, std::string& body) {
         for (;;) {
             std::string line;
-            if (!take_line(fd, buf, line))
-                return false;
+            if (!take_line(fd, buf, line)) return false;
             size_t size = 0;
             try {
                 size = std::stoul(line.substr(0, line.find(';')), nullptr, 16);
@@ -213,13 +201,11 @@ struct LoopbackHttpServer::State {
             }
             if (size == 0) {
                 do {  // trailers up to the blank line
-                    if (!take_line(fd, buf, line))
-                        return false;
+                    if (!take_line(fd, buf, line)) return false;
                 } while (!line.empty());
                 return true;
             }
-            if (body.size() + size > kMaxBody || !need(fd, buf, size + 2))
-                return false;
+            if (body.size() + size > kMaxBody || !need(fd, buf, size + 2)) return false;
             body.append(buf, 0, size);
             buf.erase(0, size + 2);
         }
@@ -232,16 +218,14 @@ struct LoopbackHttpServer::State {
             if (!looks_like_head(buf) || buf.size() > kMaxHead || !fill(fd, buf))
                 return std::nullopt;
         }
-        if (!looks_like_head(std::string_view(buf).substr(0, head_end)))
-            return std::nullopt;
+        if (!looks_like_head(std::string_view(buf).substr(0, head_end))) return std::nullopt;
         std::string_view head(buf.data(), head_end);
         HttpRequest req;
         size_t line_end = head.find("\r\n");
         std::string_view request_line = head.substr(0, line_end);
         size_t sp1 = request_line.find(' ');
         size_t sp2 = request_line.rfind(' ');
-        if (sp1 == std::string_view::npos || sp2 == sp1)
-            return std::nullopt;
+        if (sp1 == std::string_view::npos || sp2 == sp1) return std::nullopt;
         req.method = request_line.substr(0, sp1);
         req.target = request_line.substr(sp1 + 1, sp2 - sp1 - 1);
         req.version = request_line.substr(sp2 + 1);
@@ -250,8 +234,7 @@ struct LoopbackHttpServer::State {
             line_end = head.find("\r\n");
             std::string_view line = head.substr(0, line_end);
             size_t colon = line.find(':');
-            if (colon == std::string_view::npos)
-                return std::nullopt;
+            if (colon == std::string_view::npos) return std::nullopt;
             req.headers.emplace_back(std::string(line.substr(0, colon)),
                                      std::string(net::trim_ows(line.substr(colon + 1))));
         }
@@ -262,8 +245,7 @@ struct LoopbackHttpServer::State {
             return std::nullopt;
         if (text::ascii_lower(req.header("Transfer-Encoding")).find("chunked") !=
             std::string::npos) {
-            if (!read_chunked(fd, buf, req.body))
-                return std::nullopt;
+            if (!read_chunked(fd, buf, req.body)) return std::nullopt;
         } else if (req.has_header("Content-Length")) {
             size_t length = 0;
             try {
@@ -271,8 +253,7 @@ struct LoopbackHttpServer::State {
             } catch (...) {
                 return std::nullopt;
             }
-            if (length > kMaxBody || !need(fd, buf, length))
-                return std::nullopt;
+            if (length > kMaxBody || !need(fd, buf, length)) return std::nullopt;
             req.body = buf.substr(0, length);
             buf.erase(0, length);
         }
@@ -281,32 +262,26 @@ struct LoopbackHttpServer::State {
 
     // Answers one request; false when the connection must close afterwards.
     bool answer(int fd, const HttpRequest& req, const HttpReply& reply) {
-        if (reply.delay.count() > 0 && !pause(reply.delay))
-            return false;
-        if (reply.mode == ReplyMode::Drop)
-            return false;
+        if (reply.delay.count() > 0 && !pause(reply.delay)) return false;
+        if (reply.mode == ReplyMode::Drop) return false;
 
         bool close_after = reply.mode == ReplyMode::Truncate ||
                            iequals(req.header("Connection"), "close") || req.version == "HTTP/1.0";
         std::string_view phrase = net::reason_phrase(reply.status);
-        std::string head = fmt::format("HTTP/1.1 {} {}\r\n", reply.status,
-                                       phrase.empty() ? "Unknown" : phrase);
+        std::string head =
+            fmt::format("HTTP/1.1 {} {}\r\n", reply.status, phrase.empty() ? "Unknown" : phrase);
         for (const auto& [name, value] : reply.headers)
             head += fmt::format("{}: {}\r\n", name, value);
         if (!find_field(reply.headers, "Content-Length"))
             head += fmt::format("Content-Length: {}\r\n", reply.body.size());
-        if (close_after)
-            head += "Connection: close\r\n";
+        if (close_after) head += "Connection: close\r\n";
         head += "\r\n";
-        if (!send_all(fd, head))
-            return false;
+        if (!send_all(fd, head)) return false;
 
         bool no_body = req.method == "HEAD" || reply.status / 100 == 1 || reply.status == 204 ||
                        reply.status == 304;
-        if (no_body)
-            return !close_after;
-        if (reply.body_delay.count() > 0 && !pause(reply.body_delay))
-            return false;
+        if (no_body) return !close_after;
+        if (reply.body_delay.count() > 0 && !pause(reply.body_delay)) return false;
         std::string_view body = reply.body;
         if (reply.mode == ReplyMode::Truncate)
             body = body.substr(0, std::min(reply.truncate_at, body.size()));
@@ -317,11 +292,9 @@ struct LoopbackHttpServer::State {
         std::string buf;
         while (!stopping) {
             std::optional<HttpRequest> req = read_request(fd, buf);
-            if (!req)
-                break;
+            if (!req) break;
             HttpReply reply = handler(*req);
-            if (!answer(fd, *req, reply))
-                break;
+            if (!answer(fd, *req, reply)) break;
         }
         ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
@@ -341,8 +314,7 @@ struct LoopbackHttpServer::State {
     void accept_loop() {
         while (wait_fd(listen_fd, POLLIN)) {
             int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
+            if (fd < 0) continue;
             int one = 1;  // heads and bodies go out in separate writes
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             std::lock_guard lock(mu);
@@ -362,7 +334,9 @@ struct LoopbackHttpServer::State {
 
 LoopbackHttpServer::LoopbackHttpServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
+LoopbackHttpServer::~LoopbackHttpServer() {
+    stop();
+}
 
 Result<std::unique_ptr<LoopbackHttpServer>> LoopbackHttpServer::start(std::uint16_t port,
                                                                       HttpHandler handler) {
@@ -375,8 +349,7 @@ Result<std::unique_ptr<LoopbackHttpServer>> LoopbackHttpServer::start(std::uint1
     state->wake_write = pipe_fds[1];
 
     state->listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (state->listen_fd < 0)
-        return make_error(fmt::format("socket: {}", std::strerror(errno)));
+    if (state->listen_fd < 0) return make_error(fmt::format("socket: {}", std::strerror(errno)));
     int one = 1;
     ::setsockopt(state->listen_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
@@ -396,7 +369,9 @@ Result<std::unique_ptr<LoopbackHttpServer>> LoopbackHttpServer::start(std::uint1
     return std::unique_ptr<LoopbackHttpServer>(new LoopbackHttpServer(std::move(state)));
 }
 
-std::uint16_t LoopbackHttpServer::port() const { return state_->port; }
+std::uint16_t LoopbackHttpServer::port() const {
+    return state_->port;
+}
 
 std::string LoopbackHttpServer::base_url() const {
     return fmt::format("http://127.0.0.1:{}", state_->port);
@@ -406,22 +381,19 @@ void LoopbackHttpServer::stop() {
     State& s = *state_;
     {
         std::lock_guard lock(s.mu);
-        if (s.stopping.exchange(true))
-            return;
+        if (s.stopping.exchange(true)) return;
     }
     s.cv.notify_all();
     char byte = 1;
     (void)!::write(s.wake_write, &byte, 1);
-    if (s.listener.joinable())
-        s.listener.join();
+    if (s.listener.joinable()) s.listener.join();
     // Joined outside the lock: connection threads take it to sleep through delays.
     std::list<State::Connection> connections;
     {
         std::lock_guard lock(s.mu);
         connections.swap(s.connections);
     }
-    for (auto& conn : connections)
-        conn.thread.join();
+    for (auto& conn : connections) conn.thread.join();
 }
 
 }  // namespace zemlo::test

@@ -25,7 +25,7 @@ struct HttpRequest {
     HttpFields headers;  // in arrival order, names as sent
     std::string body;    // decoded from chunks when chunked
 
-    std::string path() const;  // the target without its query
+    std::string path() const;                         // the target without its query
     std::string header(std::string_view name) const;  // first match, any case; empty when absent
     bool has_header(std::string_view name) const;
 };

@@ -17,8 +17,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
 }  // namespace
 
 MinisignSigner::MinisignSigner() {
-    if (sodium_init() < 0)
-        std::abort();
+    if (sodium_init() < 0) std::abort();
     crypto_sign_keypair(public_key_.data(), secret_key_.data());
     randombytes_buf(key_id_.data(), key_id_.size());
 }

@@ -46,7 +46,8 @@ protected:
         FLOAT_GUARD_AT_MS = 0;
         commands::set_window_env({&time, &time, [this](UniqueFunction<void()> task) {
                                       std::lock_guard lk(threads_mu);
-                                      threads.emplace_back([t = std::move(task)]() mutable { t(); });
+                                      threads.emplace_back(
+                                          [t = std::move(task)]() mutable { t(); });
                                   }});
     }
     void TearDown() override {

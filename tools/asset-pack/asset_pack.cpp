@@ -17,11 +17,9 @@ zemlo::Result<std::string> run(const char* dist, const char* out_cpp, const char
     ZTRY(write_if_changed(out_manifest, render_manifest(table)));
 
     size_t stored = 0;
-    for (const auto& b : table.blocks)
-        stored += b.size();
+    for (const auto& b : table.blocks) stored += b.size();
     size_t plain = 0;
-    for (const auto& f : files)
-        plain += f.plain.size();
+    for (const auto& f : files) plain += f.plain.size();
     return fmt::format("[asset-pack] {} files, {} stored blocks, {} bytes stored of {} plain{}",
                        files.size(), table.blocks.size(), stored, plain,
                        source_written ? "" : " (unchanged)");

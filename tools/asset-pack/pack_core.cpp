@@ -31,14 +31,15 @@ constexpr size_t kKeysPerDisp = 5;
 constexpr int kMaxHashKeys = 10000;
 constexpr size_t kLiteralWidth = 1000;  // source characters per line of a data literal
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+    return std::strerror(errno);
+}
 
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -57,12 +58,10 @@ Result<std::string> read_file(const fs::path& path) {
     char buf[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0)
             return make_error(fmt::format("cannot read {}: {}", path.string(), errno_text()));
-        if (n == 0)
-            return data;
+        if (n == 0) return data;
         data.append(buf, static_cast<size_t>(n));
     }
 }
@@ -70,10 +69,8 @@ Result<std::string> read_file(const fs::path& path) {
 Result<void> write_all(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return make_error(errno_text());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return make_error(errno_text());
         content.remove_prefix(static_cast<size_t>(n));
     }
     return ok();
@@ -82,8 +79,7 @@ Result<void> write_all(int fd, std::string_view content) {
 // The key ends up in generated source and in JSON; names that are not clean UTF-8 text are
 // build mistakes, not page files.
 bool acceptable_key(std::string_view key) {
-    if (!text::is_valid_utf8(key))
-        return false;
+    if (!text::is_valid_utf8(key)) return false;
     return std::none_of(key.begin(), key.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u < 0x20 || u == 0x7f;
@@ -95,8 +91,7 @@ std::string sha256_hex(std::string_view data) {
     unsigned int len = 0;
     EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
     std::string hex;
-    for (unsigned int i = 0; i < len; ++i)
-        hex += fmt::format("{:02x}", md[i]);
+    for (unsigned int i = 0; i < len; ++i) hex += fmt::format("{:02x}", md[i]);
     return hex;
 }
 
@@ -120,11 +115,9 @@ bool try_place(const std::vector<std::string>& keys, uint64_t hash_key, Placemen
         buckets[hashes.back().g % bucket_count].push_back(i);
     }
     std::vector<size_t> order(bucket_count);
-    for (size_t b = 0; b < bucket_count; ++b)
-        order[b] = b;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return buckets[a].size() > buckets[b].size();
-    });
+    for (size_t b = 0; b < bucket_count; ++b) order[b] = b;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return buckets[a].size() > buckets[b].size(); });
 
     std::vector<bool> taken(n, false);
     std::vector<uint64_t> trial_mark(n, 0);
@@ -134,8 +127,7 @@ bool try_place(const std::vector<std::string>& keys, uint64_t hash_key, Placemen
     out.slot_of.assign(n, 0);
     for (const size_t b : order) {
         const auto& bucket = buckets[b];
-        if (bucket.empty())
-            continue;
+        if (bucket.empty()) continue;
         bool placed = false;
         for (uint32_t d1 = 0; d1 < n && !placed; ++d1) {
             for (uint32_t d2 = 0; d2 < n && !placed; ++d2) {
@@ -149,8 +141,7 @@ bool try_place(const std::vector<std::string>& keys, uint64_t hash_key, Placemen
                     }
                     trial_mark[slot] = trial;
                 }
-                if (!fits)
-                    continue;
+                if (!fits) continue;
                 for (const size_t i : bucket) {
                     const size_t slot = displaced_slot(hashes[i], {d1, d2}, n);
                     taken[slot] = true;
@@ -160,8 +151,7 @@ bool try_place(const std::vector<std::string>& keys, uint64_t hash_key, Placemen
                 placed = true;
             }
         }
-        if (!placed)
-            return false;
+        if (!placed) return false;
     }
     return true;
 }
@@ -186,8 +176,7 @@ const std::array<std::string, 256>& literal_spellings() {
 void append_literal(std::string& out, std::string_view bytes) {
     const auto& spell = literal_spellings();
     out += '"';
-    for (const char c : bytes)
-        out += spell[static_cast<unsigned char>(c)];
+    for (const char c : bytes) out += spell[static_cast<unsigned char>(c)];
     out += '"';
 }
 
@@ -233,17 +222,14 @@ Result<std::vector<SourceFile>> read_dist(const fs::path& dir) {
     fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::file_status st = it->symlink_status(ec);
-        if (ec)
-            break;
-        if (!fs::is_regular_file(st))
-            continue;
+        if (ec) break;
+        if (!fs::is_regular_file(st)) continue;
         std::string key = "/" + it->path().lexically_relative(dir).generic_string();
         if (!acceptable_key(key))
             return make_error(fmt::format("unusable file name: {}", it->path().string()));
         files.push_back(SourceFile{std::move(key), ZTRY(read_file(it->path()))});
     }
-    if (ec)
-        return make_error(fmt::format("cannot list {}: {}", dir.string(), ec.message()));
+    if (ec) return make_error(fmt::format("cannot list {}: {}", dir.string(), ec.message()));
     std::sort(files.begin(), files.end(),
               [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
     return files;
@@ -251,8 +237,7 @@ Result<std::vector<SourceFile>> read_dist(const fs::path& dir) {
 
 Result<std::string> brotli_compress(std::string_view plain) {
     size_t size = BrotliEncoderMaxCompressedSize(plain.size());
-    if (size == 0)
-        return make_error("input too large to compress");
+    if (size == 0) return make_error("input too large to compress");
     std::string out(size, '\0');
     if (!BrotliEncoderCompress(kQuality, kWindowBits, BROTLI_MODE_GENERIC, plain.size(),
                                reinterpret_cast<const uint8_t*>(plain.data()), &size,
@@ -268,26 +253,22 @@ Result<Placement> place_keys(const std::vector<std::string>& keys) {
     if (auto dup = std::adjacent_find(sorted.begin(), sorted.end()); dup != sorted.end())
         return make_error(fmt::format("duplicate key: {}", *dup));
     Placement placement;
-    if (keys.empty())
-        return placement;
+    if (keys.empty()) return placement;
     uint64_t seed = 0x7a656d6c6f2d6170ULL;
     for (int attempt = 0; attempt < kMaxHashKeys; ++attempt) {
-        if (try_place(keys, splitmix64(seed), placement))
-            return placement;
+        if (try_place(keys, splitmix64(seed), placement)) return placement;
     }
     return make_error("no hash key places every key in a slot of its own");
 }
 
 Result<PackedTable> pack(const std::vector<SourceFile>& files) {
     std::vector<const SourceFile*> sorted;
-    for (const auto& f : files)
-        sorted.push_back(&f);
+    for (const auto& f : files) sorted.push_back(&f);
     std::sort(sorted.begin(), sorted.end(),
               [](const SourceFile* a, const SourceFile* b) { return a->key < b->key; });
 
     std::vector<std::string> keys;
-    for (const auto* f : sorted)
-        keys.push_back(f->key);
+    for (const auto* f : sorted) keys.push_back(f->key);
     Placement placement = ZTRY(place_keys(keys));
 
     // Distinct contents, numbered in key order.
@@ -296,16 +277,14 @@ Result<PackedTable> pack(const std::vector<SourceFile>& files) {
     std::vector<uint32_t> file_block;
     for (const auto* f : sorted) {
         auto [it, fresh] = block_of.try_emplace(f->plain, static_cast<uint32_t>(distinct.size()));
-        if (fresh)
-            distinct.push_back(f->plain);
+        if (fresh) distinct.push_back(f->plain);
         file_block.push_back(it->second);
     }
 
     // Quality 11 is slow; the blocks compress independently, largest first.
     std::vector<std::optional<Result<std::string>>> compressed(distinct.size());
     std::vector<size_t> by_size(distinct.size());
-    for (size_t i = 0; i < by_size.size(); ++i)
-        by_size[i] = i;
+    for (size_t i = 0; i < by_size.size(); ++i) by_size[i] = i;
     std::stable_sort(by_size.begin(), by_size.end(),
                      [&](size_t a, size_t b) { return distinct[a].size() > distinct[b].size(); });
     std::atomic<size_t> next{0};
@@ -316,23 +295,19 @@ Result<PackedTable> pack(const std::vector<SourceFile>& files) {
     const size_t thread_count =
         std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), distinct.size());
     std::vector<std::thread> threads;
-    for (size_t t = 1; t < thread_count; ++t)
-        threads.emplace_back(worker);
+    for (size_t t = 1; t < thread_count; ++t) threads.emplace_back(worker);
     worker();
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
 
     PackedTable table;
     table.hash_key = placement.hash_key;
     table.disps = std::move(placement.disps);
     for (auto& c : compressed) {
-        if (!c->ok())
-            return c->take_error();
+        if (!c->ok()) return c->take_error();
         table.blocks.push_back(c->take());
     }
     std::vector<std::string> block_sha(distinct.size());
-    for (size_t b = 0; b < distinct.size(); ++b)
-        block_sha[b] = sha256_hex(distinct[b]);
+    for (size_t b = 0; b < distinct.size(); ++b) block_sha[b] = sha256_hex(distinct[b]);
     table.slots.resize(sorted.size());
     for (size_t i = 0; i < sorted.size(); ++i) {
         const uint32_t b = file_block[i];
@@ -344,8 +319,7 @@ Result<PackedTable> pack(const std::vector<SourceFile>& files) {
 
 std::string render_source(const PackedTable& table) {
     size_t estimate = 4096;
-    for (const auto& b : table.blocks)
-        estimate += b.size() * 3;
+    for (const auto& b : table.blocks) estimate += b.size() * 3;
     std::string out;
     out.reserve(estimate);
     out +=
@@ -369,8 +343,7 @@ std::string render_source(const PackedTable& table) {
                                table.blocks[e.block].size());
         }
         out += "};\n\nconstexpr std::pair<uint32_t, uint32_t> kDisps[] = {\n";
-        for (const auto& [d1, d2] : table.disps)
-            out += fmt::format("    {{{}u, {}u}},\n", d1, d2);
+        for (const auto& [d1, d2] : table.disps) out += fmt::format("    {{{}u, {}u}},\n", d1, d2);
         out += fmt::format(
             "}};\n\nconstexpr EmbeddedAssets kTable{{kEntries, {}, kDisps, {}, {:#x}ULL}};\n",
             table.slots.size(), table.disps.size(), table.hash_key);
@@ -384,16 +357,15 @@ std::string render_source(const PackedTable& table) {
 
 std::string render_manifest(const PackedTable& table) {
     std::vector<const PackedEntry*> sorted;
-    for (const auto& e : table.slots)
-        sorted.push_back(&e);
+    for (const auto& e : table.slots) sorted.push_back(&e);
     std::sort(sorted.begin(), sorted.end(),
               [](const PackedEntry* a, const PackedEntry* b) { return a->key < b->key; });
     std::string out = "[";
     for (size_t i = 0; i < sorted.size(); ++i) {
         const PackedEntry& e = *sorted[i];
         out += fmt::format(
-            "{}\n  {{\"key\": {}, \"size\": {}, \"stored\": {}, \"sha256\": \"{}\"}}",
-            i ? "," : "", json_string(e.key), e.plain_size, table.blocks[e.block].size(), e.sha256);
+            "{}\n  {{\"key\": {}, \"size\": {}, \"stored\": {}, \"sha256\": \"{}\"}}", i ? "," : "",
+            json_string(e.key), e.plain_size, table.blocks[e.block].size(), e.sha256);
     }
     out += sorted.empty() ? "]\n" : "\n]\n";
     return out;
@@ -403,20 +375,15 @@ Result<bool> write_if_changed(const fs::path& path, std::string_view content) {
     std::error_code ec;
     if (fs::exists(path, ec)) {
         auto existing = read_file(path);
-        if (existing.ok() && existing.value() == content)
-            return false;
+        if (existing.ok() && existing.value() == content) return false;
     }
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path(), ec);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     std::string tmp = path.string() + ".XXXXXX";
     Fd fd(::mkstemp(tmp.data()));
-    if (fd.get() < 0)
-        return make_error(fmt::format("cannot create {}: {}", tmp, errno_text()));
+    if (fd.get() < 0) return make_error(fmt::format("cannot create {}: {}", tmp, errno_text()));
     auto written = write_all(fd.get(), content);
-    if (written.ok() && ::fchmod(fd.get(), 0644) != 0)
-        written = make_error(errno_text());
-    if (written.ok() && ::close(fd.release()) != 0)
-        written = make_error(errno_text());
+    if (written.ok() && ::fchmod(fd.get(), 0644) != 0) written = make_error(errno_text());
+    if (written.ok() && ::close(fd.release()) != 0) written = make_error(errno_text());
     if (written.ok() && ::rename(tmp.c_str(), path.c_str()) != 0)
         written = make_error(errno_text());
     if (!written.ok()) {

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     std::string args_text = argc > 3 ? argv[3] : "{}";
     auto args = zemlo::json::parse_strict(args_text);
     if (!args) {
-        std::fprintf(stderr, "zemlo-cli: the arguments are not valid JSON: %s\n", args.error().c_str());
+        std::fprintf(stderr, "zemlo-cli: the arguments are not valid JSON: %s\n",
+                     args.error().c_str());
         return 2;
     }
     auto ctx = zemlo::config::build_app_context(zemlo::embedded_assets());
@@ -43,8 +44,9 @@ int main(int argc, char** argv) {
     zemlo::auth::install_signed_in_uid_source();
     auto app = zemlo::shell::headless::HeadlessApp::create();
     zemlo::shell::ServiceRegistry services;
-    auto outcome = zemlo::shell::headless::invoke_and_wait(app, ctx.value().acl, services, &zemlo::invoke_handler,
-                                                           argv[2], zemlo::InvokePayload(args.take()));
+    auto outcome = zemlo::shell::headless::invoke_and_wait(app, ctx.value().acl, services,
+                                                           &zemlo::invoke_handler, argv[2],
+                                                           zemlo::InvokePayload(args.take()));
     std::fwrite(outcome.payload.data(), 1, outcome.payload.size(), stdout);
     std::fputc('\n', stdout);
     // Background work a command started may still run; end without static destructors under it.

@@ -34,16 +34,14 @@ HttpReply refusal(int status, std::string_view error, std::string_view descripti
 // The value of `key` in the query of `target`, percent-decoded.
 std::string query_value(const std::string& target, std::string_view key) {
     const auto q = target.find('?');
-    if (q == std::string::npos)
-        return {};
+    if (q == std::string::npos) return {};
     std::string_view query = std::string_view(target).substr(q + 1);
     while (!query.empty()) {
         const auto amp = query.find('&');
         std::string_view pair = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
         const auto eq = pair.find('=');
-        if (pair.substr(0, eq) != key || eq == std::string_view::npos)
-            continue;
+        if (pair.substr(0, eq) != key || eq == std::string_view::npos) continue;
         std::string out;
         std::string_view raw = pair.substr(eq + 1);
         for (size_t i = 0; i < raw.size(); ++i) {
@@ -99,8 +97,7 @@ struct FakeAuthService::State {
 
     std::string user_for(const std::string& email) {
         auto it = users.find(email);
-        if (it != users.end())
-            return it->second;
+        if (it != users.end()) return it->second;
         std::string sub = fmt::format("user-{:04}", next_user++);
         users[email] = sub;
         emails[sub] = email;
@@ -126,8 +123,7 @@ using State = FakeAuthService::State;
 
 std::optional<ordered_json> json_body(const HttpRequest& r) {
     auto v = ordered_json::parse(r.body, nullptr, false);
-    if (v.is_discarded() || !v.is_object())
-        return std::nullopt;
+    if (v.is_discarded() || !v.is_object()) return std::nullopt;
     return v;
 }
 
@@ -158,15 +154,12 @@ HttpReply send_code(State& s, const HttpRequest& r) {
 
 HttpReply verify_code(State& s, const HttpRequest& r) {
     auto body = json_body(r);
-    if (!body)
-        return refusal(400, "invalid_argument", "body must be a JSON object");
+    if (!body) return refusal(400, "invalid_argument", "body must be a JSON object");
     std::lock_guard lock(s.mu);
     auto it = s.verifications.find(text_member(*body, "verification_id"));
-    if (it == s.verifications.end())
-        return refusal(400, "not_found", "verification not found");
+    if (it == s.verifications.end()) return refusal(400, "not_found", "verification not found");
     auto& v = it->second;
-    if (v.verified)
-        return refusal(400, "invalid_argument", "verification already used");
+    if (v.verified) return refusal(400, "invalid_argument", "verification already used");
     if (v.expires_at < now_seconds())
         return refusal(400, "deadline_exceeded", "verification code expired");
     if (text_member(*body, "verification_code") != v.code)
@@ -184,8 +177,7 @@ HttpReply sign_in(State& s, const HttpRequest& r) {
     if (it == s.verified_tokens.end())
         return refusal(400, "invalid_argument", "verification token is invalid");
     auto user = s.users.find(it->second);
-    if (user == s.users.end())
-        return refusal(404, "not_found", "user not found");
+    if (user == s.users.end()) return refusal(404, "not_found", "user not found");
     const std::string sub = user->second;
     s.verified_tokens.erase(it);
     return json_reply(200, s.issue(sub));
@@ -193,8 +185,7 @@ HttpReply sign_in(State& s, const HttpRequest& r) {
 
 HttpReply sign_up(State& s, const HttpRequest& r) {
     auto body = json_body(r);
-    if (!body)
-        return refusal(400, "invalid_argument", "body must be a JSON object");
+    if (!body) return refusal(400, "invalid_argument", "body must be a JSON object");
     std::lock_guard lock(s.mu);
     auto it = s.verified_tokens.find(text_member(*body, "verification_token"));
     if (it == s.verified_tokens.end())
@@ -242,8 +233,7 @@ HttpReply read_code(const State& s, const HttpRequest& r) {
     const std::string email = query_value(r.target, "email");
     std::lock_guard lock(s.mu);
     auto it = s.newest.find(email);
-    if (it == s.newest.end())
-        return refusal(404, "not_found", "no verification for this address");
+    if (it == s.newest.end()) return refusal(404, "not_found", "no verification for this address");
     return json_reply(200, {{"email", email},
                             {"verificationId", it->second},
                             {"code", s.verifications.at(it->second).code}});
@@ -253,8 +243,7 @@ using Route = HttpReply (*)(State&, const HttpRequest&);
 
 Handler post_route(std::shared_ptr<State> state, Route route, bool needs_client) {
     return [state = std::move(state), route, needs_client](const HttpRequest& r) {
-        if (r.method != "POST")
-            return refusal(405, "method_not_allowed", "use POST");
+        if (r.method != "POST") return refusal(405, "method_not_allowed", "use POST");
         if (needs_client && !has_client_credentials(r))
             return refusal(401, "unauthenticated", "missing publishable key or device id");
         return route(*state, r);
@@ -266,8 +255,7 @@ Handler post_route(std::shared_ptr<State> state, Route route, bool needs_client)
 std::optional<std::string> FakeAuthService::last_code(const std::string& email) const {
     std::lock_guard lock(state_->mu);
     auto it = state_->newest.find(email);
-    if (it == state_->newest.end())
-        return std::nullopt;
+    if (it == state_->newest.end()) return std::nullopt;
     return state_->verifications.at(it->second).code;
 }
 
@@ -300,8 +288,7 @@ std::shared_ptr<FakeAuthService> add_auth_service(FakeCloud& cloud) {
     cloud.add_handler("/auth/v1/signup", post_route(state, &sign_up, true));
     cloud.add_handler("/auth/v1/token", post_route(state, &refresh, true));
     cloud.add_handler("/auth/v1/user/me", [state](const HttpRequest& r) {
-        if (r.method != "GET")
-            return refusal(405, "method_not_allowed", "use GET");
+        if (r.method != "GET") return refusal(405, "method_not_allowed", "use GET");
         return user_me(*state, r);
     });
     cloud.add_handler("/__auth/code",

@@ -47,8 +47,7 @@ void FakeCloud::add_handler(std::string path, Handler handler) {
 
 HttpReply FakeCloud::handle(const HttpRequest& request) {
     std::string path = request.path();
-    if (path.starts_with(kControl))
-        return control(request);
+    if (path.starts_with(kControl)) return control(request);
 
     record(request);
     HttpReply reply;
@@ -77,31 +76,25 @@ HttpReply FakeCloud::control(const HttpRequest& request) {
                                : failure(405, "METHOD_NOT_ALLOWED", "use GET");
     }
     if (name == "requests") {
-        if (method != "GET")
-            return failure(405, "METHOD_NOT_ALLOWED", "use GET");
+        if (method != "GET") return failure(405, "METHOD_NOT_ALLOWED", "use GET");
         ordered_json list = ordered_json::array();
         std::lock_guard lock(log_mu_);
-        for (const auto& r : log_)
-            list.push_back(describe(r));
+        for (const auto& r : log_) list.push_back(describe(r));
         return json_reply(200, list);
     }
     if (name == "reset") {
-        if (method != "POST")
-            return failure(405, "METHOD_NOT_ALLOWED", "use POST");
+        if (method != "POST") return failure(405, "METHOD_NOT_ALLOWED", "use POST");
         scripts_.clear();
         std::lock_guard lock(log_mu_);
         log_.clear();
         return json_reply(200, {{"ok", true}});
     }
     if (name == "script") {
-        if (method != "POST")
-            return failure(405, "METHOD_NOT_ALLOWED", "use POST");
+        if (method != "POST") return failure(405, "METHOD_NOT_ALLOWED", "use POST");
         auto value = nlohmann::json::parse(request.body, nullptr, false);
-        if (value.is_discarded())
-            return failure(400, "BAD_INPUT", "script is not JSON");
+        if (value.is_discarded()) return failure(400, "BAD_INPUT", "script is not JSON");
         auto script = parse_script(value);
-        if (!script.ok())
-            return failure(400, "BAD_INPUT", script.error());
+        if (!script.ok()) return failure(400, "BAD_INPUT", script.error());
         scripts_.add(script.take());
         return json_reply(200, {{"ok", true}});
     }

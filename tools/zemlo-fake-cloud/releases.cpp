@@ -32,14 +32,12 @@ bool is_safe_name(std::string_view name) {
 // cannot serve a file from elsewhere.
 std::optional<std::string> read_file(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) return std::nullopt;
     std::string data;
     char buffer[65536];
     while (true) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ::close(fd);
             return n == 0 ? std::optional<std::string>(std::move(data)) : std::nullopt;
@@ -49,8 +47,7 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 std::string content_type(std::string_view name) {
-    if (name.ends_with(".json"))
-        return "application/json";
+    if (name.ends_with(".json")) return "application/json";
     if (name.ends_with(".minisig") || name.ends_with(".sig") || name.ends_with(".txt"))
         return "text/plain; charset=utf-8";
     return "application/octet-stream";
@@ -58,11 +55,9 @@ std::string content_type(std::string_view name) {
 
 Handler file_handler(fs::path file) {
     return [file = std::move(file)](const HttpRequest& request) {
-        if (request.method != "GET")
-            return HttpReply::text(405, "use GET");
+        if (request.method != "GET") return HttpReply::text(405, "use GET");
         auto data = read_file(file);
-        if (!data)
-            return HttpReply::text(404, "not found");
+        if (!data) return HttpReply::text(404, "not found");
         HttpReply reply;
         reply.status = 200;
         reply.headers = {{"Content-Type", content_type(file.filename().string())}};
@@ -85,25 +80,20 @@ Result<void> add_release_routes(FakeCloud& cloud, const fs::path& dir) {
         return make_error(fmt::format("not a folder: {}", dir.string()));
 
     fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec);
-    if (ec)
-        return make_error(fmt::format("cannot read {}: {}", dir.string(), ec.message()));
+    if (ec) return make_error(fmt::format("cannot read {}: {}", dir.string(), ec.message()));
     for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec)
-            return make_error(fmt::format("cannot read {}: {}", dir.string(), ec.message()));
+        if (ec) return make_error(fmt::format("cannot read {}: {}", dir.string(), ec.message()));
         const fs::path relative = it->path().lexically_relative(dir);
         bool safe = true;
-        for (const auto& part : relative)
-            safe = safe && is_safe_name(part.string());
+        for (const auto& part : relative) safe = safe && is_safe_name(part.string());
         if (!safe) {
-            if (it->is_directory(ec))
-                it.disable_recursion_pending();
+            if (it->is_directory(ec)) it.disable_recursion_pending();
             continue;
         }
         if (it->is_regular_file(ec) && !it->is_symlink(ec))
             route(cloud, dir, relative.generic_string());
     }
-    for (std::string_view manifest : kManifests)
-        route(cloud, dir, manifest);
+    for (std::string_view manifest : kManifests) route(cloud, dir, manifest);
     return ok();
 }
 

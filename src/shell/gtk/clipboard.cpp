@@ -7,7 +7,9 @@
 namespace zemlo::shell::gtk {
 namespace {
 
-GtkClipboard* clipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+GtkClipboard* clipboard() {
+    return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+}
 
 // GTK calls this exactly once per request, with null when no text could be had.
 void on_text(GtkClipboard*, const gchar* text, gpointer data) {
@@ -70,6 +72,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Service> make_clipboard_service() { return std::make_unique<ClipboardService>(); }
+std::unique_ptr<Service> make_clipboard_service() {
+    return std::make_unique<ClipboardService>();
+}
 
 }  // namespace zemlo::shell::gtk

@@ -12,7 +12,9 @@ namespace zemlo::shell::gtk::compat {
 
 // Placement, stacking and focus requests rely on X11 (a Wayland compositor ignores them), so the
 // program runs through XWayland there. Remove once the window operations have a Wayland path.
-inline void force_x11_backend() { setenv("GDK_BACKEND", "x11", 1); }
+inline void force_x11_backend() {
+    setenv("GDK_BACKEND", "x11", 1);
+}
 
 // The 4.1 API hands "script-message-received" a WebKitJavascriptResult; the webkitgtk-6.0 API
 // (GTK 4) passes the JSCValue itself. Remove when moving to webkitgtk-6.0.

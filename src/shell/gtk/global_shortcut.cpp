@@ -69,24 +69,25 @@ public:
             return true;
         }
         // The grabs live on the loop thread; the page's calls already arrive there.
-        auto queued = call.app->run_on_main(
-            [this, body, command = std::string(command), payload = call.payload,
-             resolver = call.resolver, app = std::weak_ptr<App>(call.app)] {
-                auto answer = (this->*body)(command, payload, app);
-                if (answer.ok()) {
-                    resolver.resolve_json(answer.take());
-                } else {
-                    resolver.reject(answer.error());
-                }
-            });
+        auto queued = call.app->run_on_main([this, body, command = std::string(command),
+                                             payload = call.payload, resolver = call.resolver,
+                                             app = std::weak_ptr<App>(call.app)] {
+            auto answer = (this->*body)(command, payload, app);
+            if (answer.ok()) {
+                resolver.resolve_json(answer.take());
+            } else {
+                resolver.reject(answer.error());
+            }
+        });
         if (!queued.ok()) call.resolver.reject(queued.error());
         return true;
     }
 
 private:
     // Each gives the compact JSON answer.
-    using Body = Result<std::string> (GlobalShortcutService::*)(
-        const std::string& command, const InvokePayload& payload, const std::weak_ptr<App>& app);
+    using Body = Result<std::string> (GlobalShortcutService::*)(const std::string& command,
+                                                                const InvokePayload& payload,
+                                                                const std::weak_ptr<App>& app);
 
     Result<std::string> is_registered(const std::string& command, const InvokePayload& payload,
                                       const std::weak_ptr<App>&) {

@@ -11,11 +11,11 @@
 #include "shell/gtk/bridge_script.h"
 #include "shell/gtk/clipboard.h"
 #include "shell/gtk/global_shortcut.h"
+#include "shell/gtk/plugins.h"
 #include "shell/gtk/web_context.h"
 #include "shell/main_thread.h"
-#include "shell/page_ipc.h"
-#include "shell/gtk/plugins.h"
 #include "shell/opener.h"
+#include "shell/page_ipc.h"
 #include "shell/services.h"
 
 namespace zemlo::shell::gtk {
@@ -129,9 +129,13 @@ std::shared_ptr<Window> GtkApp::get_window(std::string_view label) {
     return it == windows_.end() ? nullptr : it->second;
 }
 
-Result<void> GtkApp::run_on_main(MainTask task) { return queue_->run_or_post(std::move(task)); }
+Result<void> GtkApp::run_on_main(MainTask task) {
+    return queue_->run_or_post(std::move(task));
+}
 
-bool GtkApp::on_main_thread() const { return queue_->on_loop_thread(); }
+bool GtkApp::on_main_thread() const {
+    return queue_->on_loop_thread();
+}
 
 Result<void> GtkApp::emit(std::string_view event, const nlohmann::json& payload) {
     const std::string script = page_ipc::emit_script(event, payload);
@@ -146,7 +150,9 @@ Result<void> GtkApp::request_exit(int code) {
     });
 }
 
-void GtkApp::exit_now(int code) { std::exit(code); }
+void GtkApp::exit_now(int code) {
+    std::exit(code);
+}
 
 Result<void> GtkApp::restack_not_topmost(NativeHandle handle) {
     return queue_->run_or_post([self = shared_from_this(), handle] {
@@ -156,8 +162,12 @@ Result<void> GtkApp::restack_not_topmost(NativeHandle handle) {
 }
 
 // There is no application menu on this platform.
-Result<void> GtkApp::remove_app_menu() { return ok(); }
-Result<void> GtkApp::hide_app_menu() { return ok(); }
+Result<void> GtkApp::remove_app_menu() {
+    return ok();
+}
+Result<void> GtkApp::hide_app_menu() {
+    return ok();
+}
 
 // The menu widgets are made when the tray is built; items and menus are checked here, so that a
 // failure points at the step that caused it.

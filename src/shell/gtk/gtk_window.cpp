@@ -10,9 +10,13 @@
 namespace zemlo::shell::gtk {
 namespace {
 
-int to_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
+int to_pixels(double logical) {
+    return static_cast<int>(std::lround(logical));
+}
 
-PhysicalPosition physical(int x, int y, int scale) { return {x * scale, y * scale}; }
+PhysicalPosition physical(int x, int y, int scale) {
+    return {x * scale, y * scale};
+}
 
 PhysicalSize physical_size(int width, int height, int scale) {
     return {static_cast<std::uint32_t>(std::max(width, 0) * scale),
@@ -21,14 +25,22 @@ PhysicalSize physical_size(int width, int height, int scale) {
 
 GdkWindowEdge edge_of(ResizeDirection d) {
     switch (d) {
-        case ResizeDirection::East: return GDK_WINDOW_EDGE_EAST;
-        case ResizeDirection::North: return GDK_WINDOW_EDGE_NORTH;
-        case ResizeDirection::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
-        case ResizeDirection::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
-        case ResizeDirection::South: return GDK_WINDOW_EDGE_SOUTH;
-        case ResizeDirection::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
-        case ResizeDirection::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
-        case ResizeDirection::West: return GDK_WINDOW_EDGE_WEST;
+        case ResizeDirection::East:
+            return GDK_WINDOW_EDGE_EAST;
+        case ResizeDirection::North:
+            return GDK_WINDOW_EDGE_NORTH;
+        case ResizeDirection::NorthEast:
+            return GDK_WINDOW_EDGE_NORTH_EAST;
+        case ResizeDirection::NorthWest:
+            return GDK_WINDOW_EDGE_NORTH_WEST;
+        case ResizeDirection::South:
+            return GDK_WINDOW_EDGE_SOUTH;
+        case ResizeDirection::SouthEast:
+            return GDK_WINDOW_EDGE_SOUTH_EAST;
+        case ResizeDirection::SouthWest:
+            return GDK_WINDOW_EDGE_SOUTH_WEST;
+        case ResizeDirection::West:
+            return GDK_WINDOW_EDGE_WEST;
     }
     return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
@@ -191,7 +203,9 @@ Result<void> GtkShellWindow::build(Setup& setup) {
     return ok();
 }
 
-GdkWindow* GtkShellWindow::gdk_window() const { return gtk_widget_get_window(GTK_WIDGET(window_)); }
+GdkWindow* GtkShellWindow::gdk_window() const {
+    return gtk_widget_get_window(GTK_WIDGET(window_));
+}
 
 int GtkShellWindow::scale() const {
     return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
@@ -354,8 +368,12 @@ Result<void> GtkShellWindow::begin_pointer_drag(std::optional<GdkWindowEdge> edg
 }
 
 // There is no menu bar on this platform.
-Result<void> GtkShellWindow::remove_menu() { return ok(); }
-Result<void> GtkShellWindow::hide_menu() { return ok(); }
+Result<void> GtkShellWindow::remove_menu() {
+    return ok();
+}
+Result<void> GtkShellWindow::hide_menu() {
+    return ok();
+}
 
 Result<void> GtkShellWindow::eval(std::string script) {
     return act([this, script = std::move(script)] {

@@ -16,17 +16,20 @@ std::unique_ptr<SingleInstance> g_guard;
 
 }  // namespace
 
-bool hand_over_to_running_copy(const ShellSpec& spec, const std::function<AppHandle()>& app_when_ready) {
+bool hand_over_to_running_copy(const ShellSpec& spec,
+                               const std::function<AppHandle()>& app_when_ready) {
     const PluginSpec* guard_spec = nullptr;
     for (const auto& p : spec.plugins)
         if (p.kind == PluginKind::SingleInstance) guard_spec = &p;
     if (guard_spec == nullptr) return false;
     auto on_second = guard_spec->on_second_instance;
     auto acquired = SingleInstance::acquire(
-        spec.context.config.identifier, this_process_hand_over(spec.argv), [on_second, app_when_ready](HandOver h) {
+        spec.context.config.identifier, this_process_hand_over(spec.argv),
+        [on_second, app_when_ready](HandOver h) {
             AppHandle app = app_when_ready();
             if (!app || !on_second) return;
-            (void)app->run_on_main(MainTask([app, on_second, h = std::move(h)] { on_second(app, h.args, h.cwd); }));
+            (void)app->run_on_main(
+                MainTask([app, on_second, h = std::move(h)] { on_second(app, h.args, h.cwd); }));
         });
     if (!acquired) {
         logf("[single-instance] {}", acquired.error());
@@ -44,7 +47,8 @@ void release_single_instance() {
     if (g_guard) g_guard->release();
 }
 
-void register_plugin_services(ServiceRegistry& registry, const AppHandle& app, const ShellSpec& spec) {
+void register_plugin_services(ServiceRegistry& registry, const AppHandle& app,
+                              const ShellSpec& spec) {
     DesktopServiceDeps deps;
     for (const auto& p : spec.plugins) {
         if (p.kind == PluginKind::Autostart) {
@@ -52,7 +56,8 @@ void register_plugin_services(ServiceRegistry& registry, const AppHandle& app, c
             deps.autostart_args = p.autostart_args;
         }
     }
-    deps.restart = make_exec_restart(running_executable(), spec.argv, [] { release_single_instance(); });
+    deps.restart =
+        make_exec_restart(running_executable(), spec.argv, [] { release_single_instance(); });
     register_desktop_services(registry, app, std::move(deps));
     registry.add(std::make_unique<UpdaterService>(updater_config(spec.context)));
 }

@@ -130,10 +130,9 @@ GtkWidget* build_menu(const Menu& menu, const std::weak_ptr<App>& app,
     for (const auto& item : menu.items) {
         GtkWidget* entry = gtk_menu_item_new_with_label(item.label.c_str());
         gtk_widget_set_sensitive(entry, item.enabled ? TRUE : FALSE);
-        g_signal_connect_data(entry, "activate", G_CALLBACK(on_item_activate),
-                              new ItemBinding{app, item.id, handler},
-                              [](gpointer p, GClosure*) { delete static_cast<ItemBinding*>(p); },
-                              GConnectFlags{});
+        g_signal_connect_data(
+            entry, "activate", G_CALLBACK(on_item_activate), new ItemBinding{app, item.id, handler},
+            [](gpointer p, GClosure*) { delete static_cast<ItemBinding*>(p); }, GConnectFlags{});
         gtk_menu_shell_append(GTK_MENU_SHELL(widget), entry);
     }
     gtk_widget_show_all(widget);
@@ -163,13 +162,12 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, std::weak_ptr<
         }
     }
 
-    tray->indicator_ =
-        theme_path.empty()
-            ? app_indicator_new(spec.id.c_str(), icon_name.c_str(),
-                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
-            : app_indicator_new_with_path(spec.id.c_str(), icon_name.c_str(),
-                                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                          theme_path.c_str());
+    tray->indicator_ = theme_path.empty()
+                           ? app_indicator_new(spec.id.c_str(), icon_name.c_str(),
+                                               APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
+                           : app_indicator_new_with_path(spec.id.c_str(), icon_name.c_str(),
+                                                         APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                                         theme_path.c_str());
     if (tray->indicator_ == nullptr) return make_error("cannot create the status notifier item");
     // Hosts show the title as the tooltip; the icon description is read aloud.
     app_indicator_set_title(tray->indicator_, spec.tooltip.c_str());

@@ -22,8 +22,8 @@ std::string home_dir() {
     return g_get_home_dir();
 }
 
-// XDG base folders must be absolute; a relative value is ignored, as the XDG base-directory rules for those
-// variables ask.
+// XDG base folders must be absolute; a relative value is ignored, as the XDG base-directory rules
+// for those variables ask.
 std::string xdg_dir(const char* variable, const char* fallback_below_home) {
     if (auto dir = env::trimmed(variable); dir && dir->starts_with('/')) return *dir;
     return home_dir() + "/" + fallback_below_home;

@@ -5,10 +5,10 @@
 
 namespace zemlo::shell::headless {
 
-InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app, const config::AccessAuthority& acl,
-                              const ServiceRegistry& services, InvokeHandler handler, std::string command,
-                              InvokePayload payload, const config::RequestOrigin& origin,
-                              std::string window_label) {
+InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app,
+                              const config::AccessAuthority& acl, const ServiceRegistry& services,
+                              InvokeHandler handler, std::string command, InvokePayload payload,
+                              const config::RequestOrigin& origin, std::string window_label) {
     struct Slot {
         std::mutex mu;
         bool done = false;
@@ -20,14 +20,15 @@ InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app, const con
     call.payload = std::move(payload);
     call.app = app;
     call.window_label = window_label;
-    call.resolver = Resolver([slot, weak = std::weak_ptr<HeadlessApp>(app)](bool ok, std::string text) {
-        {
-            std::lock_guard lk(slot->mu);
-            slot->outcome = {ok, std::move(text)};
-            slot->done = true;
-        }
-        if (auto a = weak.lock()) a->wake();
-    });
+    call.resolver =
+        Resolver([slot, weak = std::weak_ptr<HeadlessApp>(app)](bool ok, std::string text) {
+            {
+                std::lock_guard lk(slot->mu);
+                slot->outcome = {ok, std::move(text)};
+                slot->done = true;
+            }
+            if (auto a = weak.lock()) a->wake();
+        });
     route_invoke(acl, services, handler, std::move(call), origin, window_label);
     app->run_until([&] {
         std::lock_guard lk(slot->mu);

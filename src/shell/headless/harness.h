@@ -14,9 +14,10 @@ struct InvokeOutcome {
 };
 
 // Invokes one command as the page would and runs the event loop until it is answered.
-InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app, const config::AccessAuthority& acl,
-                              const ServiceRegistry& services, InvokeHandler handler, std::string command,
-                              InvokePayload payload, const config::RequestOrigin& origin = {true, ""},
+InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app,
+                              const config::AccessAuthority& acl, const ServiceRegistry& services,
+                              InvokeHandler handler, std::string command, InvokePayload payload,
+                              const config::RequestOrigin& origin = {true, ""},
                               std::string window_label = "main");
 
 }  // namespace zemlo::shell::headless

@@ -25,7 +25,8 @@ std::optional<std::string> FaultTable::check(const std::string& op) const {
 
 // ---- window -------------------------------------------------------------------
 
-HeadlessWindow::HeadlessWindow(HeadlessApp* app, std::string label) : app_(app), label_(std::move(label)) {}
+HeadlessWindow::HeadlessWindow(HeadlessApp* app, std::string label)
+    : app_(app), label_(std::move(label)) {}
 
 Result<void> HeadlessWindow::act(const char* op, const std::string& record,
                                  const std::function<void(WindowState&)>& change) {
@@ -59,21 +60,26 @@ Result<void> HeadlessWindow::set_focus() {
     return act("set_focus", "set_focus", [](WindowState& s) { s.focused = s.visible; });
 }
 Result<void> HeadlessWindow::set_position(LogicalPosition p) {
-    return act("set_position", fmt::format("set_position({},{})", p.x, p.y), [p](WindowState& s) { s.position = p; });
+    return act("set_position", fmt::format("set_position({},{})", p.x, p.y),
+               [p](WindowState& s) { s.position = p; });
 }
 Result<void> HeadlessWindow::set_size(LogicalSize z) {
-    return act("set_size", fmt::format("set_size({},{})", z.width, z.height), [z](WindowState& s) { s.size = z; });
+    return act("set_size", fmt::format("set_size({},{})", z.width, z.height),
+               [z](WindowState& s) { s.size = z; });
 }
 Result<void> HeadlessWindow::set_min_size(std::optional<LogicalSize> z) {
-    return act("set_min_size", z ? fmt::format("set_min_size({},{})", z->width, z->height) : "set_min_size(none)",
+    return act("set_min_size",
+               z ? fmt::format("set_min_size({},{})", z->width, z->height) : "set_min_size(none)",
                [z](WindowState& s) { s.min_size = z; });
 }
 Result<void> HeadlessWindow::set_max_size(std::optional<LogicalSize> z) {
-    return act("set_max_size", z ? fmt::format("set_max_size({},{})", z->width, z->height) : "set_max_size(none)",
+    return act("set_max_size",
+               z ? fmt::format("set_max_size({},{})", z->width, z->height) : "set_max_size(none)",
                [z](WindowState& s) { s.max_size = z; });
 }
 Result<void> HeadlessWindow::set_resizable(bool r) {
-    return act("set_resizable", fmt::format("set_resizable({})", r), [r](WindowState& s) { s.resizable = r; });
+    return act("set_resizable", fmt::format("set_resizable({})", r),
+               [r](WindowState& s) { s.resizable = r; });
 }
 Result<void> HeadlessWindow::set_always_on_top(bool t) {
     return act("set_always_on_top", fmt::format("set_always_on_top({})", t),
@@ -87,8 +93,8 @@ Result<void> HeadlessWindow::start_dragging() {
     return act("start_dragging", "start_dragging", [](WindowState&) {});
 }
 Result<void> HeadlessWindow::start_resize_dragging(ResizeDirection d) {
-    return act("start_resize_dragging", fmt::format("start_resize_dragging({})", static_cast<int>(d)),
-               [](WindowState&) {});
+    return act("start_resize_dragging",
+               fmt::format("start_resize_dragging({})", static_cast<int>(d)), [](WindowState&) {});
 }
 Result<void> HeadlessWindow::remove_menu() {
     return act("remove_menu", "remove_menu", [](WindowState&) {});
@@ -107,7 +113,8 @@ Result<bool> HeadlessWindow::is_minimized() {
     return query<bool>("is_minimized", [](const WindowState& s) { return s.minimized; });
 }
 Result<std::optional<Monitor>> HeadlessWindow::current_monitor() {
-    return query<std::optional<Monitor>>("current_monitor", [](const WindowState& s) { return s.monitor; });
+    return query<std::optional<Monitor>>("current_monitor",
+                                         [](const WindowState& s) { return s.monitor; });
 }
 Result<double> HeadlessWindow::scale_factor() {
     return query<double>("scale_factor", [](const WindowState& s) { return s.scale_factor; });
@@ -133,7 +140,8 @@ Result<PhysicalSize> HeadlessWindow::inner_size() {
     return outer_size();
 }
 Result<NativeHandle> HeadlessWindow::native_handle() {
-    return query<NativeHandle>("native_handle", [](const WindowState&) { return NativeHandle{0x1001}; });
+    return query<NativeHandle>("native_handle",
+                               [](const WindowState&) { return NativeHandle{0x1001}; });
 }
 
 Result<void> HeadlessWindow::eval(std::string script) {
@@ -182,7 +190,8 @@ void HeadlessWindow::fire(const WindowEvent& e) {
 std::shared_ptr<HeadlessApp> HeadlessApp::create(bool with_main_window) {
     std::shared_ptr<HeadlessApp> app(new HeadlessApp());
     app->main_thread_ = std::this_thread::get_id();
-    if (with_main_window) app->windows_["main"] = std::make_shared<HeadlessWindow>(app.get(), "main");
+    if (with_main_window)
+        app->windows_["main"] = std::make_shared<HeadlessWindow>(app.get(), "main");
     return app;
 }
 
@@ -220,7 +229,9 @@ Result<void> HeadlessApp::run_on_main(MainTask task) {
     return ok();
 }
 
-bool HeadlessApp::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+bool HeadlessApp::on_main_thread() const {
+    return std::this_thread::get_id() == main_thread_;
+}
 
 Result<void> HeadlessApp::emit(std::string_view event, const nlohmann::json& payload) {
     record(fmt::format("app.emit({})", event));
@@ -246,7 +257,9 @@ Result<void> HeadlessApp::request_exit(int code) {
     return ok();
 }
 
-void HeadlessApp::exit_now(int code) { std::exit(code); }
+void HeadlessApp::exit_now(int code) {
+    std::exit(code);
+}
 
 Result<void> HeadlessApp::restack_not_topmost(NativeHandle) {
     record("app.restack_not_topmost");
@@ -310,11 +323,14 @@ std::optional<int> HeadlessApp::run_until(const std::function<bool()>& done) {
                 lk.unlock();
                 if (done()) return std::nullopt;
                 // An answer usually comes within microseconds; spin briefly before sleeping.
-                const auto spin_end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-                while (!woken_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spin_end)
+                const auto spin_end =
+                    std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+                while (!woken_.load(std::memory_order_acquire) &&
+                       std::chrono::steady_clock::now() < spin_end)
                     std::this_thread::yield();
                 lk.lock();
-                cv_.wait_for(lk, std::chrono::milliseconds(50), [&] { return !queue_.empty() || woken_.load(); });
+                cv_.wait_for(lk, std::chrono::milliseconds(50),
+                             [&] { return !queue_.empty() || woken_.load(); });
                 woken_ = false;
                 continue;
             }
@@ -333,7 +349,9 @@ void HeadlessApp::wake() {
     cv_.notify_all();
 }
 
-int HeadlessApp::run() { return *run_until([] { return false; }); }
+int HeadlessApp::run() {
+    return *run_until([] { return false; });
+}
 
 void HeadlessApp::pump() {
     std::deque<MainTask> now;

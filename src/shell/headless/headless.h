@@ -41,7 +41,8 @@ struct WindowState {
     LogicalPosition position;
     LogicalSize size{466, 76};
     std::optional<LogicalSize> min_size, max_size;
-    std::optional<Monitor> monitor = Monitor{"headless", {0, 0}, {1920, 1080}, {0, 0}, {1920, 1040}, 1.0};
+    std::optional<Monitor> monitor =
+        Monitor{"headless", {0, 0}, {1920, 1080}, {0, 0}, {1920, 1040}, 1.0};
     double scale_factor = 1.0;
 };
 
@@ -86,7 +87,8 @@ public:
     void fire(const WindowEvent& e);
 
 private:
-    Result<void> act(const char* op, const std::string& record, const std::function<void(WindowState&)>& change);
+    Result<void> act(const char* op, const std::string& record,
+                     const std::function<void(WindowState&)>& change);
     template <class T>
     Result<T> query(const char* op, const std::function<T(const WindowState&)>& read);
 
@@ -100,7 +102,8 @@ private:
 
 class HeadlessApp final : public App, public std::enable_shared_from_this<HeadlessApp> {
 public:
-    // The calling thread becomes the event-loop thread; the window `main` exists unless told otherwise.
+    // The calling thread becomes the event-loop thread; the window `main` exists unless told
+    // otherwise.
     static std::shared_ptr<HeadlessApp> create(bool with_main_window = true);
 
     std::shared_ptr<Window> get_window(std::string_view label) override;
@@ -118,7 +121,8 @@ public:
     std::optional<RgbaIcon> default_window_icon() const override;
 
     // Event loop, driven by the thread that created the app.
-    // Runs queued tasks until `done` holds or an exit was requested; gives the exit code when one was.
+    // Runs queued tasks until `done` holds or an exit was requested; gives the exit code when one
+    // was.
     std::optional<int> run_until(const std::function<bool()>& done);
     // Runs until an exit is requested; gives its code.
     int run();
