@@ -127,13 +127,12 @@ TEST_F(CloudFakeFunctionsTest, RecommendationsHitTheirCacheUntilInvalidated) {
 }
 
 TEST_F(CloudFakeFunctionsTest, ScriptedFaultsTakePrecedence) {
-    const auto script =
-        net::perform({"POST",
-                      server_->base_url() + "/__control/script",
-                      {{"Content-Type", "application/json"}},
-                      R"({"path":"/chatWithAI","status":500,"body":"overloaded","times":1})",
-                      {},
-                      {}});
+    net::Request request;
+    request.method = "POST";
+    request.url = server_->base_url() + "/__control/script";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = R"({"path":"/chatWithAI","status":500,"body":"overloaded","times":1})";
+    const auto script = net::perform(request);
     ASSERT_TRUE(std::holds_alternative<net::Response>(script));
     const std::string turn = R"({"uid":"","messages":[{"role":"user","content":"hi"}]})";
     EXPECT_EQ(failure("chat_with_ai", turn),

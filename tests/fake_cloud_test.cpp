@@ -22,8 +22,18 @@ protected:
     }
 
     net::Outcome post(const std::string& path, const std::string& body) {
-        return net::perform(
-            {"POST", base + path, {{"Content-Type", "application/json"}}, body, {}, {}});
+        net::Request request;
+        request.method = "POST";
+        request.url = base + path;
+        request.headers = {{"Content-Type", "application/json"}};
+        request.body = body;
+        return net::perform(request);
+    }
+
+    net::Outcome get(const std::string& path) {
+        net::Request request;
+        request.url = base + path;
+        return net::perform(request);
     }
 
     FakeCloud cloud;
@@ -67,7 +77,7 @@ TEST_F(FakeCloudTest, DroppedConnectionsAndUnknownFunctions) {
 
 TEST_F(FakeCloudTest, RecordsRequestsAndResets) {
     (void)post("/getNews", R"({"limit":3})");
-    auto log = net::perform({"GET", base + "/__control/requests", {}, {}, {}, {}});
+    auto log = get("/__control/requests");
     auto requests = json::parse_strict(std::get<net::Response>(log).body);
     ASSERT_TRUE(requests.ok());
     ASSERT_EQ(requests.value().size(), 1u);
@@ -77,7 +87,7 @@ TEST_F(FakeCloudTest, RecordsRequestsAndResets) {
     EXPECT_EQ(requests.value()[0]["headers"]["content-type"], "application/json");
 
     (void)post("/__control/reset", "{}");
-    log = net::perform({"GET", base + "/__control/requests", {}, {}, {}, {}});
+    log = get("/__control/requests");
     EXPECT_EQ(std::get<net::Response>(log).body, "[]");
 }
 

@@ -1,6 +1,7 @@
 #include "net/http.h"
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -64,12 +65,15 @@ struct Capture {
     bool head_done = false;
     HeaderList headers;
     std::string body;
+    const std::function<bool(std::string_view, int)>* sink = nullptr;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* cap = static_cast<Capture*>(user);
-    cap->body.append(data, size * count);
-    return size * count;
+    const size_t n = size * count;
+    if (cap->sink != nullptr && *cap->sink) return (*cap->sink)({data, n}, cap->status) ? n : 0;
+    cap->body.append(data, n);
+    return n;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -209,6 +213,7 @@ Outcome perform(const Request& request) {
     if (!easy) return build_failure("HTTP client setup failed");
     CURL* h = easy.get();
     Capture cap;
+    cap.sink = &request.body_sink;
     char errbuf[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -246,6 +251,11 @@ Outcome perform(const Request& request) {
                      request.connect_timeout ? clamp_ms(*request.connect_timeout) : long{INT_MAX});
     if (request.total_timeout)
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, clamp_ms(*request.total_timeout));
+    if (request.stall_timeout) {
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(request.stall_timeout->count()));
+    }
 
     CURLcode rc = curl_easy_perform(h);
     if (rc == CURLE_OK) {

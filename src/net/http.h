@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ struct Request {
     std::string body;    // raw bytes; always sent for POST, PUT and PATCH, else when not empty
     std::optional<std::chrono::milliseconds> total_timeout;
     std::optional<std::chrono::milliseconds> connect_timeout;
+    // When set, the body goes here piece by piece as it arrives (with the final status) instead of
+    // into Response::body; returning false ends the transfer as a body failure.
+    std::function<bool(std::string_view piece, int status)> body_sink;
+    // Ends a transfer that has moved no data for this long; none by default.
+    std::optional<std::chrono::seconds> stall_timeout;
 };
 
 struct Response {

@@ -224,6 +224,23 @@ export const useWorkStore = create<WorkState>()((set, get) => {
         }
     }
 
+    function enqueueCreate<T extends WorkRecord>(
+        uid: string,
+        list: ListKey,
+        entity: WorkEntity,
+        record: T,
+        payload: Changes,
+        place: 'first' | 'last' = 'first',
+    ): T {
+        const data = dataOf(uid);
+        const op = makeOp(uid, entity, 'create', record.id, payload);
+        const current = data[list] as WorkRecord[];
+        const items = place === 'first' ? [record, ...current] : [...current, record];
+        commit(uid, { ...data, [list]: items, outbox: [...data.outbox, op] }, [list], true);
+        startReplay();
+        return record;
+    }
+
     function enqueueUpdate(
         uid: string,
         list: ListKey,
@@ -411,18 +428,13 @@ export const useWorkStore = create<WorkState>()((set, get) => {
                 createdAt: now,
                 updatedAt: now,
             };
-            const data = dataOf(uid);
-            const op = makeOp(uid, 'goal', 'create', record.id, {
+            return enqueueCreate(uid, 'goals', 'goal', record, {
                 title,
                 periodType,
                 deadline,
                 keyResults,
                 sortOrder,
             });
-            const next = { ...data, goals: [record, ...data.goals], outbox: [...data.outbox, op] };
-            commit(uid, next, ['goals'], true);
-            startReplay();
-            return record;
         },
 
         enqueueCreateMemo({ uid, kind, content, dueDate = null, goalId = null }) {
@@ -441,19 +453,13 @@ export const useWorkStore = create<WorkState>()((set, get) => {
                 createdAt: now,
                 updatedAt: now,
             };
-            const data = dataOf(uid);
-            const list = memoList(kind);
-            const op = makeOp(uid, 'memo', 'create', record.id, {
+            return enqueueCreate(uid, memoList(kind), 'memo', record, {
                 content,
                 intentType: kind,
                 dueDate,
                 goalId,
                 kind,
             });
-            const next = { ...data, [list]: [record, ...data[list]], outbox: [...data.outbox, op] };
-            commit(uid, next, [list], true);
-            startReplay();
-            return record;
         },
 
         enqueueCreateCountdown({ uid, title, targetDate, category, recurrence, rule }) {
@@ -470,22 +476,14 @@ export const useWorkStore = create<WorkState>()((set, get) => {
                 createdAt: now,
                 updatedAt: now,
             };
-            const data = dataOf(uid);
-            const op = makeOp(uid, 'countdown', 'create', record.id, {
-                title,
-                targetDate,
-                category,
-                recurrence,
-                rule,
-            });
-            const next = {
-                ...data,
-                countdowns: [...data.countdowns, record],
-                outbox: [...data.outbox, op],
-            };
-            commit(uid, next, ['countdowns'], true);
-            startReplay();
-            return record;
+            return enqueueCreate(
+                uid,
+                'countdowns',
+                'countdown',
+                record,
+                { title, targetDate, category, recurrence, rule },
+                'last',
+            );
         },
 
         enqueueCreateReview({
@@ -511,22 +509,13 @@ export const useWorkStore = create<WorkState>()((set, get) => {
                 createdAt: now,
                 updatedAt: now,
             };
-            const data = dataOf(uid);
-            const op = makeOp(uid, 'review', 'create', record.id, {
+            return enqueueCreate(uid, 'reviews', 'review', record, {
                 periodType,
                 periodStart,
                 periodEnd,
                 content,
                 goalId,
             });
-            const next = {
-                ...data,
-                reviews: [record, ...data.reviews],
-                outbox: [...data.outbox, op],
-            };
-            commit(uid, next, ['reviews'], true);
-            startReplay();
-            return record;
         },
 
         enqueueUpdateGoal: (uid, id, changes) => enqueueUpdate(uid, 'goals', 'goal', id, changes),
