@@ -25,4 +25,22 @@ export function lazyTool<P extends object = object>(
  * A slug without an entry opens with an empty body.
  */
 export const toolComponents: Readonly<Record<string, ToolComponent>> = {
+    // text
+    'word-count': lazyTool(() => import('../text/WordCount')),
+    'dedupe-sort': lazyTool(() => import('../text/DedupeSort')),
+    'strip-blank': lazyTool(() => import('../text/StripBlank')),
+    space: lazyTool(() => import('../text/Space')),
+    'case-convert': lazyTool(() => import('../text/CaseConvert')),
+    'text-diff': lazyTool(() => import('../text/TextDiff')),
+    regex: lazyTool(() => import('../text/Regex')),
+    similarity: lazyTool(() => import('../text/Similarity')),
+    'keyword-density': lazyTool(() => import('../text/KeywordDensity')),
+    'dup-line': lazyTool(() => import('../text/DupLine')),
+    // Markdown and tables
+    'markdown-preview': lazyTool(() => import('../markdown/MarkdownPreview')),
+    'md-html': lazyTool(() => import('../markdown/MdHtml')),
+    'md-toc': lazyTool(() => import('../markdown/MdToc')),
+    'html-md': lazyTool(() => import('../markdown/HtmlMd')),
+    'table-markdown': lazyTool(() => import('../markdown/TableMarkdown')),
+    'csv-md': lazyTool(() => import('../markdown/CsvMd')),
 };
