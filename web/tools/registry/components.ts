@@ -1,4 +1,4 @@
-import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { createElement, lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { ToolProps } from '../kit/types';
 
 export type ToolComponent = LazyExoticComponent<ComponentType<ToolProps>>;
@@ -14,7 +14,7 @@ export function lazyTool<P extends object = object>(
     if (fixed === undefined) return lazy(load as () => Promise<{ default: ComponentType<ToolProps> }>);
     return lazy(() =>
         load().then(({ default: Tool }) => ({
-            default: (props: ToolProps) => <Tool {...props} {...fixed} />,
+            default: (props: ToolProps) => createElement(Tool, { ...props, ...fixed }),
         })),
     );
 }
