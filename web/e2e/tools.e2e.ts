@@ -53,7 +53,7 @@ const TOOL_RUNS: { name: string; run(page: Page): Promise<void> }[] = [
         name: '文本去空行',
         async run(page) {
             await area(page, '粘贴文本').fill('a\n\n  \nb');
-            await waitForText(page, '[data-tool-result]', 'a\nb');
+            await expect(area(page, '结果').inputValue()).resolves.toBe('a\nb');
         },
     },
     {

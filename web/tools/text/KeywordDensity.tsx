@@ -20,7 +20,14 @@ export default function KeywordDensity({ initialInput }: ToolProps) {
     const { status, copy } = useCopyStatus();
     return (
         <ToolFrame scroll>
-            <ToolTextArea label="正文" placeholder="粘贴要分析的文本" value={text} onChange={setText} rows={6} />
+            <ToolTextArea
+                label="正文"
+                placeholder="粘贴要分析的文本"
+                value={text}
+                onChange={setText}
+                grow={false}
+                rows={8}
+            />
             <ToolTextArea
                 label="指定关键词（可选，逗号/换行；空则自动 Top 20）"
                 value={keywords}

@@ -1,7 +1,6 @@
 import { useState } from 'react';
 import {
     PrimaryButton,
-    ResultBlock,
     SecondaryButton,
     StatusLine,
     ToolFrame,
@@ -37,7 +36,7 @@ export default function StripBlank() {
                     去掉空行并复制
                 </PrimaryButton>
             </ToolRow>
-            <ResultBlock value={result} onCopy={copy} grow />
+            <ToolTextArea label="结果" value={result} />
             <StatusLine text={status} />
         </ToolFrame>
     );
