@@ -36,7 +36,8 @@ export function benchWorkdays(runs: number, median: (values: number[]) => number
     }
     const ratio = median(engine) / median(baseline);
     console.log(
-        `page workdaysBetween ${FROM} → ${TO}: ${median(engine).toFixed(2)} ms (median of ${runs})` +
+        `page workdaysBetween ${FROM} → ${TO}: ${median(engine).toFixed(2)} ms` +
+            ` (median of ${runs})` +
             ` | baseline addDays walk counting Monday–Friday ${median(baseline).toFixed(2)} ms` +
             ` | ratio ${ratio.toFixed(2)}x (target < ${TARGET_RATIO}x)`,
     );

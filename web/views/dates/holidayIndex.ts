@@ -175,5 +175,7 @@ for (const schedule of holidaySchedules) registerHolidaySchedule(schedule, built
 
 export const schedulesByYear: ReadonlyMap<number, HolidaySchedule> = builtIn.schedulesByYear;
 export const officialDayIndex: ReadonlyMap<string, OfficialDayEntry> = builtIn.officialDayIndex;
-export const guangxiDayOffIndex: ReadonlyMap<string, GuangxiDayEntry> = builtIn.guangxiDayOffIndex;
-export const guangxiWorkdayIndex: ReadonlyMap<string, GuangxiDayEntry> = builtIn.guangxiWorkdayIndex;
+export const guangxiDayOffIndex: ReadonlyMap<string, GuangxiDayEntry> =
+    builtIn.guangxiDayOffIndex;
+export const guangxiWorkdayIndex: ReadonlyMap<string, GuangxiDayEntry> =
+    builtIn.guangxiWorkdayIndex;

@@ -47,8 +47,18 @@ const VICTORY_DAY_2015 = 'https://www.gov.cn/zhengce/content/2015-05/13/content_
 const LABOUR_DAY_2019 = 'https://www.gov.cn/zhengce/content/2019-03/22/content_5375877.htm';
 const SPRING_FESTIVAL_2020 = 'https://www.gov.cn/zhengce/content/2020-01/27/content_5472352.htm';
 
-function notice(year: number, documentNumber: string, publishedAt: string, url: string): HolidaySource {
-    return { title: `国务院办公厅关于${year}年部分节假日安排的通知`, documentNumber, publishedAt, url };
+function notice(
+    year: number,
+    documentNumber: string,
+    publishedAt: string,
+    url: string,
+): HolidaySource {
+    return {
+        title: `国务院办公厅关于${year}年部分节假日安排的通知`,
+        documentNumber,
+        publishedAt,
+        url,
+    };
 }
 
 function period(name: string, start: string, end: string, sourceUrl?: string): HolidayPeriod {

@@ -123,9 +123,9 @@ function readOptions(options: unknown): Required<ClassifyDayOptions> {
     if (options === undefined) {
         return { requireOfficialSchedule: false, enableGuangxiSanyuesan: false };
     }
-    const prototype =
-        typeof options === 'object' && options !== null ? Object.getPrototypeOf(options) : undefined;
-    if (prototype !== Object.prototype && prototype !== null) {
+    const isObject = typeof options === 'object' && options !== null;
+    const prototype: unknown = isObject ? Object.getPrototypeOf(options) : undefined;
+    if (!isObject || (prototype !== Object.prototype && prototype !== null)) {
         throw new TypeError('options must be an object');
     }
     const { requireOfficialSchedule, enableGuangxiSanyuesan } = options as ClassifyDayOptions;

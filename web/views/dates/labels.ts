@@ -5,7 +5,15 @@ export type CountdownCategory = 'work' | 'personal' | 'business';
 export type QuarterMode = 'start' | 'end' | 'md';
 
 /** By local weekday, 0 Sunday .. 6 Saturday. */
-export const weekdayChars: readonly string[] = Object.freeze(['日', '一', '二', '三', '四', '五', '六']);
+export const weekdayChars: readonly string[] = Object.freeze([
+    '日',
+    '一',
+    '二',
+    '三',
+    '四',
+    '五',
+    '六',
+]);
 
 export const countdownCategoryLabels: Readonly<Record<CountdownCategory, string>> = Object.freeze({
     work: '工作',

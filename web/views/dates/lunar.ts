@@ -38,16 +38,20 @@ export function lunarDayInfo(year: number, month: number, day: number): LunarDay
     const solarDate = formatIsoDate({ year, month, day });
     // The library quietly normalises 2026-02-30 and 2026.5, so a wrong day would get a wrong
     // lunar line instead of an error.
-    if (!isCalendarDay(year, month, day)) throw new TypeError(`invalid calendar date: ${solarDate}`);
+    if (!isCalendarDay(year, month, day)) {
+        throw new TypeError(`invalid calendar date: ${solarDate}`);
+    }
     const lunar = call(call(Solar, 'fromYmd', year, month, day), 'getLunar');
     const weekday = localDate(year, month, day).getDay();
     // Terms are compared by whole days, so a term falling today is not the next one.
     const next = call(lunar, 'getNextJieQi', true);
+    const monthName = text(call(lunar, 'getMonthInChinese'));
+    const dayName = text(call(lunar, 'getDayInChinese'));
     return {
         solarDate,
         weekday,
         weekdayText: `星期${weekdayChars[weekday]}`,
-        lunarText: `${text(call(lunar, 'getMonthInChinese'))}月${text(call(lunar, 'getDayInChinese'))}`,
+        lunarText: `${monthName}月${dayName}`,
         jieQi: textOrNull(call(lunar, 'getJieQi')),
         nextJieQi: textOrNull(call(next, 'getName')),
         nextJieQiDate: textOrNull(call(call(next, 'getSolar'), 'toYmd')),

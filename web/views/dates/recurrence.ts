@@ -60,17 +60,14 @@ function ymd(year: number, month: number, day: number): string {
     return formatIsoDate({ year, month, day });
 }
 
-function nextMonth(year: number, month: number): [number, number] {
-    return month === 12 ? [year + 1, 1] : [year, month + 1];
-}
-
-function previousMonth(year: number, month: number): [number, number] {
-    return month === 1 ? [year - 1, 12] : [year, month - 1];
+function shiftMonth(year: number, month: number, by: number): [number, number] {
+    const index = year * 12 + month - 1 + by;
+    return [Math.floor(index / 12), (((index % 12) + 12) % 12) + 1];
 }
 
 /** The day clamped into the month, or into the month after it for a range that wraps. */
 function dayIn(year: number, month: number, day: number, wraps: boolean): string {
-    const [y, m] = wraps ? nextMonth(year, month) : [year, month];
+    const [y, m] = shiftMonth(year, month, wraps ? 1 : 0);
     return ymd(y, m, clampDay(y, m, day));
 }
 
@@ -203,57 +200,67 @@ function dayRange(rule: RecurrenceRule): { d: number; e: number | null; wraps: b
     return { d, e, wraps: e !== null && e < d };
 }
 
+/**
+ * Walks periods of stepMonths months from the one starting at (year, month) and returns the
+ * first candidate whose end (or start, without an end) is on or after today.
+ */
+function firstCurrent(
+    today: string,
+    [year, month]: [number, number],
+    stepMonths: number,
+    periods: number,
+    candidate: (year: number, month: number) => Found,
+): Found | null {
+    for (let i = 0; i < periods; i++) {
+        const found = candidate(year, month);
+        if ((found.endYmd ?? found.remindYmd) >= today) return found;
+        [year, month] = shiftMonth(year, month, stepMonths);
+    }
+    return null;
+}
+
 function monthlyOccurrence(rule: RecurrenceRule, today: string): Found | null {
     const t = parseIsoDate(today);
     const { d, e, wraps } = dayRange(rule);
     // A range that wraps may have begun last month and still be running.
-    let [year, month] = wraps ? previousMonth(t.year, t.month) : [t.year, t.month];
-    for (let i = 0; i < MONTHS_AHEAD + (wraps ? 1 : 0); i++) {
+    const first = shiftMonth(t.year, t.month, wraps ? -1 : 0);
+    return firstCurrent(today, first, 1, MONTHS_AHEAD + (wraps ? 1 : 0), (year, month) => {
         const start = ymd(year, month, clampDay(year, month, d));
         const end = e !== null ? dayIn(year, month, e, wraps) : null;
-        if ((end ?? start) >= today) return { remindYmd: start, endYmd: end !== start ? end : null };
-        [year, month] = nextMonth(year, month);
-    }
-    return null;
+        return { remindYmd: start, endYmd: end !== start ? end : null };
+    });
 }
 
 function quarterlyOccurrence(rule: RecurrenceRule, today: string): Found | null {
     const t = parseIsoDate(today);
     const mode = rule.quarterMode || 'md';
+    const boundary = mode === 'start' || mode === 'end' ? mode : null;
     const place = isPresent(rule.month) ? ((limit(field(rule.month, 1), 1, 12) - 1) % 3) + 1 : 1;
-    const { d, e, wraps } = mode === 'start' || mode === 'end' ? { d: 1, e: null, wraps: false } : dayRange(rule);
-    let year = t.year;
-    let quarter = Math.floor((t.month - 1) / 3) + 1;
-    if (wraps) [year, quarter] = quarter === 1 ? [year - 1, 4] : [year, quarter - 1];
-    for (let i = 0; i < QUARTERS_AHEAD + (wraps ? 1 : 0); i++) {
-        let start: string;
-        let end: string | null = null;
-        if (mode === 'start' || mode === 'end') {
-            start = quarterBoundary(year, quarter, mode);
-        } else {
-            const month = (quarter - 1) * 3 + place;
-            start = ymd(year, month, clampDay(year, month, d));
-            if (e !== null) end = dayIn(year, month, e, wraps);
+    const { d, e, wraps } = boundary ? { d: 1, e: null, wraps: false } : dayRange(rule);
+    const quarterStart = t.month - ((t.month - 1) % 3);
+    const first = shiftMonth(t.year, quarterStart, wraps ? -3 : 0);
+    return firstCurrent(today, first, 3, QUARTERS_AHEAD + (wraps ? 1 : 0), (year, firstMonth) => {
+        if (boundary) {
+            const quarter = (firstMonth - 1) / 3 + 1;
+            return { remindYmd: quarterBoundary(year, quarter, boundary), endYmd: null };
         }
-        if ((end ?? start) >= today) return { remindYmd: start, endYmd: end !== start ? end : null };
-        [year, quarter] = quarter === 4 ? [year + 1, 1] : [year, quarter + 1];
-    }
-    return null;
+        const month = firstMonth + place - 1;
+        const start = ymd(year, month, clampDay(year, month, d));
+        const end = e !== null ? dayIn(year, month, e, wraps) : null;
+        return { remindYmd: start, endYmd: end !== start ? end : null };
+    });
 }
 
 function yearlyOccurrence(rule: RecurrenceRule, today: string): Found | null {
     const t = parseIsoDate(today);
     const m = limit(field(rule.month, 1), 1, 12);
     const { d, e, wraps } = dayRange(rule);
-    let year = wraps ? t.year - 1 : t.year;
-    for (let i = 0; i < YEARS_AHEAD + (wraps ? 1 : 0); i++) {
-        const start = ymd(year, m, clampDay(year, m, d));
+    const first: [number, number] = [wraps ? t.year - 1 : t.year, m];
+    return firstCurrent(today, first, 12, YEARS_AHEAD + (wraps ? 1 : 0), (year) => ({
+        remindYmd: ymd(year, m, clampDay(year, m, d)),
         // Unlike monthly and quarterly, a yearly end clamped onto its start is kept.
-        const end = e !== null ? dayIn(year, m, e, wraps) : null;
-        if ((end ?? start) >= today) return { remindYmd: start, endYmd: end };
-        year++;
-    }
-    return null;
+        endYmd: e !== null ? dayIn(year, m, e, wraps) : null,
+    }));
 }
 
 export function nextOccurrence(
