@@ -9,8 +9,9 @@ export interface DateParts {
     day: number;
 }
 
-const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
-const DAY_MS = 86_400_000;
+/** Four-digit year, two-digit month and day. */
+export const ISO_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
+export const DAY_MS = 86_400_000;
 
 /** Reads YYYY-MM-DD; the day is checked against 1..31 only, not against the month's length. */
 export function parseIsoDate(text: string): DateParts {

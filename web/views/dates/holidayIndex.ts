@@ -1,7 +1,7 @@
 // The date indexes of the holiday table, built once when the module loads. Registration
 // checks every schedule, so a defect in the built-in table stops the page's code from loading
 // instead of answering wrong days.
-import { isCalendarDay, utcMidnight } from './dateText';
+import { DAY_MS, ISO_DATE, isCalendarDay, utcMidnight } from './dateText';
 import { holidaySchedules, type HolidaySchedule } from './holidaySchedules';
 
 export interface CalendarDate {
@@ -32,12 +32,9 @@ export interface HolidayIndexes {
     guangxiWorkdayIndex: Map<string, GuangxiDayEntry>;
 }
 
-const CALENDAR_DATE = /^(\d{4})-(\d{2})-(\d{2})$/;
-const DAY_MS = 86_400_000;
-
 /** The engine's strict reader: exactly YYYY-MM-DD naming a day that exists. */
 export function parseCalendarDate(text: string): CalendarDate {
-    const match = typeof text === 'string' ? CALENDAR_DATE.exec(text) : null;
+    const match = typeof text === 'string' ? ISO_DATE.exec(text) : null;
     const year = Number(match?.[1]);
     const month = Number(match?.[2]);
     const day = Number(match?.[3]);

@@ -1,7 +1,7 @@
 // China's holiday and workday engine over the built-in table: what kind of day a date is,
 // the holidays of a year, the calendar's holiday summary, and workday counting.
 import { formatIsoDate } from '../../core/work/dates';
-import { addDays, dayDiff, localDate, parseIsoDate } from './dateText';
+import { addDays, DAY_MS, dayDiff, ISO_DATE, localDate, parseIsoDate } from './dateText';
 import {
     guangxiDayOffIndex,
     guangxiWorkdayIndex,
@@ -63,8 +63,6 @@ export interface HolidayOverview {
     upcomingTransfers: TransferDay[];
 }
 
-const DATE_FORM = /^\d{4}-\d{2}-\d{2}$/;
-const DAY_MS = 86_400_000;
 const BAD_DATE = 'date must be a valid Date object or date string';
 const NTH_WORKDAY_LIMIT = 8000;
 const UPCOMING_TRANSFERS = 6;
@@ -81,7 +79,7 @@ export function toLocalDate(date: Date | string): Date {
     }
     if (typeof date !== 'string' || date.trim() === '') throw new TypeError(BAD_DATE);
     const text = date.trim();
-    if (DATE_FORM.test(text)) {
+    if (ISO_DATE.test(text)) {
         const { year, month, day } = parseCalendarDate(text);
         return localDate(year, month, day);
     }
@@ -102,7 +100,7 @@ function resolveDay(date: Date | string): LocalDay {
     // Date text names its local day directly; going through a Date would only find it again.
     if (typeof date === 'string') {
         const text = date.trim();
-        if (DATE_FORM.test(text)) {
+        if (ISO_DATE.test(text)) {
             const { year, timestamp } = parseCalendarDate(text);
             // 1970-01-01 was a Thursday.
             const weekday = (((Math.floor(timestamp / DAY_MS) + 4) % 7) + 7) % 7;
