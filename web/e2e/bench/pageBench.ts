@@ -1,11 +1,13 @@
 // The page's start in Chromium, each figure beside a baseline measured in the same run:
 // the empty bar's initial download (script and style, gzip) against its budget, and the
 // time from navigation to the bar's first render against a blank page's first paint.
+// Then workday counting of the date module (see datesBench.ts).
 // Run with `npm run bench:page` after `npm run build`.
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { median, runBench } from './benchMain';
 import { launchChromium } from '../support/chromium';
+import { benchWorkdays } from './datesBench';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import {
     BLANK_PAGE,
@@ -71,4 +73,7 @@ async function main(): Promise<number> {
     }
 }
 
-runBench('page bench', main);
+runBench('page bench', async () => {
+    const code = await main();
+    return benchWorkdays(50, median) ? code : 1;
+});
