@@ -143,7 +143,10 @@ describe('the toast line', () => {
         vi.useFakeTimers();
     });
 
-    const advance = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+    const advance = (ms: number) =>
+        act(() => {
+            vi.advanceTimersByTime(ms);
+        });
 
     it('shows a text 2,800 ms; a newer text runs from its own start', () => {
         const { result } = renderHook(() => useToastLine());
