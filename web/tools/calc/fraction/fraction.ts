@@ -1,5 +1,5 @@
 // Two fractions combined by one operator, reduced, with the decimal and mixed forms.
-import { fail, roundTo, toNumber, type Outcome } from '../shared/numbers';
+import { fail, gcd, roundTo, toNumber, type Outcome } from '../shared/numbers';
 
 export type FractionOperator = '+' | '−' | '×' | '÷';
 export const FRACTION_OPERATORS: readonly FractionOperator[] = ['+', '−', '×', '÷'];
@@ -32,17 +32,10 @@ export interface FractionResult {
     copyText: string;
 }
 
-export function gcdOf(a: number, b: number): number {
-    let x = Math.abs(a);
-    let y = Math.abs(b);
-    while (y) [x, y] = [y, x % y];
-    return x || 1;
-}
-
 const plain = (value: number): number => value + 0;
 
 export function reduceFraction(numerator: number, denominator: number): [number, number] {
-    const divisor = gcdOf(numerator, denominator);
+    const divisor = gcd(numerator, denominator) || 1;
     const sign = denominator < 0 ? -1 : 1;
     return [plain((sign * numerator) / divisor), plain((sign * denominator) / divisor)];
 }

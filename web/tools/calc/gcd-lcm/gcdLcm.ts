@@ -1,5 +1,5 @@
 // Greatest common divisor, least common multiple and the prime factorisation of 1 to 10 integers.
-import { fail, type Outcome } from '../shared/numbers';
+import { fail, gcd, type Outcome } from '../shared/numbers';
 import { primeFactors } from './primes';
 
 export const GCD_LCM_SAMPLE = '12, 18';
@@ -22,11 +22,6 @@ export function factorisationText(value: number): string {
     return [...counts].map(([p, times]) => (times === 1 ? `${p}` : `${p}^${times}`)).join(' × ');
 }
 
-function gcd(a: number, b: number): number {
-    while (b) [a, b] = [b, a % b];
-    return a;
-}
-
 export function computeGcdLcm(text: string): Outcome<GcdLcmResult> {
     const pieces = text.split(/[\s,，;；]+/).filter((piece) => piece !== '');
     if (pieces.length === 0) return fail('请输入至少 1 个正整数');
@@ -39,16 +34,13 @@ export function computeGcdLcm(text: string): Outcome<GcdLcmResult> {
     const numbers = pieces.map(Number);
 
     const divisor = numbers.reduce(gcd);
-    let lcm: bigint | null = BigInt(numbers[0]!);
+    let lcm = BigInt(numbers[0]!);
+    let lcmValue: number | null = null;
     for (const n of numbers.slice(1)) {
-        const next = (lcm / BigInt(gcd(Number(lcm), n))) * BigInt(n);
-        if (next > limit) {
-            lcm = null;
-            break;
-        }
-        lcm = next;
+        lcm = (lcm / BigInt(gcd(Number(lcm), n))) * BigInt(n);
+        if (lcm > limit) break;
     }
-    const lcmValue = lcm === null ? null : Number(lcm);
+    if (lcm <= limit) lcmValue = Number(lcm);
     return {
         ok: true,
         numbers,

@@ -39,3 +39,11 @@ const zhMoney = new Intl.NumberFormat('zh-CN', {
 
 /** Thousands separators and two decimals, as amounts are written in zh-CN. */
 export const formatZhMoney = (value: number): string => zhMoney.format(normalizeZero(value));
+
+/** Euclid's algorithm on the absolute values; exact for integers held in doubles. */
+export function gcd(a: number, b: number): number {
+    let x = Math.abs(a);
+    let y = Math.abs(b);
+    while (y) [x, y] = [y, x % y];
+    return x;
+}
