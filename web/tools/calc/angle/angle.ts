@@ -1,5 +1,6 @@
 // Degrees, radians and grads from one value in one of them.
-import { fail, fixed, isBlank, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed, isBlank } from '../shared/numbers';
 
 export type AngleUnit = 'deg' | 'rad' | 'grad';
 export const ANGLE_UNITS: ReadonlyArray<{ id: AngleUnit; label: string }> = [
@@ -14,7 +15,7 @@ export const COMMON_ANGLES: ReadonlyArray<{ degrees: number; radians: string }> 
     (degrees) => ({ degrees, radians: fixed((degrees * Math.PI) / 180, 6) }),
 );
 
-export function convertAngle(valueText: string, unit: AngleUnit): Outcome<{ lines: string[]; copyText: string }> {
+export function convertAngle(valueText: string, unit: AngleUnit): ToolResult<{ lines: string[]; copyText: string }> {
     if (isBlank(valueText)) return { ok: true, lines: [], copyText: '' };
     const value = Number(valueText);
     if (Number.isNaN(value)) return fail('请输入有效数字');

@@ -1,5 +1,6 @@
 // Kitchen measures: volumes among themselves and weights among themselves, never mixed.
-import { fail, isBlank, roundTo, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { isBlank, roundTo } from '../shared/numbers';
 
 export interface CookingUnit {
     id: string;
@@ -22,7 +23,7 @@ export const COOKING_UNITS: readonly CookingUnit[] = [
 export const COOKING_NOTE = '美制杯；中式一汤匙按 15ml 计。体积与重量分两组换算。';
 export const COOKING_SAMPLE = { value: '2', unit: 'cup' };
 
-export function convertCooking(valueText: string, unitId: string): Outcome<{ rows: string[]; copyText: string }> {
+export function convertCooking(valueText: string, unitId: string): ToolResult<{ rows: string[]; copyText: string }> {
     const value = Number(valueText);
     if (isBlank(valueText) || Number.isNaN(value)) return fail('请输入有效数字');
     if (value < 0) return fail('数值不能为负');

@@ -1,5 +1,6 @@
 // Data sizes in decimal, binary and bit units, from one value in one unit.
-import { fail, isBlank, roundSignificant, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { isBlank, roundSignificant } from '../shared/numbers';
 
 export type DataSizeBase = 'si' | 'iec';
 interface SizeUnit {
@@ -66,7 +67,7 @@ export function dataSizeValueText(value: number): string {
 
 const ALL_UNITS = [...SI_UNITS, ...IEC_UNITS, ...BIT_UNITS];
 
-export function computeDataSize(valueText: string, unitId: string, base: DataSizeBase): Outcome<DataSizeResult> {
+export function computeDataSize(valueText: string, unitId: string, base: DataSizeBase): ToolResult<DataSizeResult> {
     const text = valueText.trim();
     if (isBlank(text)) return fail('请输入数值');
     const value = Number(text);

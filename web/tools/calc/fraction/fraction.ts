@@ -1,5 +1,6 @@
 // Two fractions combined by one operator, reduced, with the decimal and mixed forms.
-import { fail, gcd, roundTo, toNumber, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { gcd, roundTo, toNumber } from '../shared/numbers';
 
 export type FractionOperator = '+' | '−' | '×' | '÷';
 export const FRACTION_OPERATORS: readonly FractionOperator[] = ['+', '−', '×', '÷'];
@@ -53,7 +54,7 @@ export function mixedText(numerator: number, denominator: number): string {
     return numerator < 0 ? `${whole}-${rest}` : `${whole}+${rest}`;
 }
 
-export function computeFraction(input: FractionInput): Outcome<FractionResult> {
+export function computeFraction(input: FractionInput): ToolResult<FractionResult> {
     const [a, b, c, d] = [input.numerator1, input.denominator1, input.numerator2, input.denominator2].map(
         toNumber,
     ) as [number, number, number, number];

@@ -1,5 +1,6 @@
 // Greatest common divisor, least common multiple and the prime factorisation of 1 to 10 integers.
-import { fail, gcd, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { gcd } from '../shared/numbers';
 import { primeFactors } from './primes';
 
 export const GCD_LCM_SAMPLE = '12, 18';
@@ -22,7 +23,7 @@ export function factorisationText(value: number): string {
     return [...counts].map(([p, times]) => (times === 1 ? `${p}` : `${p}^${times}`)).join(' × ');
 }
 
-export function computeGcdLcm(text: string): Outcome<GcdLcmResult> {
+export function computeGcdLcm(text: string): ToolResult<GcdLcmResult> {
     const pieces = text.split(/[\s,，;；]+/).filter((piece) => piece !== '');
     if (pieces.length === 0) return fail('请输入至少 1 个正整数');
     if (pieces.length > MAX_NUMBERS) return fail('最多支持 10 个数字');

@@ -1,5 +1,6 @@
 // Ohm's law: any two of voltage, current, resistance and power give the other two.
-import { fail, INVALID_RESULT, isBlank, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { INVALID_RESULT, isBlank } from '../shared/numbers';
 
 export type OhmQuantity = 'v' | 'i' | 'r' | 'p';
 export type OhmInput = Record<OhmQuantity, string>;
@@ -55,7 +56,7 @@ function solve(given: Partial<Record<OhmQuantity, number>>): Record<OhmQuantity,
     return { v: sign * Math.sqrt(pp * rr), i: sign * Math.sqrt(pp / rr), r: rr, p: pp };
 }
 
-export function computeOhm(input: OhmInput): Outcome<OhmResult> {
+export function computeOhm(input: OhmInput): ToolResult<OhmResult> {
     const given: Partial<Record<OhmQuantity, number>> = {};
     for (const field of OHM_FIELDS) {
         const text = input[field.key];

@@ -1,5 +1,6 @@
 // Four percentage questions over two numbers A and B.
-import { fail, roundSignificant, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { roundSignificant } from '../shared/numbers';
 
 export type PercentMode = 'part_of_whole' | 'change' | 'what_is_percent' | 'reverse';
 
@@ -11,7 +12,7 @@ export const PERCENT_MODES: ReadonlyArray<{ id: PercentMode; label: string; a: s
 ];
 export const PERCENT_DEFAULTS = { mode: 'part_of_whole' as PercentMode, a: '25', b: '100' };
 
-export function computePercent(mode: string, aText: string, bText: string): Outcome<{ line: string }> {
+export function computePercent(mode: string, aText: string, bText: string): ToolResult<{ line: string }> {
     const a = Number(aText);
     const b = Number(bText);
     if (Number.isNaN(a) || Number.isNaN(b)) return fail('请输入有效数字');

@@ -1,6 +1,7 @@
 // Splitting an amount by weights to the cent: every share gets its exact part rounded down, and
 // the cents left over go to the largest remainders (ties to the earlier share).
-import { fail, gcd, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { gcd } from '../shared/numbers';
 
 export const RATIO_DEFAULTS = { total: '1000', ratio: '3:2:1' };
 export const RATIO_LABEL = '比例（如 3:2:1，或每行「名称 权重」）';
@@ -90,7 +91,7 @@ function simplify(weights: readonly number[]): number[] {
     return whole.map((w) => w / divisor);
 }
 
-export function computeRatio(totalText: string, ratioText: string): Outcome<RatioResult> {
+export function computeRatio(totalText: string, ratioText: string): ToolResult<RatioResult> {
     const total = Number(totalText);
     if (!(total > 0) || !Number.isFinite(total)) return fail('总额须为正数');
     const text = ratioText.trim();

@@ -1,5 +1,5 @@
 // Expression calculator: a tokenizer and a recursive-descent parser over doubles.
-import { fail, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
 
 export const SCIENTIFIC_SAMPLE = 'sqrt(2)^2 + sin(0)';
 export const SCIENTIFIC_ERROR = '算式不对';
@@ -113,7 +113,7 @@ function parse(tokens: Token[]): number {
     return value;
 }
 
-export function evaluateExpression(expression: string): Outcome<{ value: number; text: string }> {
+export function evaluateExpression(expression: string): ToolResult<{ value: number; text: string }> {
     let value: number;
     try {
         value = parse(tokenize(expression));

@@ -1,10 +1,5 @@
 // Number reading and rounding shared by the calculator, finance and health tools.
 
-/** What a tool's pure operation returns: its values, or the one message its error line shows. */
-export type Outcome<T extends object = object> = ({ ok: true } & T) | { ok: false; error: string };
-
-export const fail = (error: string): { ok: false; error: string } => ({ ok: false, error });
-
 /** Division by zero and the like, where a tool has no message of its own. */
 export const INVALID_RESULT = '计算结果无效（可能除零）';
 

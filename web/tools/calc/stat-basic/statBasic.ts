@@ -1,5 +1,6 @@
 // Count, sum, mean, median, modes, spread, variance and standard deviation of a list of numbers.
-import { fail, roundTo, type Outcome } from '../shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { roundTo } from '../shared/numbers';
 
 export const STAT_SAMPLE = '2,4,4,4,5,5,7,9';
 export type StatKind = 'population' | 'sample';
@@ -20,7 +21,7 @@ export interface StatResult {
     copyText: string;
 }
 
-export function computeStats(text: string, kind: StatKind): Outcome<StatResult> {
+export function computeStats(text: string, kind: StatKind): ToolResult<StatResult> {
     const pieces = text.split(/[\s,，;；]+/).filter((piece) => piece !== '');
     if (pieces.length === 0) return fail('请输入至少 1 个数字');
     const values = pieces.map(Number);

@@ -1,6 +1,6 @@
 // A renminbi amount in Chinese capital numerals. Plain decimal text is converted from its digits,
 // so every amount below 10^16 keeps its exact yuan, jiao and fen.
-import { fail, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
 
 export const AMOUNT_CN_DEFAULT = '1234.56';
 export const AMOUNT_CN_PLACEHOLDER = '金额，如 1234.56';
@@ -67,7 +67,7 @@ export function yuanText(yuan: bigint): string {
     return out;
 }
 
-export function amountToChinese(input: string): Outcome<{ output: string }> {
+export function amountToChinese(input: string): ToolResult<{ output: string }> {
     const text = input.trim().replace(/,/g, '');
     if (text === '') return { ok: true, output: '' };
     const value = Number(text);

@@ -1,5 +1,6 @@
 // Total return, compound annual growth rate and the rule-of-72 doubling time.
-import { fail, fixed2, roundTo, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed2, roundTo } from '../../calc/shared/numbers';
 
 export const CAGR_DEFAULTS = { initial: '10000', final: '20000', years: '5' };
 export const CAGR_FORMULA = 'CAGR = (期末/期初)^(1/年数) − 1';
@@ -8,7 +9,7 @@ export function computeCagr(
     initialText: string,
     finalText: string,
     yearsText: string,
-): Outcome<{ total: number; cagr: number; doubling: number | null; lines: string[]; copyText: string }> {
+): ToolResult<{ total: number; cagr: number; doubling: number | null; lines: string[]; copyText: string }> {
     const [initial, final, years] = [initialText, finalText, yearsText].map(Number) as [number, number, number];
     if ([initial, final, years].some(Number.isNaN)) return fail('请输入有效数字');
     if (!(initial > 0)) return fail('初始投入必须大于 0');

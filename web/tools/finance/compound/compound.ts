@@ -1,5 +1,6 @@
 // Compound growth of a principal with m compounding periods a year.
-import { fail, fixed2, INVALID_RESULT, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed2, INVALID_RESULT } from '../../calc/shared/numbers';
 
 export const COMPOUND_DEFAULTS = { principal: 10_000, rate: 3, years: 10, periods: 1 };
 
@@ -12,7 +13,7 @@ export interface CompoundInput {
     periods: number;
 }
 
-export function computeCompound({ principal, rate, years, periods }: CompoundInput): Outcome<{
+export function computeCompound({ principal, rate, years, periods }: CompoundInput): ToolResult<{
     amount: number;
     line: string;
 }> {

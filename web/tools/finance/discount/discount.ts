@@ -1,5 +1,6 @@
 // What is paid after a discount, a threshold reduction and a member discount on top.
-import { fail, fixed2, isBlank, roundTo, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed2, isBlank, roundTo } from '../../calc/shared/numbers';
 
 export type DiscountKind = 'fold' | 'percent';
 export const DISCOUNT_KINDS: ReadonlyArray<{ id: DiscountKind; label: string; field: string }> = [
@@ -45,7 +46,7 @@ function discountFactor(kind: DiscountKind, text: string): number | string {
     return value >= 0 && value <= 100 ? 1 - value / 100 : '折扣百分比须在 0–100 之间';
 }
 
-export function computeDiscount(input: DiscountInput): Outcome<DiscountResult> {
+export function computeDiscount(input: DiscountInput): ToolResult<DiscountResult> {
     const price = Number(input.price);
     if (isBlank(input.price) || Number.isNaN(price)) return fail('请输入有效原价');
     if (price < 0) return fail('原价不能为负数');

@@ -1,5 +1,6 @@
 // China's cumulative withholding of wage income tax for one month of the year.
-import { fail, fixed2, INVALID_RESULT, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed2, INVALID_RESULT } from '../../calc/shared/numbers';
 
 export const INCOME_TAX_NOTE = '工资薪金累计预扣法。减除费用 5000 元×月数。此前各月收入按与本月相同估算。';
 
@@ -32,7 +33,7 @@ export const TAX_BRACKETS: ReadonlyArray<readonly [number, number, number]> = [
     [Infinity, 0.45, 181_920],
 ];
 
-export function computeIncomeTax(input: IncomeTaxInput): Outcome<{
+export function computeIncomeTax(input: IncomeTaxInput): ToolResult<{
     taxable: number;
     tax: number;
     due: number;

@@ -1,6 +1,7 @@
 // The true rate of an instalment plan that charges a fee per period on the full principal:
 // the monthly internal rate of return of its cash flows, found by bisection.
-import { fail, fixed, fixed2, roundTo, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed, fixed2, roundTo } from '../../calc/shared/numbers';
 
 export interface InstallmentInput {
     principal: string;
@@ -91,7 +92,7 @@ export interface InstallmentResult {
     copyText: string;
 }
 
-export function computeInstallment(input: InstallmentInput): Outcome<InstallmentResult> {
+export function computeInstallment(input: InstallmentInput): ToolResult<InstallmentResult> {
     const [principal, periods, rate, upfront] = [input.principal, input.periods, input.rate, input.upfront].map(
         Number,
     ) as [number, number, number, number];

@@ -1,5 +1,6 @@
 // Equal monthly payments of an annuity loan; `loan` and `mortgage` differ only in their title.
-import { fail, fixed2, INVALID_RESULT, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed2, INVALID_RESULT } from '../../calc/shared/numbers';
 
 export type LoanSlug = 'loan' | 'mortgage';
 export const LOAN_TITLES: Record<LoanSlug, string> = { loan: '贷款', mortgage: '房贷' };
@@ -12,7 +13,7 @@ export interface LoanInput {
     years: number;
 }
 
-export function computeLoan({ principal, rate, years }: LoanInput): Outcome<{
+export function computeLoan({ principal, rate, years }: LoanInput): ToolResult<{
     payment: number;
     interest: number;
     line: string;

@@ -1,5 +1,6 @@
 // Deposit interest, simple or compounded yearly or monthly, with a schedule of the periods.
-import { fail, fixed, formatZhMoney, roundTo, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed, formatZhMoney, roundTo } from '../../calc/shared/numbers';
 
 export type TermUnit = 'year' | 'month' | 'day';
 export type SavingMode = 'simple' | 'yearly' | 'monthly';
@@ -87,7 +88,7 @@ function grossInterest(terms: Terms): number {
     return terms.principal * (1 + rate) ** count - terms.principal;
 }
 
-export function computeSaving(input: SavingInput): Outcome<SavingResult> {
+export function computeSaving(input: SavingInput): ToolResult<SavingResult> {
     const terms = readTerms(input);
     if (typeof terms === 'string') return fail(terms);
     const { principal, years } = terms;

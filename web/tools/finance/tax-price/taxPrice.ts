@@ -1,5 +1,6 @@
 // Prices with and without VAT, either way round.
-import { fail, fixed2, roundTo, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed2, roundTo } from '../../calc/shared/numbers';
 
 export type TaxDirection = 'inclusive' | 'exclusive';
 export const TAX_DIRECTIONS: ReadonlyArray<{ id: TaxDirection; label: string; amountLabel: string }> = [
@@ -18,7 +19,7 @@ export function computeTaxPrice(
     direction: TaxDirection,
     amountText: string,
     rateText: string,
-): Outcome<{ exclusive: number; tax: number; inclusive: number; lines: string[]; copyText: string }> {
+): ToolResult<{ exclusive: number; tax: number; inclusive: number; lines: string[]; copyText: string }> {
     const amount = Number(amountText);
     const rate = Number(rateText);
     if (Number.isNaN(amount) || Number.isNaN(rate)) return fail('请输入有效数字');

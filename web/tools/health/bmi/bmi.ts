@@ -1,5 +1,6 @@
 // Body-mass index with the Chinese adult cut-offs.
-import { fail, fixed, INVALID_RESULT, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed, INVALID_RESULT } from '../../calc/shared/numbers';
 
 export const BMI_DEFAULTS = { height: 170, weight: 65 };
 
@@ -11,7 +12,7 @@ export function bmiCategory(bmi: number): string {
 }
 
 /** Height in cm and weight in kg, as number fields read them. */
-export function computeBmi(height: number, weight: number): Outcome<{ bmi: number; category: string; line: string }> {
+export function computeBmi(height: number, weight: number): ToolResult<{ bmi: number; category: string; line: string }> {
     // An empty or zero height or weight would give a BMI of 0 (or Infinity) with a category.
     if (!(height > 0) || !(weight > 0)) return fail(INVALID_RESULT);
     const bmi = weight / (height / 100) ** 2;

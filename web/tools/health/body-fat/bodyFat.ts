@@ -1,5 +1,6 @@
 // Body-fat percentage by the U.S. Navy circumference method.
-import { fail, fixed, INVALID_RESULT, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { fixed, INVALID_RESULT } from '../../calc/shared/numbers';
 import { sexLabel, type Sex } from '../shared/body';
 
 export const BODY_FAT_DEFAULTS = { sex: 'male' as Sex, height: 170, neck: 38, waist: 80, hip: 90 };
@@ -16,7 +17,7 @@ export interface BodyFatInput {
     hip: number;
 }
 
-export function computeBodyFat({ sex, height, neck, waist, hip }: BodyFatInput): Outcome<{ value: number; line: string }> {
+export function computeBodyFat({ sex, height, neck, waist, hip }: BodyFatInput): ToolResult<{ value: number; line: string }> {
     // log10 of an empty height is -Infinity, which the formula turns into a plausible-looking -450 %.
     if (!(height > 0)) return fail(INVALID_RESULT);
     const d = sex === 'male' ? waist - neck : waist + hip - neck;

@@ -1,5 +1,6 @@
 // Maximum heart rate and training zones, by percentage or (with a resting rate) by Karvonen.
-import { fail, isBlank, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { isBlank } from '../../calc/shared/numbers';
 
 export const HEART_RATE_DEFAULTS = { age: '30', resting: '' };
 export const HEART_RATE_DISCLAIMER = '仅公式估算，不构成医学建议';
@@ -20,7 +21,7 @@ export interface HeartRateResult {
     copyText: string;
 }
 
-export function computeHeartRate(ageText: string, restingText: string): Outcome<HeartRateResult> {
+export function computeHeartRate(ageText: string, restingText: string): ToolResult<HeartRateResult> {
     const age = Number(ageText);
     if (Number.isNaN(age)) return fail('请输入有效年龄');
     if (!(age > 0 && age <= 120)) return fail('年龄须在 1–120 之间');

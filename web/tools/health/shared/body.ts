@@ -1,5 +1,5 @@
 // Body data shared by the health tools: sex, and the basal metabolic rate of `bmr` and `tdee`.
-import { fail, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
 
 export type Sex = 'male' | 'female';
 export const SEXES: ReadonlyArray<{ id: Sex; label: string }> = [
@@ -26,7 +26,7 @@ export interface BmrValue {
 }
 
 /** Mifflin–St Jeor, after the checks of the body data; the hints do not stop the result. */
-export function basalRate({ sex, age: ageText, height: heightText, weight: weightText }: BodyData): Outcome<BmrValue> {
+export function basalRate({ sex, age: ageText, height: heightText, weight: weightText }: BodyData): ToolResult<BmrValue> {
     const [age, height, weight] = [ageText, heightText, weightText].map(Number) as [number, number, number];
     if ([age, height, weight].some(Number.isNaN)) return fail('请输入有效数字');
     if (!(age > 0 && height > 0 && weight > 0)) return fail('年龄、身高、体重须为正数');

@@ -1,5 +1,5 @@
 // Daily energy use: a basal rate (from body data or typed) times an activity factor.
-import { fail, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
 import { basalRate, type BodyData } from '../shared/body';
 
 export type TdeeMode = 'body' | 'direct';
@@ -37,7 +37,7 @@ export interface TdeeResult {
     copyText: string;
 }
 
-export function computeTdee({ mode, body, bmr: bmrText, activity }: TdeeInput): Outcome<TdeeResult> {
+export function computeTdee({ mode, body, bmr: bmrText, activity }: TdeeInput): ToolResult<TdeeResult> {
     let bmr: number;
     let hints: string[] = [];
     if (mode === 'direct') {

@@ -1,5 +1,6 @@
 // Daily drinking water from body weight, exercise and climate.
-import { fail, roundTo, type Outcome } from '../../calc/shared/numbers';
+import { fail, type ToolResult } from '../../kit/types';
+import { roundTo } from '../../calc/shared/numbers';
 
 export type Climate = 'cold' | 'temperate' | 'hot';
 export const CLIMATES: ReadonlyArray<{ id: Climate; label: string; adjust: number }> = [
@@ -14,7 +15,7 @@ export function computeWater(
     weightText: string,
     minutesText: string,
     climate: Climate,
-): Outcome<{ ml: number; litres: number; cups: number; lines: string[]; copyText: string }> {
+): ToolResult<{ ml: number; litres: number; cups: number; lines: string[]; copyText: string }> {
     const weight = Number(weightText);
     const minutes = Number(minutesText);
     if (Number.isNaN(weight) || Number.isNaN(minutes)) return fail('请输入有效数字');
