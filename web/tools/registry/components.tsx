@@ -25,4 +25,36 @@ export function lazyTool<P extends object = object>(
  * A slug without an entry opens with an empty body.
  */
 export const toolComponents: Readonly<Record<string, ToolComponent>> = {
+    // calculators and unit converters
+    calculator: lazyTool(() => import('../calc/calculator/Calculator')),
+    scientific: lazyTool(() => import('../calc/scientific/Scientific')),
+    fraction: lazyTool(() => import('../calc/fraction/Fraction')),
+    'gcd-lcm': lazyTool(() => import('../calc/gcd-lcm/GcdLcm')),
+    'stat-basic': lazyTool(() => import('../calc/stat-basic/StatBasic')),
+    ohm: lazyTool(() => import('../calc/ohm/Ohm')),
+    'unit-convert': lazyTool(() => import('../calc/unit-convert/UnitConvert')),
+    'data-size': lazyTool(() => import('../calc/data-size/DataSize')),
+    angle: lazyTool(() => import('../calc/angle/Angle')),
+    cooking: lazyTool(() => import('../calc/cooking/Cooking')),
+    percent: lazyTool(() => import('../calc/percent/Percent')),
+    ratio: lazyTool(() => import('../calc/ratio/Ratio')),
+    // finance
+    'amount-cn': lazyTool(() => import('../finance/amount-cn/AmountCn')),
+    loan: lazyTool(() => import('../finance/loan/Loan'), { slug: 'loan' as const }),
+    mortgage: lazyTool(() => import('../finance/loan/Loan'), { slug: 'mortgage' as const }),
+    compound: lazyTool(() => import('../finance/compound/Compound')),
+    saving: lazyTool(() => import('../finance/saving/Saving')),
+    'income-tax': lazyTool(() => import('../finance/income-tax/IncomeTax')),
+    profit: lazyTool(() => import('../finance/profit/Profit')),
+    installment: lazyTool(() => import('../finance/installment/Installment')),
+    'tax-price': lazyTool(() => import('../finance/tax-price/TaxPrice')),
+    discount: lazyTool(() => import('../finance/discount/Discount')),
+    cagr: lazyTool(() => import('../finance/cagr/Cagr')),
+    // health
+    bmi: lazyTool(() => import('../health/bmi/Bmi')),
+    'body-fat': lazyTool(() => import('../health/body-fat/BodyFat')),
+    bmr: lazyTool(() => import('../health/bmr/Bmr')),
+    tdee: lazyTool(() => import('../health/tdee/Tdee')),
+    'heart-rate': lazyTool(() => import('../health/heart-rate/HeartRate')),
+    water: lazyTool(() => import('../health/water/Water')),
 };
