@@ -1,14 +1,6 @@
 import { useMemo, useState } from 'react';
-import {
-    DecimalField,
-    initialText,
-    SecondaryButton,
-    SelectField,
-    ToolFrame,
-    ToolNote,
-    ToolRow,
-    type ToolProps,
-} from '../../kit';
+import { initialText, ToolFrame, ToolNote, type ToolProps } from '../../kit';
+import { ValueUnitFields } from '../shared/fields';
 import { ResultLines } from '../shared/ResultLines';
 import { convertCooking, COOKING_NOTE, COOKING_SAMPLE, COOKING_UNITS } from './cooking';
 
@@ -21,25 +13,14 @@ export default function Cooking({ initialInput }: ToolProps) {
     }, [value, unit]);
     return (
         <ToolFrame scroll>
-            <div className="grid grid-cols-2 gap-2">
-                <DecimalField label="数值" value={value} onChange={setValue} />
-                <SelectField
-                    label="单位"
-                    value={unit}
-                    options={COOKING_UNITS.map((u) => ({ value: u.id, label: u.label }))}
-                    onChange={setUnit}
-                />
-            </div>
-            <ToolRow>
-                <SecondaryButton
-                    onClick={() => {
-                        setValue(COOKING_SAMPLE.value);
-                        setUnit(COOKING_SAMPLE.unit);
-                    }}
-                >
-                    示例
-                </SecondaryButton>
-            </ToolRow>
+            <ValueUnitFields
+                value={value}
+                unit={unit}
+                units={COOKING_UNITS.map((u) => ({ value: u.id, label: u.label }))}
+                onValue={setValue}
+                onUnit={setUnit}
+                sample={COOKING_SAMPLE}
+            />
             <ResultLines result={result} copyLabel="复制结果" copyText={result.ok ? result.copyText : ''} />
             <ToolNote>{COOKING_NOTE}</ToolNote>
         </ToolFrame>

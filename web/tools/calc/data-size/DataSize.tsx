@@ -2,10 +2,8 @@ import { useMemo, useState } from 'react';
 import {
     ChoiceChips,
     CopyButton,
-    DecimalField,
     ErrorLine,
     initialText,
-    SelectField,
     StatusLine,
     ToolFrame,
     ToolNote,
@@ -13,6 +11,7 @@ import {
     useCopyStatus,
     type ToolProps,
 } from '../../kit';
+import { ValueUnitFields } from '../shared/fields';
 import { computeDataSize, DATA_SIZE_BASES, DATA_SIZE_NOTE, type DataSizeBase } from './dataSize';
 
 export default function DataSize({ initialInput }: ToolProps) {
@@ -33,15 +32,13 @@ export default function DataSize({ initialInput }: ToolProps) {
                     setUnit(DATA_SIZE_BASES.find((b) => b.id === next)!.defaultUnit);
                 }}
             />
-            <div className="grid grid-cols-2 gap-2">
-                <DecimalField label="数值" value={value} onChange={setValue} />
-                <SelectField
-                    label="单位"
-                    value={unit}
-                    options={baseInfo.units.map((u) => ({ value: u.id, label: u.id }))}
-                    onChange={setUnit}
-                />
-            </div>
+            <ValueUnitFields
+                value={value}
+                unit={unit}
+                units={baseInfo.units.map((u) => ({ value: u.id, label: u.id }))}
+                onValue={setValue}
+                onUnit={setUnit}
+            />
             <ErrorLine text={result.ok ? '' : result.error} />
             {result.ok && (
                 <>

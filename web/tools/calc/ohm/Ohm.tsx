@@ -1,5 +1,6 @@
 import { useMemo, useState } from 'react';
-import { DecimalField, initialText, ToolFrame, ToolNote, type ToolProps } from '../../kit';
+import { initialText, ToolFrame, ToolNote, type ToolProps } from '../../kit';
+import { DecimalFields } from '../shared/fields';
 import { ResultLines } from '../shared/ResultLines';
 import { computeOhm, OHM_FIELDS, OHM_HINT, type OhmInput } from './ohm';
 
@@ -9,16 +10,12 @@ export default function Ohm({ initialInput }: ToolProps) {
     return (
         <ToolFrame scroll>
             <ToolNote>{OHM_HINT}</ToolNote>
-            <div className="grid grid-cols-2 gap-2">
-                {OHM_FIELDS.map(({ key, label }) => (
-                    <DecimalField
-                        key={key}
-                        label={label}
-                        value={input[key]}
-                        onChange={(value) => setInput((current) => ({ ...current, [key]: value }))}
-                    />
-                ))}
-            </div>
+            <DecimalFields
+                grid
+                fields={OHM_FIELDS.map(({ key, label }) => [key, label] as const)}
+                value={input}
+                onChange={setInput}
+            />
             <ResultLines result={result} copyLabel="复制结果" copyText={result.ok ? result.copyText : ''}>
                 {result.ok && result.note && <ToolNote>{result.note}</ToolNote>}
             </ResultLines>

@@ -1,5 +1,6 @@
 import { useMemo, useState } from 'react';
-import { NumberField, ToolFrame } from '../../kit';
+import { ToolFrame } from '../../kit';
+import { NumberFields } from '../../calc/shared/fields';
 import { ResultLines } from '../../calc/shared/ResultLines';
 import { computeCompound, COMPOUND_DEFAULTS, type CompoundInput } from './compound';
 
@@ -18,14 +19,7 @@ export default function Compound() {
     }, [input]);
     return (
         <ToolFrame scroll>
-            {FIELDS.map(([key, label]) => (
-                <NumberField
-                    key={key}
-                    label={label}
-                    value={input[key]}
-                    onChange={(value) => setInput((current) => ({ ...current, [key]: value }))}
-                />
-            ))}
+            <NumberFields fields={FIELDS} value={input} onChange={setInput} />
             <ResultLines result={result} />
         </ToolFrame>
     );

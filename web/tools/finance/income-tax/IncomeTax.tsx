@@ -1,5 +1,6 @@
 import { useMemo, useState } from 'react';
-import { NumberField, ToolFrame, ToolNote } from '../../kit';
+import { ToolFrame, ToolNote } from '../../kit';
+import { NumberFields } from '../../calc/shared/fields';
 import { ResultLines } from '../../calc/shared/ResultLines';
 import { computeIncomeTax, INCOME_TAX_NOTE, incomeTaxDefaults, type IncomeTaxInput } from './incomeTax';
 
@@ -16,18 +17,7 @@ export default function IncomeTax() {
     const result = useMemo(() => computeIncomeTax(input), [input]);
     return (
         <ToolFrame scroll>
-            <div className="grid grid-cols-2 gap-2">
-                {FIELDS.map(([key, label]) => (
-                    <NumberField
-                        key={key}
-                        label={label}
-                        min={key === 'month' ? 1 : undefined}
-                        max={key === 'month' ? 12 : undefined}
-                        value={input[key]}
-                        onChange={(value) => setInput((current) => ({ ...current, [key]: value }))}
-                    />
-                ))}
-            </div>
+            <NumberFields grid fields={FIELDS} value={input} onChange={setInput} />
             <ResultLines result={result} />
             <ToolNote>{INCOME_TAX_NOTE}</ToolNote>
         </ToolFrame>

@@ -1,5 +1,6 @@
 import { useMemo, useState } from 'react';
-import { DecimalField, initialText, ToolFrame, ToolNote, type ToolProps } from '../../kit';
+import { initialText, ToolFrame, ToolNote, type ToolProps } from '../../kit';
+import { DecimalFields } from '../../calc/shared/fields';
 import { ResultLines } from '../../calc/shared/ResultLines';
 import {
     computeInstallment,
@@ -24,16 +25,7 @@ export default function Installment({ initialInput }: ToolProps) {
     const result = useMemo(() => computeInstallment(input), [input]);
     return (
         <ToolFrame scroll>
-            <div className="grid grid-cols-2 gap-2">
-                {FIELDS.map(([key, label]) => (
-                    <DecimalField
-                        key={key}
-                        label={label}
-                        value={input[key]}
-                        onChange={(value) => setInput((current) => ({ ...current, [key]: value }))}
-                    />
-                ))}
-            </div>
+            <DecimalFields grid fields={FIELDS} value={input} onChange={setInput} />
             <ToolNote>{INSTALLMENT_NOTE}</ToolNote>
             <ResultLines result={result} copyLabel="复制结论" copyText={result.ok ? result.copyText : ''} />
             <ToolNote>{INSTALLMENT_FOOTNOTE}</ToolNote>

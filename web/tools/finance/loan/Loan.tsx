@@ -1,5 +1,6 @@
 import { useMemo, useState } from 'react';
-import { NumberField, ToolFrame, type ToolProps } from '../../kit';
+import { ToolFrame, type ToolProps } from '../../kit';
+import { NumberFields } from '../../calc/shared/fields';
 import { ResultLines } from '../../calc/shared/ResultLines';
 import { computeLoan, LOAN_DEFAULTS, LOAN_TITLES, type LoanInput, type LoanSlug } from './loan';
 
@@ -10,18 +11,17 @@ export default function Loan({ slug = 'loan' }: ToolProps & { slug?: LoanSlug })
         const outcome = computeLoan(input);
         return outcome.ok ? { ...outcome, lines: [outcome.line] } : outcome;
     }, [input]);
-    const field = (key: keyof LoanInput, label: string) => (
-        <NumberField
-            label={label}
-            value={input[key]}
-            onChange={(value) => setInput((current) => ({ ...current, [key]: value }))}
-        />
-    );
     return (
         <ToolFrame scroll>
-            {field('principal', `${LOAN_TITLES[slug]}本金`)}
-            {field('rate', '年利率 %')}
-            {field('years', '年数')}
+            <NumberFields
+                fields={[
+                    ['principal', `${LOAN_TITLES[slug]}本金`],
+                    ['rate', '年利率 %'],
+                    ['years', '年数'],
+                ]}
+                value={input}
+                onChange={setInput}
+            />
             <ResultLines result={result} />
         </ToolFrame>
     );

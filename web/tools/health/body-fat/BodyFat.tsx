@@ -1,5 +1,6 @@
 import { useMemo, useState } from 'react';
-import { NumberField, SecondaryButton, ToolFrame, ToolRow } from '../../kit';
+import { SecondaryButton, ToolFrame, ToolRow } from '../../kit';
+import { NumberFields } from '../../calc/shared/fields';
 import { ResultLines } from '../../calc/shared/ResultLines';
 import { BODY_FAT_DEFAULTS, computeBodyFat, sexToggleLabel, type BodyFatInput } from './bodyFat';
 
@@ -27,14 +28,11 @@ export default function BodyFat() {
                     {sexToggleLabel(input.sex)}
                 </SecondaryButton>
             </ToolRow>
-            {FIELDS.filter(([key]) => key !== 'hip' || input.sex === 'female').map(([key, label]) => (
-                <NumberField
-                    key={key}
-                    label={label}
-                    value={input[key]}
-                    onChange={(value) => setInput((current) => ({ ...current, [key]: value }))}
-                />
-            ))}
+            <NumberFields
+                fields={FIELDS.filter(([key]) => key !== 'hip' || input.sex === 'female')}
+                value={input}
+                onChange={setInput}
+            />
             <ResultLines result={result} />
         </ToolFrame>
     );
