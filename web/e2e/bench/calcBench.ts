@@ -24,7 +24,7 @@ const median = (values: number[]) => {
 function timePerCall(work: () => void, minMs: number): number {
     let calls = 0;
     const start = performance.now();
-    let elapsed = 0;
+    let elapsed: number;
     do {
         work();
         calls++;
