@@ -166,9 +166,13 @@ Result<void> tray_block(const shell::AppHandle& app) {
 void setup_app(const shell::AppHandle& app) {
     park_bar(app);
     if (auto main = app->get_window("main")) {
+        // Held by the window, so it holds neither the window nor the application.
         (void)main->on_event(
-            [app, weak = std::weak_ptr<shell::Window>(main)](const shell::WindowEvent& e) {
-                if (auto w = weak.lock()) commands::on_window_event(app, w, e);
+            [weak_app = std::weak_ptr<shell::App>(app),
+             weak = std::weak_ptr<shell::Window>(main)](const shell::WindowEvent& e) {
+                auto a = weak_app.lock();
+                auto w = weak.lock();
+                if (a && w) commands::on_window_event(a, w, e);
             });
     }
     if (auto r = tray_block(app); !r) logf("[tray] {}", r.error());

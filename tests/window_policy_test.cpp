@@ -166,9 +166,10 @@ protected:
     }
     void SetUp() override {
         WindowPolicyFixture::SetUp();
-        std::shared_ptr<shell::Window> w = main();
-        (void)main()->on_event(
-            [this, w](const WindowEvent& e) { commands::on_window_event(app, w, e); });
+        std::weak_ptr<shell::Window> weak = main();
+        (void)main()->on_event([this, weak](const WindowEvent& e) {
+            if (auto w = weak.lock()) commands::on_window_event(app, w, e);
+        });
         (void)main()->show();
     }
 };

@@ -20,6 +20,8 @@ struct Rgba8 {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
+// The window settings of the built-in configuration, the shell's defaults included; this shell
+// reads what it can act on (maximizable, incognito and the like stay the configuration's record).
 struct WindowConfig {
     std::string label = "main";
     std::string title;
@@ -61,6 +63,7 @@ struct BuiltInConfig {
     std::string version;
     std::string identifier;
     std::vector<WindowConfig> windows;
+    // Build and packaging settings, never read by the running program.
     std::string dev_url;
     std::string frontend_dist;
     std::vector<std::string> bundle_icons;

@@ -191,7 +191,9 @@ std::span<const UpdaterService::Command> UpdaterService::commands() {
         {"check", [](Updater& u) -> Answer { return offer_json(ZTRY(u.check())); }},
         {"download",
          [](Updater& u) -> Answer {
-             return nlohmann::ordered_json{{"size", ZTRY(u.download())}};
+             // Not inside the braces: leaving them early would skip the member's destructor.
+             const std::uint64_t size = ZTRY(u.download());
+             return nlohmann::ordered_json{{"size", size}};
          }},
         {"install", [](Updater& u) { return done(u.install()); }},
         {"download_and_install", [](Updater& u) { return done(u.download_and_install()); }},
