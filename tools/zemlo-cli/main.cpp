@@ -1,5 +1,6 @@
 // zemlo-cli invoke NAME 'JSON': runs one command through the program's dispatcher on the headless
 // shell, as the page would call it, and prints the answer.
+// zemlo-cli session: runs the commands of standard input's lines in one process (session.h).
 
 #include <csignal>
 #include <cstdio>
@@ -11,24 +12,26 @@
 #include "core/dotenv.h"
 #include "core/json.h"
 #include "lib.h"
+#include "session.h"
 #include "shell/assets.h"
 #include "shell/headless/harness.h"
 
 namespace {
 
 int usage() {
-    std::fputs("usage: zemlo-cli invoke NAME [JSON-ARGS]\n", stderr);
+    std::fputs("usage: zemlo-cli invoke NAME [JSON-ARGS]\n       zemlo-cli session\n", stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || std::string(argv[1]) != "invoke") return usage();
+    const bool session = argc == 2 && std::string(argv[1]) == "session";
+    if (!session && (argc < 3 || std::string(argv[1]) != "invoke")) return usage();
     std::signal(SIGPIPE, SIG_IGN);
     zemlo::dotenv::load_startup_env_files(zemlo::dotenv::default_startup_paths());
 
-    std::string args_text = argc > 3 ? argv[3] : "{}";
+    std::string args_text = !session && argc > 3 ? argv[3] : "{}";
     auto args = zemlo::json::parse_strict(args_text);
     if (!args) {
         std::fprintf(stderr, "zemlo-cli: the arguments are not valid JSON: %s\n",
@@ -42,6 +45,11 @@ int main(int argc, char** argv) {
     }
     // Commands check page user ids against the stored session, as in the program.
     zemlo::auth::install_signed_in_uid_source();
+    if (session) {
+        const int code = zemlo::cli::run_session(ctx.value());
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     auto app = zemlo::shell::headless::HeadlessApp::create();
     zemlo::shell::ServiceRegistry services;
     auto outcome = zemlo::shell::headless::invoke_and_wait(app, ctx.value().acl, services,

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "config/app_context.h"
+
+namespace zemlo::cli {
+
+// `zemlo-cli session`: reads "NAME JSON" lines from standard input and invokes each through the
+// dispatcher as soon as it is read, all in this one process. Prints every answer as it comes,
+// "N ok JSON" or "N error "TEXT"" (N: the line number, the text as a JSON string), and every
+// emitted event as "event NAME JSON". Ends at the end of input once every command has answered:
+// 0 when all succeeded, 1 otherwise.
+int run_session(const config::AppContext& context);
+
+}  // namespace zemlo::cli
