@@ -99,6 +99,26 @@ TEST(VoiceSamples, ResampleTo16kInterpolates) {
         EXPECT_LE(std::abs(out[i] - static_cast<double>(i) * 2.75625), 0.5) << i;
 }
 
+TEST(VoiceSamples, TheShortcutOfWholeRatiosGivesTheSameSamples) {
+    Samples noise(4803);
+    std::uint32_t x = 12345;
+    for (auto& s : noise) {
+        x = x * 1103515245u + 12345u;
+        s = static_cast<std::int16_t>(x >> 16);
+    }
+    for (const std::uint16_t channels : {0, 1, 2, 3, 6}) {
+        for (const std::uint32_t rate : {8000u, 16000u, 22050u, 32000u, 44100u, 48000u, 96000u}) {
+            for (const std::size_t n :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{5}, noise.size()}) {
+                const std::span<const std::int16_t> in(noise.data(), n);
+                EXPECT_EQ(asr::to_16k_mono(in, channels, rate),
+                          asr::resample_to_16k(asr::downmix_to_mono(in, channels), rate))
+                    << channels << " channels, " << rate << " Hz, " << n << " samples";
+            }
+        }
+    }
+}
+
 class WavFileTest : public ::testing::Test {
 protected:
     std::filesystem::path dir = [] {

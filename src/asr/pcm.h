@@ -18,4 +18,9 @@ std::vector<std::int16_t> downmix_to_mono(std::span<const std::int16_t> samples,
 std::vector<std::int16_t> resample_to_16k(std::span<const std::int16_t> mono,
                                           std::uint32_t sample_rate);
 
+// resample_to_16k(downmix_to_mono(samples, channels), sample_rate), computing only the frames a
+// whole ratio (48 kHz, 32 kHz) keeps.
+std::vector<std::int16_t> to_16k_mono(std::span<const std::int16_t> samples, std::uint16_t channels,
+                                      std::uint32_t sample_rate);
+
 }  // namespace zemlo::asr

@@ -50,12 +50,19 @@ std::array<std::uint8_t, 32> hmac_sha256(std::string_view key, std::string_view 
 }
 
 std::string base64_encode(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+    std::string out;
+    append_base64(out, bytes);
+    return out;
+}
+
+void append_base64(std::string& out, std::string_view bytes) {
+    const std::size_t at = out.size();
+    // EVP_EncodeBlock ends the text with a NUL; the room for it is cut off again.
+    out.resize(at + 4 * ((bytes.size() + 2) / 3) + 1);
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + at),
                                         reinterpret_cast<const unsigned char*>(bytes.data()),
                                         static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(written));
-    return out;
+    out.resize(at + static_cast<std::size_t>(written));
 }
 
 Result<std::string> utc_date(std::int64_t unix_seconds) {

@@ -22,6 +22,8 @@ std::array<std::uint8_t, 32> hmac_sha256(std::string_view key, std::string_view 
 
 // Standard Base64 with padding and no line breaks.
 std::string base64_encode(std::string_view bytes);
+// The same, appended to `out` without an intermediate copy.
+void append_base64(std::string& out, std::string_view bytes);
 
 // The UTC date of a Unix time as YYYY-MM-DD; "无效时间戳" outside years 0000 to 9999.
 [[nodiscard]] Result<std::string> utc_date(std::int64_t unix_seconds);

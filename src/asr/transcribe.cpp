@@ -1,5 +1,6 @@
 #include "asr/transcribe.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include <fmt/format.h>
@@ -46,14 +45,6 @@ Error asr_failure(std::string text) {
     return make_error(std::move(text));
 }
 
-Result<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return make_error(fmt::format("读取音频失败 {}: {}", path, std::strerror(errno)));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return make_error(fmt::format("读取音频失败 {}: {}", path, std::strerror(EIO)));
-    return bytes;
-}
-
 }  // namespace
 
 std::string endpoint_host() {
@@ -64,12 +55,12 @@ std::string request_body(std::string_view wav) {
     constexpr std::string_view kTail =
         R"(,"EngSerViceType":"16k_zh","ProjectId":0,"SourceType":1,"SubServiceType":2,)"
         R"("VoiceFormat":"wav"})";
-    const std::string data = base64_encode(wav);
+    constexpr std::string_view kHead = R"({"Data":")";
     const std::string length = std::to_string(wav.size());
     std::string body;
-    body.reserve(data.size() + length.size() + kTail.size() + 24);
-    body += R"({"Data":")";
-    body += data;
+    body.reserve(kHead.size() + 4 * ((wav.size() + 2) / 3) + length.size() + kTail.size() + 16);
+    body += kHead;
+    append_base64(body, wav);
     body += R"(","DataLen":)";
     body += length;
     body += kTail;
@@ -84,10 +75,38 @@ std::string wav_path(const Clock& clock) {
     return (folder / fmt::format("zemlo_voice_{}.wav", ms)).string();
 }
 
+Result<std::string> read_recording(const std::string& path) {
+    auto failed = [&path](int error) {
+        return make_error(fmt::format("读取音频失败 {}: {}", path, std::strerror(error)));
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    struct stat st {};
+    std::string bytes;
+    // Read straight into the text, sized from the file; a file that grows meanwhile still
+    // comes in whole.
+    std::size_t have = 0;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(have + 65536);
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return failed(error);
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    ::close(fd);
+    return bytes;
+}
+
 Result<std::size_t> write_recording(const audio::RecordedAudio& audio, const std::string& path,
                                     WavFault fault) {
-    const auto mono = downmix_to_mono(audio.samples, audio.channels);
-    const auto resampled = resample_to_16k(mono, audio.sample_rate);
+    const auto resampled = to_16k_mono(audio.samples, audio.channels, audio.sample_rate);
     ZTRY(write_wav_file(path, resampled, fault));
     return resampled.size();
 }
@@ -122,7 +141,7 @@ Result<std::string> transcribe(const std::string& path, const Clock& clock) {
     const auto secret_key = credential("TENCENT_SECRET_KEY");
     if (!secret_key) return make_error("缺少环境变量 TENCENT_SECRET_KEY");
 
-    const std::string wav = ZTRY(read_file(path));
+    const std::string wav = ZTRY(read_recording(path));
     if (wav.empty()) return make_error("音频文件为空");
 
     const std::string payload = request_body(wav);

@@ -27,6 +27,9 @@ std::string wav_path(const Clock& clock);
                                                   const std::string& path,
                                                   WavFault fault = WavFault::None);
 
+// The whole file; fails with "读取音频失败 {path}: {reason}".
+[[nodiscard]] Result<std::string> read_recording(const std::string& path);
+
 // Stops the recording held by the recorder (over `commands`) and writes it; gives the file.
 [[nodiscard]] Result<std::string> stop_recording(const audio::CommandChannel::Sender& commands,
                                                  const Clock& clock);

@@ -69,17 +69,29 @@ void recorder_worker(CommandChannel::Receiver commands);
 // Sample conversion to signed 16-bit. Floats are scaled by 32768, clamped and truncated toward
 // zero; NaN gives 0.
 inline std::int16_t to_i16(float sample) {
-    float v = sample * 32768.0f;
-    if (v != v) return 0;
-    v = v < -32768.0f ? -32768.0f : v;
-    v = v > 32767.0f ? 32767.0f : v;
-    return static_cast<std::int16_t>(v);
+    // Written without branches: the capture callback runs this for every sample. NaN passes
+    // both clamps unchanged and is then told apart by v == v.
+    const float scaled = sample * 32768.0f;
+    const float low = scaled < -32768.0f ? -32768.0f : scaled;
+    const float v = low > 32767.0f ? 32767.0f : low;
+    const auto whole = static_cast<std::int32_t>(v == v ? v : 0.0f);
+    return static_cast<std::int16_t>(whole);
 }
 inline std::int16_t to_i16(std::int16_t sample) {
     return sample;
 }
 inline std::int16_t to_i16(std::uint16_t sample) {
     return static_cast<std::int16_t>(sample ^ 0x8000u);
+}
+
+// Converts `n` samples into `out`. Runs of eight let the compiler use vector instructions.
+template <class T>
+void convert_block(const T* in, std::size_t n, std::int16_t* out) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (std::size_t k = 0; k < 8; ++k) out[i + k] = to_i16(in[i + k]);
+    }
+    for (; i < n; ++i) out[i] = to_i16(in[i]);
 }
 
 // The data callback: appends one block, converted, under the buffer's lock.
@@ -92,8 +104,7 @@ void on_sample_block(SampleBuffer& buffer, std::span<const T> block) {
     // At most one growth per block, amortised so that a long recording is not copied per block.
     if (need > out.capacity()) out.reserve(std::max(need, out.capacity() * 2));
     out.resize(need);
-    std::int16_t* dst = out.data() + old;
-    for (std::size_t i = 0; i < block.size(); ++i) dst[i] = to_i16(block[i]);
+    convert_block(block.data(), block.size(), out.data() + old);
 }
 
 void on_stream_error(const std::string& error);

@@ -22,10 +22,10 @@ function knownSamples() {
   for (let k = 0; k < floats.length; k++) floats[k] = (((k * 37) % 2201) - 1100) / 1000;
   const toI16 = (v) => {
     const x = Math.fround(v * 32768);
-    return Math.trunc(Math.min(32767, Math.max(-32768, x)));
+    return Math.min(32767, Math.max(-32768, x)) | 0;
   };
   const mono = [];
-  for (let f = 0; f < frames; f++) mono.push(Math.trunc((toI16(floats[2 * f]) + toI16(floats[2 * f + 1])) / 2));
+  for (let f = 0; f < frames; f++) mono.push(((toI16(floats[2 * f]) + toI16(floats[2 * f + 1])) / 2) | 0);
   const expected = [];
   for (let i = 0; i < Math.floor(mono.length / 3); i++) expected.push(mono[3 * i]);
   return { bytes: Buffer.from(floats.buffer), expected };
