@@ -180,23 +180,30 @@ void on_stream_error(const std::string& error) {
     logf("[voice/audio] 流错误: {}", error);
 }
 
-Result<void> request_start(const CommandChannel::Sender& commands) {
-    auto [reply, answer] = OneShot<Result<void>>::make();
-    if (!commands.send(RecorderCommand{RecorderCommand::Start{std::move(reply)}}))
+namespace {
+
+// Sends one request with a fresh reply channel and waits for the answer without a deadline. The
+// outer error is the channel's (worker gone, reply dropped); the inner result is the worker's.
+template <class Request, class Reply>
+Result<Result<Reply>> request(const CommandChannel::Sender& commands, const char* unanswered) {
+    auto [reply, answer] = OneShot<Result<Reply>>::make();
+    if (!commands.send(RecorderCommand{Request{std::move(reply)}}))
         return make_error("录音线程已退出");
     auto result = answer.wait();
-    if (!result) return make_error("等待开始录音响应超时");
-    if (!*result) logf("[voice] opening input device FAILED (worker): {}", result->error());
+    if (!result) return make_error(unanswered);
     return std::move(*result);
 }
 
+}  // namespace
+
+Result<void> request_start(const CommandChannel::Sender& commands) {
+    auto started = ZTRY((request<RecorderCommand::Start, void>(commands, "等待开始录音响应超时")));
+    if (!started) logf("[voice] opening input device FAILED (worker): {}", started.error());
+    return started;
+}
+
 Result<RecordedAudio> request_stop(const CommandChannel::Sender& commands) {
-    auto [reply, answer] = OneShot<Result<RecordedAudio>>::make();
-    if (!commands.send(RecorderCommand{RecorderCommand::Stop{std::move(reply)}}))
-        return make_error("录音线程已退出");
-    auto result = answer.wait();
-    if (!result) return make_error("等待停止录音响应超时");
-    return std::move(*result);
+    return ZTRY((request<RecorderCommand::Stop, RecordedAudio>(commands, "等待停止录音响应超时")));
 }
 
 Result<void> start_recording() {

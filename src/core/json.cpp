@@ -54,15 +54,18 @@ TextPosition position_at(std::string_view text, const char* read_to) {
     return at;
 }
 
-// Builds the value the way nlohmann's DOM parser does, plus the two refusals.
-class StrictBuilder {
-public:
+// The value types a SAX handler of nlohmann's parser names.
+struct SaxTypes {
     using number_integer_t = json::number_integer_t;
     using number_unsigned_t = json::number_unsigned_t;
     using number_float_t = json::number_float_t;
     using string_t = json::string_t;
     using binary_t = json::binary_t;
+};
 
+// Builds the value the way nlohmann's DOM parser does, plus the two refusals.
+class StrictBuilder : public SaxTypes {
+public:
     StrictBuilder(std::string_view text, const char** read_to) : text_(text), read_to_(read_to) {}
 
     bool null() { return put(json(nullptr)) != nullptr; }
@@ -219,14 +222,8 @@ Result<nlohmann::json> parse_strict(std::string_view text) {
 namespace {
 
 // Follows the SAX events to the end of the value at one member path and stops there.
-class ValueEndFinder {
+class ValueEndFinder : public SaxTypes {
 public:
-    using number_integer_t = json::number_integer_t;
-    using number_unsigned_t = json::number_unsigned_t;
-    using number_float_t = json::number_float_t;
-    using string_t = json::string_t;
-    using binary_t = json::binary_t;
-
     ValueEndFinder(std::span<const std::string_view> path, const char** read_to)
         : path_(path), read_to_(read_to) {}
 
