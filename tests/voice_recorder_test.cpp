@@ -240,6 +240,18 @@ TEST_F(RecorderTest, AStreamErrorIsOnlyLogged) {
     EXPECT_EQ(recorded.value().samples, (std::vector<std::int16_t>{16384, 16384}));
 }
 
+TEST_F(RecorderTest, AWorkerWhoseSendersAreAllGoneEndsAndDropsItsStream) {
+    host->set_script(script());
+    auto [commands, receiver] = audio::CommandChannel::make();
+    std::thread worker(
+        [rx = std::move(receiver)]() mutable { audio::recorder_worker(std::move(rx)); });
+    (void)stderr_of([&] { ASSERT_TRUE(audio::request_start(commands).ok()); });
+    EXPECT_EQ(host->streams_alive(), 1);
+    { auto last = std::move(commands); }
+    worker.join();
+    EXPECT_EQ(host->streams_alive(), 0);
+}
+
 TEST(VoiceRequester, AGoneWorkerOrAnUnansweredRequestHasItsText) {
     {
         auto [commands, receiver] = audio::CommandChannel::make();
