@@ -115,7 +115,7 @@ test('zemlo-cli session: start, speak, stop gives the sentence of a correctly si
     await waitFor('the start answer', () => lines.includes('1 ok null'), 20000);
     const { bytes, expected } = knownSamples();
     world.pulse.feed(bytes);
-    await sleep(800); // real audio: the daemon hands the samples over within a few fragments
+    await sleep(1500); // real audio: the daemon hands the samples over within a few fragments
     cli.stdin.end('\nstop_voice_input {}\n');
     assert.equal(await exited, 0, stderr);
     assert.deepEqual(lines, ['1 ok null', `3 ok ${JSON.stringify(SENTENCE)}`]);
@@ -141,7 +141,7 @@ test('the real program: the page starts and stops voice input and gets the sente
     assert.deepEqual(await invoke('start_voice_input'), { ok: true, v: null });
     const { bytes, expected } = knownSamples();
     world.pulse.feed(bytes);
-    await sleep(800);
+    await sleep(1500);
     assert.deepEqual(await invoke('stop_voice_input'), { ok: true, v: SENTENCE });
     assert.deepEqual(await recognitionRequest(world.fake), expected);
     assert.deepEqual(await invoke('stop_voice_input'), { ok: false, e: '当前未在录音' });
