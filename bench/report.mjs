@@ -39,6 +39,13 @@ for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.bare_me
       `${b.dispatcher_median_us.toFixed(1)} us vs ${b.bare_median_us.toFixed(1)} us | ratio ${b.ratio.toFixed(2)}x (target < 1.2x)`,
   );
 }
-for (const extra of data.benchmarks.filter((b) => !pairs.some((p) => p.slice(0, 2).includes(b.name.replace(/\/real_time$/, ''))))) {
+for (const extra of data.benchmarks.filter((b) => b.ratio === undefined && !pairs.some((p) => p.slice(0, 2).includes(b.name.replace(/\/real_time$/, ''))))) {
   console.log(`${extra.name}: ${(ns(extra) / 1e3).toFixed(3)} us/op`);
+}
+// Interleaved pairs that carry their own medians and ratio (bench/voice_bench.cpp).
+for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.subject_median_us !== undefined)) {
+  console.log(
+    `${b.name.replace(/\/iterations:\d+\/manual_time$/, '')}: median ${b.subject_median_us.toFixed(1)} us vs ` +
+      `${b.baseline_median_us.toFixed(1)} us | ratio ${b.ratio.toFixed(2)}x (${b.label})`,
+  );
 }

@@ -20,6 +20,7 @@
 #include "commands/placement.h"
 #include "commands/rest_policy.h"
 #include "commands/tray.h"
+#include "commands/voice.h"
 #include "commands/window_commands.h"
 #include "commands/window_env.h"
 #include "config/app_context.h"
@@ -64,6 +65,8 @@ constexpr CommandEntry kCommands[] = {
     async("get_news_detail", &commands::get_news_detail),
     async("window_set_mode", &commands::window_set_mode),
     async("auth_get_session", &commands::auth_get_session),
+    async("stop_voice_input", &commands::stop_voice_input),
+    sync("start_voice_input", &commands::start_voice_input),
     async("content_list_news", &commands::content_list_news),
     async("translate_article", &commands::translate_article),
     sync("window_ready_show", &commands::window_ready_show),

@@ -109,7 +109,9 @@ const std::set<std::string> kLanded = {"memo_list",
                                        "translate_article",
                                        "get_newspaper_edition",
                                        "get_news_detail",
-                                       "get_news"};
+                                       "get_news",
+                                       "start_voice_input",
+                                       "stop_voice_input"};
 
 const std::set<std::string> kPlaceholders = {
     "memo_list",         "settings_ping",      "proxy_get_usage",    "window_set_mode",

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "core/env.h"
 #include "core/text.h"
 #include "net/headers.h"
 
@@ -226,6 +227,10 @@ Outcome perform(const Request& request) {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+    // OpenSSL's convention: SSL_CERT_FILE names the certificates to trust in place of the
+    // system bundle (the loopback test servers' own authority, say).
+    const auto bundle = env::raw("SSL_CERT_FILE");
+    if (bundle && !bundle->empty()) curl_easy_setopt(h, CURLOPT_CAINFO, bundle->c_str());
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);

@@ -12,7 +12,8 @@
 // One HTTP exchange per call over libcurl, with the program's fixed rules:
 // - a fresh easy handle per request; nothing (connections, cookies, DNS) outlives the call;
 // - http and https only; redirects are never followed, a 3xx comes back as the Response;
-// - TLS peers and host names are always verified against the system CA bundle;
+// - TLS peers and host names are always verified, against the system CA bundle or the file named
+//   by SSL_CERT_FILE;
 // - proxies come from the environment as libcurl reads it: http_proxy (lower case only),
 //   https_proxy/HTTPS_PROXY, all_proxy/ALL_PROXY, excluded by no_proxy/NO_PROXY;
 // - no time-out unless the request sets one (libcurl's own 300 s bound on connecting is lifted);

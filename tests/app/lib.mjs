@@ -183,21 +183,24 @@ export async function webDriverSession(env, extraArgs = []) {
   };
 }
 
-// Starts zemlo-fake-cloud on a free loopback port; gives its base URL and process.
+// Starts zemlo-fake-cloud on a free loopback port; gives its base URL, process and the file of
+// the authority behind its TLS certificates (trust it with SSL_CERT_FILE).
 export async function startFakeCloud(args = []) {
   const fake = spawn(join(BUILD, 'zemlo-fake-cloud'), ['--port', '0', ...args], {
     env: baseEnv(),
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const exited = new Promise((r) => fake.on('exit', r));
+  let ca = '';
   const port = await new Promise((resolve, reject) => {
     let out = '';
     fake.stdout.on('data', (c) => {
       out += c;
+      ca = out.match(/^tls ca (.+)$/m)?.[1] ?? '';
       const m = out.match(/listening on 127\.0\.0\.1:(\d+)/);
       if (m) resolve(Number(m[1]));
     });
     fake.on('exit', () => reject(new Error('fake cloud ended')));
   });
-  return { process: fake, exited, port, base: `http://127.0.0.1:${port}` };
+  return { process: fake, exited, port, base: `http://127.0.0.1:${port}`, ca };
 }
