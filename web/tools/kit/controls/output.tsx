@@ -96,3 +96,23 @@ export function ToolTable({ label, columns, rows }: TableProps) {
         </div>
     );
 }
+
+interface StatsProps {
+    /** Accessible name of the list. */
+    label: string;
+    items: readonly { label: string; value: ReactNode }[];
+}
+
+/** Labelled figures in a grid: counts, metrics, results. */
+export function ToolStats({ label, items }: StatsProps) {
+    return (
+        <dl aria-label={label} className="m-0 grid grid-cols-[repeat(auto-fill,minmax(8.5rem,1fr))] gap-2">
+            {items.map((item) => (
+                <div key={item.label} className="zemlo-surface-card flex flex-col gap-0.5 px-3 py-2">
+                    <dt className="text-zemlo-t5 text-(--color-zemlo-memo-ink-muted)">{item.label}</dt>
+                    <dd className="m-0 font-zemlo-mono text-zemlo-t3 font-semibold break-all">{item.value}</dd>
+                </div>
+            ))}
+        </dl>
+    );
+}
