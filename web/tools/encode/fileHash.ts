@@ -48,7 +48,7 @@ export async function md5OfFile(
     if (file.size === 0) onProgress(1);
     for (let offset = 0; offset < file.size; offset += sliceBytes) {
         const end = Math.min(file.size, offset + sliceBytes);
-        hasher.update(await file.slice(offset, end).arrayBuffer());
+        hasher.update(new Uint8Array(await file.slice(offset, end).arrayBuffer()));
         onProgress(end / file.size);
     }
     return hasher.hex();
@@ -90,7 +90,8 @@ export function formatFileSize(bytes: number): string {
 
 /** The reader's error as the error line shows it. */
 export function readErrorText(error: unknown): string {
-    if (error instanceof Error && error.message !== '') return error.message;
+    const message = (error as { message?: unknown } | null)?.message;
+    if (typeof message === 'string' && message !== '') return message;
     if (typeof error === 'string' && error !== '') return error;
     return '文件读取失败';
 }
