@@ -7,12 +7,7 @@ import { freshHome, waitFor, webDriverSession } from './lib.mjs';
 const session = await webDriverSession(freshHome());
 after(() => session.close());
 
-const invoke = (cmd, args = {}) =>
-  session.executeAsync(
-    `const [cmd, args, done] = arguments;
-     window.__zemloIpc.invoke(cmd, args).then((v) => done({ ok: true, v }), (e) => done({ ok: false, e }));`,
-    [cmd, args],
-  );
+const invoke = session.invoke;
 
 const exists = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
 const click = (selector) => session.execute('document.querySelector(arguments[0]).click(); return true;', [selector]);
@@ -54,6 +49,13 @@ test('text written through the clipboard service pre-fills word-count', async ()
 });
 
 test('the regex tool matches in its worker inside the webview', async () => {
+  await session.execute(
+    `[...document.querySelectorAll('nav[aria-label="工具方向"] button')].find((b) => b.textContent === '对比与匹配').click();
+     return true;`,
+  );
+  await waitFor('the matching tools', () =>
+    session.execute('return document.body.textContent.includes("正则测试")'),
+  );
   await openCard('正则测试');
   await waitFor('the matches', () =>
     session.execute('return document.body.textContent.includes("匹配 2 处：12、3")'),

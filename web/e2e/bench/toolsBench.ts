@@ -11,6 +11,7 @@ import type { BrowserContext } from 'playwright-core';
 import { searchTools } from '../../tools/registry/search';
 import { toolRegistry } from '../../tools/registry/tools';
 import { SHELL_BASICS } from '../support/barPage';
+import { median, runBench } from './benchMain';
 import { launchChromium } from '../support/chromium';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import { serveDirectory } from '../support/staticServer';
@@ -19,11 +20,6 @@ const RUNS = 15;
 const PANEL_CHUNK_TARGET = 40 * 1024;
 const distDir = fileURLToPath(new URL('../../dist', import.meta.url));
 
-const median = (values: number[]) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    const middle = Math.floor(sorted.length / 2);
-    return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
-};
 
 // What a user types, one keystroke at a time.
 const KEYSTROKES = ['j', 'js', 'jso', 'json', 'm', 'md', 'b', 'ba', 'bas', 'base', 'base6', 'base64',
@@ -161,10 +157,4 @@ async function main(): Promise<number> {
     }
 }
 
-main().then(
-    (code) => process.exit(code),
-    (error: unknown) => {
-        console.error('tools bench failed:', error);
-        process.exit(1);
-    },
-);
+runBench('tools bench', main);
