@@ -1,10 +1,10 @@
 import { useState } from 'react';
 import {
+    ClearButton,
     ErrorLine,
     initialText,
     PrimaryButton,
     ResultBlock,
-    SecondaryButton,
     StatusLine,
     ToolFrame,
     ToolRow,
@@ -25,15 +25,13 @@ export default function CsvJson({ initialInput }: ToolProps) {
             <ToolRow>
                 <PrimaryButton onClick={() => show(csvToJson(text))}>CSV → JSON</PrimaryButton>
                 <PrimaryButton onClick={() => show(jsonToCsv(text))}>JSON → CSV</PrimaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         clear();
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <ErrorLine text={error} />
             <ResultBlock value={output} onCopy={copy} grow />

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
     ErrorLine,
     formatJson,
     initialText,
@@ -37,15 +38,13 @@ export default function Json({ initialInput }: ToolProps) {
             <ToolRow>
                 <PrimaryButton onClick={() => show(formatJson(text, indent))}>格式化</PrimaryButton>
                 <SecondaryButton onClick={() => show(minifyJson(text))}>压缩</SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         clear();
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <ErrorLine text={error} />
             <ResultBlock value={output} onCopy={copy} grow />

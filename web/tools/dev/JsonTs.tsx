@@ -1,5 +1,6 @@
 import { useMemo, useState } from 'react';
 import {
+    ClearButton,
     ErrorLine,
     initialText,
     SecondaryButton,
@@ -44,14 +45,12 @@ export default function JsonTs({ initialInput }: ToolProps) {
                     复制
                 </SecondaryButton>
                 <SecondaryButton onClick={() => setText(JSON_TS_SAMPLE)}>示例</SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <StatusLine text={status} />
         </ToolFrame>

@@ -1,6 +1,7 @@
 import { useMemo, useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
     ErrorLine,
     initialText,
     SecondaryButton,
@@ -47,14 +48,12 @@ export default function SqlFormat({ initialInput }: ToolProps) {
             <ErrorLine text={result.ok ? '' : result.error} />
             <ToolRow>
                 <SecondaryButton onClick={() => setText(SQL_SAMPLE)}>示例</SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
                 <SecondaryButton disabled={!result.ok} onClick={() => void copy(output)}>
                     复制
                 </SecondaryButton>

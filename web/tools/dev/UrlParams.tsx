@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
     ErrorLine,
     initialText,
     PrimaryButton,
@@ -87,14 +88,12 @@ export default function UrlParams({ initialInput }: ToolProps) {
                     复制解析结果
                 </PrimaryButton>
                 <SecondaryButton onClick={() => setText(URL_PARAMS_SAMPLE)}>示例</SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <StatusLine text={status} />
             <ToolNote>

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
     ErrorLine,
     initialText,
     PrimaryButton,
@@ -48,15 +49,13 @@ export default function XmlJson({ initialInput }: ToolProps) {
                 >
                     示例
                 </SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         clear();
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <ErrorLine text={error} />
             <ResultBlock value={output} onCopy={copy} grow />

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
     initialText,
     SecondaryButton,
     StatusLine,
@@ -45,14 +46,12 @@ export default function Crc32({ initialInput }: ToolProps) {
             <ToolRow>
                 <SecondaryButton onClick={() => void copy(view.copy)}>复制</SecondaryButton>
                 <SecondaryButton onClick={() => setText(CRC_SAMPLE)}>示例</SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <StatusLine text={status} />
             <ToolNote>标准 CRC-32/ISO-HDLC，与 zip/PNG 校验一致</ToolNote>

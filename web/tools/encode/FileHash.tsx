@@ -1,10 +1,10 @@
 import { useEffect, useRef, useState } from 'react';
 import {
+    ClearButton,
     CopyButton,
     DropZone,
     ErrorLine,
     PrimaryButton,
-    SecondaryButton,
     StatusLine,
     Toggle,
     ToolFrame,
@@ -95,18 +95,16 @@ export default function FileHash() {
                 <PrimaryButton disabled={busy} onClick={() => void run()}>
                     {busy ? '计算中…' : '计算'}
                 </PrimaryButton>
-                <SecondaryButton
+                <ClearButton
                     disabled={busy}
-                    onClick={() => {
+                    onClear={() => {
                         setFile(null);
                         setResults([]);
                         setError('');
                         setWarning('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
                 {progress !== null && (
                     <span role="progressbar" aria-valuenow={Math.round(progress * 100)} className="text-zemlo-t4">
                         进度 {Math.round(progress * 100)}%

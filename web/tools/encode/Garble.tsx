@@ -1,10 +1,10 @@
 import { useMemo, useState } from 'react';
 import {
+    ClearButton,
     CopyButton,
     ErrorLine,
     initialText,
     PrimaryButton,
-    SecondaryButton,
     StatusLine,
     ToolFrame,
     ToolNote,
@@ -38,15 +38,13 @@ export default function Garble({ initialInput }: ToolProps) {
                 <PrimaryButton onClick={() => setError(text.trim() === '' ? '请粘贴疑似乱码文本' : '')}>
                     尝试修复
                 </PrimaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setError('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <ErrorLine text={error} />
             {repair && !repair.reliable && <p className="m-0 font-medium text-zemlo-error">无法可靠还原</p>}

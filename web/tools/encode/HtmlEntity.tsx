@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
     initialText,
     SecondaryButton,
     StatusLine,
@@ -60,14 +61,12 @@ export default function HtmlEntity({ initialInput }: ToolProps) {
                 >
                     双向切换
                 </SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <StatusLine text={status} />
         </ToolFrame>

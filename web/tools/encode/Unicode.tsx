@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
     initialText,
     SecondaryButton,
     StatusLine,
@@ -52,14 +53,12 @@ export default function Unicode({ initialInput }: ToolProps) {
                 <SecondaryButton disabled={output === ''} onClick={() => void copy(output)}>
                     复制
                 </SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <StatusLine text={status} />
         </ToolFrame>

@@ -1,6 +1,7 @@
 import { useMemo, useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
     initialText,
     SecondaryButton,
     StatusLine,
@@ -53,14 +54,12 @@ export default function TsBatch({ initialInput }: ToolProps) {
                 <SecondaryButton onClick={() => setText(mode === 'timestamp' ? TIMESTAMP_SAMPLE : DATE_SAMPLE)}>
                     示例
                 </SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <StatusLine text={status} />
         </ToolFrame>
