@@ -46,9 +46,14 @@ export async function md5OfFile(
 ): Promise<string> {
     const hasher = md5.create();
     if (file.size === 0) onProgress(1);
-    for (let offset = 0; offset < file.size; offset += sliceBytes) {
+    const read = (offset: number) => file.slice(offset, Math.min(file.size, offset + sliceBytes)).arrayBuffer();
+    // The next slice is read while this one is hashed; at most two slices are held.
+    let next = file.size > 0 ? read(0) : null;
+    for (let offset = 0; next; offset += sliceBytes) {
+        const slice = await next;
         const end = Math.min(file.size, offset + sliceBytes);
-        hasher.update(new Uint8Array(await file.slice(offset, end).arrayBuffer()));
+        next = end < file.size ? read(end) : null;
+        hasher.update(new Uint8Array(slice));
         onProgress(end / file.size);
     }
     return hasher.hex();
