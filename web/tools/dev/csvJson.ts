@@ -1,6 +1,7 @@
 // CSV ⇄ JSON through PapaParse. Every CSV value stays text.
 import Papa from 'papaparse';
 import { fail, ok, type ToolResult } from '../kit/types';
+import { isPlainObject } from './jsonValues';
 
 export function csvToJson(text: string): ToolResult<{ output: string }> {
     if (text.trim() === '') return fail('请粘贴 CSV');
@@ -18,9 +19,6 @@ export function csvToJson(text: string): ToolResult<{ output: string }> {
         return fail('JSON 序列化失败');
     }
 }
-
-const isPlainObject = (value: unknown): value is Record<string, unknown> =>
-    typeof value === 'object' && value !== null && !Array.isArray(value);
 
 // Nested values are written as JSON text, not "[object Object]".
 const cellOf = (value: unknown): unknown =>

@@ -1,5 +1,6 @@
 // TypeScript declarations inferred from a JSON sample.
 import { fail, ok, type ToolResult } from '../kit/types';
+import { isPlainObject, setMember, type JsonObject } from './jsonValues';
 
 export interface JsonTsOptions {
     /** Blank means "Root". */
@@ -9,11 +10,6 @@ export interface JsonTsOptions {
 }
 
 export const JSON_TS_SAMPLE = '{"id":1,"name":"a","tags":["x"],"meta":{"ok":true}}';
-
-type JsonObject = Record<string, unknown>;
-
-const isObject = (value: unknown): value is JsonObject =>
-    typeof value === 'object' && value !== null && !Array.isArray(value);
 
 const IDENTIFIER = /^[A-Za-z_$][A-Za-z0-9_$]*$/;
 
@@ -29,18 +25,14 @@ export function interfaceName(key: string): string {
     return /^[A-Za-z_$]/.test(name) ? name : `T${name}`;
 }
 
-function setField(target: JsonObject, key: string, value: unknown): void {
-    Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
-}
-
 function mergeValues(first: unknown, second: unknown): unknown {
     if (first === null) return second;
     if (second === null) return first;
     if (Array.isArray(first) && Array.isArray(second)) return first.length > 0 ? first : second;
-    if (isObject(first) && isObject(second)) {
+    if (isPlainObject(first) && isPlainObject(second)) {
         const merged: JsonObject = {};
-        for (const [key, value] of Object.entries(first)) setField(merged, key, value);
-        for (const [key, value] of Object.entries(second)) setField(merged, key, value);
+        for (const [key, value] of Object.entries(first)) setMember(merged, key, value);
+        for (const [key, value] of Object.entries(second)) setMember(merged, key, value);
         return merged;
     }
     return first;
@@ -51,7 +43,7 @@ export function mergeObjects(objects: readonly JsonObject[]): JsonObject {
     const merged: JsonObject = {};
     for (const object of objects) {
         for (const [key, value] of Object.entries(object)) {
-            setField(merged, key, Object.hasOwn(merged, key) ? mergeValues(merged[key], value) : value);
+            setMember(merged, key, Object.hasOwn(merged, key) ? mergeValues(merged[key], value) : value);
         }
     }
     return merged;
@@ -103,7 +95,7 @@ class Declarations {
     private arrayType(items: readonly unknown[], key: string): string {
         if (items.length === 0) return 'unknown[]';
         if (!this.options.mergeArrays) return arrayOf(this.typeOf(items[0], key));
-        if (items.every(isObject)) return arrayOf(this.typeOf(mergeObjects(items), key));
+        if (items.every(isPlainObject)) return arrayOf(this.typeOf(mergeObjects(items), key));
         const types: string[] = [];
         items.forEach((item, index) => {
             const type = this.typeOf(item, index === 0 ? key : `${key}${index}`);
@@ -129,7 +121,7 @@ export function jsonToTs(text: string, options: JsonTsOptions): ToolResult<{ out
     const rootName = options.rootName.trim() === '' ? 'Root' : options.rootName.trim();
     const declarations = new Declarations(rootName, options);
     try {
-        if (isObject(value) && Object.keys(value).length > 0) {
+        if (isPlainObject(value) && Object.keys(value).length > 0) {
             declarations.declare(rootName, value);
             return ok({ output: declarations.interfaces.join('\n') });
         }

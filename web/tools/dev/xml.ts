@@ -2,6 +2,7 @@
 // declarations and comments skipped) and writer, for the XML ⇄ JSON tool. Errors carry the
 // 0-based character offset where reading stopped.
 import { fail, ok, type ToolResult } from '../kit/types';
+import { isPlainObject, setMember, type JsonObject } from './jsonValues';
 
 export const XML_SAMPLE = '<root>\n  <a x="1">hi</a>\n  <b>2</b>\n</root>';
 
@@ -206,12 +207,6 @@ export function readXml(text: string): ToolResult<{ root: XmlElement }> {
     }
 }
 
-type JsonObject = Record<string, unknown>;
-
-function setMember(target: JsonObject, key: string, value: unknown): void {
-    Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
-}
-
 /** Attributes as "@name", children by name (a list when repeated), text as "#text". */
 export function elementValue(element: XmlElement): unknown {
     if (element.attributes.size === 0 && element.children.length === 0) return element.text;
@@ -290,9 +285,7 @@ export function jsonToXml(text: string): ToolResult<{ output: string }> {
     } catch (error) {
         return fail(`JSON 无效：${error instanceof Error ? error.message : String(error)}`);
     }
-    if (typeof value !== 'object' || value === null || Array.isArray(value)) {
-        return fail('根须为对象，且通常只有一个根键');
-    }
+    if (!isPlainObject(value)) return fail('根须为对象，且通常只有一个根键');
     const members = Object.entries(value);
     if (members.length === 0) return fail('根对象为空');
     const lines: string[] = [];
