@@ -1,4 +1,5 @@
 // The difference between two moments, and the current time in a few zones.
+import { formatIsoDate } from '../../core/work/dates';
 import { wallClock, wallTimeIn } from './zoned';
 
 export const ZONES = [
@@ -16,7 +17,7 @@ export const ZONES = [
 const MINUTE = 60_000;
 
 /** Today's date in UTC, YYYY-MM-DD. */
-export const utcToday = (now: number) => new Date(now).toISOString().slice(0, 10);
+export const utcToday = (now: number) => formatIsoDate(wallTimeIn(now, 'UTC'));
 
 /** "相差 1 天 2 小时 3 分钟（终点在起点之后）", "同一时刻", or the hint for a bad field. */
 export function describeMomentGap(start: string, end: string): string {
