@@ -1,7 +1,7 @@
 // The tools panel's costs, each beside a baseline measured in the same run:
 // (a) `searchTools` per keystroke over the registry beside a bare filter over prepared
 //     lower-cased texts; (b) in Chromium, the tools button's click until the cards are drawn
-//     and the search field has the focus, beside opening the notebook likewise; and the gzip
+//     and the search field has the focus, beside opening the notebook until its first field is drawn; and the gzip
 //     size of the script the panel's list view adds to the bar.
 // Run with `npx jiti e2e/bench/toolsBench.ts` after `npm run build` (scripts/bench does).
 import { existsSync } from 'node:fs';
@@ -87,10 +87,11 @@ async function timeOpening(
         const before = new Map(scripts);
         const ms = await page.evaluate(
             ([label, condition]) =>
-                new Promise<number>((resolve) => {
+                new Promise<number>((resolve, reject) => {
                     const start = performance.now();
                     const check = () => {
                         if (new Function(`return ${condition}`)() as boolean) resolve(performance.now() - start);
+                        else if (performance.now() - start > 10_000) reject(new Error(`not ready: ${condition}`));
                         else requestAnimationFrame(check);
                     };
                     (document.querySelector(`[aria-label="${label}"]`) as HTMLElement).click();
@@ -109,9 +110,9 @@ async function timeOpening(
 const TOOLS_READY =
     `!!document.querySelector('section[aria-label="效率工具"] ul li') && ` +
     `document.activeElement?.getAttribute('aria-label') === '搜索工具'`;
-const NOTEBOOK_READY =
-    `!!document.querySelector('section[aria-label="笔记本"]') && ` +
-    `!!document.activeElement?.closest('section[aria-label="笔记本"]')`;
+// The notebook takes the keys only once the native side reports the key window, which the
+// fake shell does not; its field being drawn is the comparable moment.
+const NOTEBOOK_READY = `!!document.querySelector('section[aria-label="笔记本"] [data-zemlo-first-field]')`;
 
 async function main(): Promise<number> {
     const { search, bare } = benchSearch();
@@ -144,7 +145,7 @@ async function main(): Promise<number> {
         const n = median(notebook);
         console.log(
             `tools panel: click → cards drawn and search focused ${t.toFixed(1)} ms (median of ${RUNS})` +
-                ` | baseline notebook panel likewise ${n.toFixed(1)} ms | ratio ${(t / n).toFixed(2)}x (target ≤ 1.5x)`,
+                ` | baseline notebook panel to its first field ${n.toFixed(1)} ms | ratio ${(t / n).toFixed(2)}x (target ≤ 1.5x)`,
         );
         console.log(
             `tools panel script (gzip) added by the list view: ${(panelBytes / 1024).toFixed(1)} KB` +

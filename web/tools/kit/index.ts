@@ -24,7 +24,7 @@ export {
     TextField,
     ToolTextArea,
 } from './controls/fields';
-export { CopyButton, ResultBlock, ToolStats, ToolTable } from './controls/output';
+export { ClearButton, CopyButton, ResultBlock, ToolStats, ToolTable } from './controls/output';
 export { DropZone } from './controls/DropZone';
 export * from './validators';
 export { useToolOutput } from './useToolOutput';

@@ -1,6 +1,8 @@
 import { useMemo, useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
+    CopyButton,
     ErrorLine,
     initialText,
     SecondaryButton,
@@ -59,17 +61,13 @@ export default function CsvMd({ initialInput }: ToolProps) {
             <ToolRow>
                 <SecondaryButton onClick={pickFile}>选择 .csv</SecondaryButton>
                 <SecondaryButton onClick={() => setText(CSV_SAMPLE)}>示例</SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
-                <SecondaryButton disabled={output === ''} onClick={() => void copy(output)}>
-                    复制
-                </SecondaryButton>
+                />
+                <CopyButton text={output} onCopy={copy} />
             </ToolRow>
             <StatusLine text={status} />
         </ToolFrame>

@@ -1,6 +1,7 @@
 import { useRef, useState } from 'react';
 import { readClipboardText } from '../../core/shell/clipboard';
 import {
+    ClearButton,
     ErrorLine,
     initialText,
     PrimaryButton,
@@ -65,16 +66,14 @@ export default function HtmlMd({ initialInput }: ToolProps) {
                 </PrimaryButton>
                 <SecondaryButton onClick={() => void fromClipboard()}>从剪贴板</SecondaryButton>
                 <SecondaryButton onClick={() => setHtml(HTML_MD_SAMPLE)}>示例</SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setHtml('');
                         setMarkdown('');
                         setError('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <ErrorLine text={error} />
             <ResultBlock value={markdown} onCopy={copy} grow />

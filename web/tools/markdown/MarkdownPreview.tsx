@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { initialText, SecondaryButton, ToolFrame, ToolRow, ToolTextArea, type ToolProps } from '../kit';
+import { ClearButton, initialText, ToolFrame, ToolRow, ToolTextArea, type ToolProps } from '../kit';
 import { MarkdownView } from './MarkdownView';
 
 export const PREVIEW_SAMPLE = '# 标题\n支持 **加粗**、列表与表格。';
@@ -15,7 +15,7 @@ export default function MarkdownPreview({ initialInput }: ToolProps) {
                 </div>
             </div>
             <ToolRow>
-                <SecondaryButton onClick={() => setText('')}>清空</SecondaryButton>
+                <ClearButton onClear={() => setText('')} />
             </ToolRow>
         </ToolFrame>
     );

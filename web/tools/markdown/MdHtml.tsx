@@ -1,6 +1,8 @@
 import { useRef, useState } from 'react';
 import {
     ChoiceChips,
+    ClearButton,
+    CopyButton,
     initialText,
     PrimaryButton,
     SecondaryButton,
@@ -89,18 +91,14 @@ export default function MdHtml({ initialInput }: ToolProps) {
                 >
                     交换
                 </SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         latest.current += 1;
                         setInput('');
                         setOutput('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
-                <SecondaryButton disabled={output === ''} onClick={() => void copy(output)}>
-                    复制结果
-                </SecondaryButton>
+                />
+                <CopyButton text={output} onCopy={copy} label="复制结果" />
                 <SecondaryButton
                     onClick={() => {
                         latest.current += 1;

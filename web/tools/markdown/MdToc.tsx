@@ -1,5 +1,7 @@
 import { useMemo, useState } from 'react';
 import {
+    CopyButton,
+    ClearButton,
     initialText,
     SecondaryButton,
     SelectField,
@@ -38,18 +40,14 @@ export default function MdToc({ initialInput }: ToolProps) {
             </div>
             {!result.ok && text.trim() !== '' && <ToolNote>{result.error}</ToolNote>}
             <ToolRow>
-                <SecondaryButton disabled={output === ''} onClick={() => void copy(output)}>
-                    复制
-                </SecondaryButton>
+                <CopyButton text={output} onCopy={copy} />
                 <SecondaryButton onClick={() => setText(TOC_SAMPLE)}>示例</SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <StatusLine text={status} />
         </ToolFrame>

@@ -27,7 +27,7 @@ export default function CaseConvert({ initialInput }: ToolProps) {
                             {form.label}
                         </span>
                         <span className="min-w-0 flex-1 font-zemlo-mono break-all">{form.value || '—'}</span>
-                        <CopyButton text={form.value} onCopy={copy} />
+                        <CopyButton text={form.value} onCopy={copy} small />
                     </li>
                 ))}
             </ul>

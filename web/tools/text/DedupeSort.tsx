@@ -1,10 +1,10 @@
 import { useState } from 'react';
 import {
+    ClearButton,
     ChoiceChips,
     initialText,
     PrimaryButton,
     ResultBlock,
-    SecondaryButton,
     StatusLine,
     Toggle,
     ToolFrame,
@@ -43,15 +43,13 @@ export default function DedupeSort({ initialInput }: ToolProps) {
             </ToolRow>
             <ToolRow>
                 <PrimaryButton onClick={() => setResult(dedupeSort(text, options))}>处理</PrimaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setResult('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <ResultBlock value={result} onCopy={copy} grow />
             <StatusLine text={status} />

@@ -1,5 +1,7 @@
 import { useState } from 'react';
 import {
+    ClearButton,
+    CopyButton,
     codePointLength,
     initialText,
     SecondaryButton,
@@ -46,18 +48,14 @@ export default function Space({ initialInput }: ToolProps) {
             </ToolNote>
             <ToolTextArea label="整理结果" value={result} />
             <ToolRow>
-                <SecondaryButton disabled={result === ''} onClick={() => void copy(result)}>
-                    复制
-                </SecondaryButton>
+                <CopyButton text={result} onCopy={copy} />
                 <SecondaryButton onClick={() => setText(SPACE_SAMPLE)}>示例</SecondaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             <StatusLine text={status} />
             <ToolNote>只处理排版字符，不改动中文标点；合并空格时保留行首一个缩进空格</ToolNote>

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import {
+    ClearButton,
     PrimaryButton,
-    SecondaryButton,
     StatusLine,
     ToolFrame,
     ToolRow,
@@ -19,14 +19,12 @@ export default function StripBlank() {
         <ToolFrame>
             <ToolTextArea label="粘贴文本" value={text} onChange={setText} />
             <ToolRow>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
                 <PrimaryButton
                     onClick={() => {
                         setText(result);

@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import {
+    ClearButton,
     initialText,
     PrimaryButton,
-    SecondaryButton,
     ToolFrame,
     ToolRow,
     ToolTextArea,
@@ -28,15 +28,13 @@ export default function TextDiff({ initialInput }: ToolProps) {
             </div>
             <ToolRow>
                 <PrimaryButton onClick={() => setLines(compareTexts(original, changed))}>对比</PrimaryButton>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setOriginal('');
                         setChanged('');
                         setLines(null);
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
             </ToolRow>
             {lines && (
                 <pre

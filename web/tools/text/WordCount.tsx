@@ -1,8 +1,8 @@
 import { useMemo, useState } from 'react';
 import {
+    ClearButton,
     initialText,
     PrimaryButton,
-    SecondaryButton,
     StatusLine,
     ToolFrame,
     ToolRow,
@@ -22,14 +22,12 @@ export default function WordCount({ initialInput }: ToolProps) {
             <ToolTextArea label="粘贴要统计的文本" value={text} onChange={setText} />
             <ToolStats label="统计" items={rows} />
             <ToolRow>
-                <SecondaryButton
-                    onClick={() => {
+                <ClearButton
+                    onClear={() => {
                         setText('');
                         setStatus('');
                     }}
-                >
-                    清空
-                </SecondaryButton>
+                />
                 <PrimaryButton onClick={() => void copy(countsAsText(rows))}>复制统计</PrimaryButton>
             </ToolRow>
             <StatusLine text={status} />

@@ -21,7 +21,7 @@ export const SPACE_SAMPLE = '  a  b\n  c\n';
 /** The cleaning steps, always in this order. */
 export function cleanSpaces(text: string, options: SpaceOptions): string {
     let out = text;
-    if (options.removeInvisible) out = out.replace(/[\u200B\u200C\u200D\uFEFF\u00A0\u3000]/g, '');
+    if (options.removeInvisible) out = out.replace(/\u200B|\u200C|\u200D|\uFEFF|\u00A0|\u3000/g, '');
     if (options.removeTabs) out = out.replace(/\t/g, '');
     if (options.removeAllSpaces) out = out.replace(/ /g, '');
     if (options.collapseSpaces) out = out.replace(/[^\S\r\n]+/g, ' ');

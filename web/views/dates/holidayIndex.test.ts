@@ -33,7 +33,9 @@ function schedule(year = 2099): HolidaySchedule {
     };
 }
 
-type Change = (s: Record<string, any>) => void;
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- schedules made malformed on purpose
+type Loose = Record<string, any>;
+type Change = (s: Loose) => void;
 
 describe('registerHolidaySchedule', () => {
     it('registers the shipped table, with the indexes the engine uses', () => {
@@ -113,7 +115,7 @@ describe('registerHolidaySchedule', () => {
             'conflicting Guangxi Sanyuesan entry: 2099-04-05',
         ],
     ])('%s', (_name, change, message) => {
-        const bad = schedule() as Record<string, any>;
+        const bad = schedule() as Loose;
         change(bad);
         const register = () => registerHolidaySchedule(bad as HolidaySchedule, createHolidayIndexes());
         expect(register).toThrow(TypeError);

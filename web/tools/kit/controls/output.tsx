@@ -8,19 +8,26 @@ interface CopyButtonProps {
     onCopy?(text: string): unknown;
     label?: string;
     disabled?: boolean;
+    /** Small beside a caption or in a row of results. */
+    small?: boolean;
 }
 
 /** "复制" (or another label); disabled while there is nothing to copy. */
-export function CopyButton({ text, onCopy, label = '复制', disabled }: CopyButtonProps) {
+export function CopyButton({ text, onCopy, label = '复制', disabled, small = false }: CopyButtonProps) {
     return (
         <SecondaryButton
-            className="zemlo-chip-sm"
+            className={small ? 'zemlo-chip-sm' : ''}
             disabled={disabled || text === ''}
             onClick={() => void (onCopy ?? copyText)(text)}
         >
             {label}
         </SecondaryButton>
     );
+}
+
+/** "清空": the tool empties its inputs, outputs and lines in `onClear`. */
+export function ClearButton({ onClear }: { onClear(): void }) {
+    return <SecondaryButton onClick={onClear}>清空</SecondaryButton>;
 }
 
 interface ResultProps {
@@ -38,7 +45,7 @@ export function ResultBlock({ value, caption = '结果', onCopy, grow = false, c
         <section aria-label={caption} className={`flex min-h-0 flex-col gap-1 ${grow ? 'flex-1' : ''}`}>
             <div className="flex items-center justify-between gap-2">
                 <span className="text-zemlo-t4 font-medium text-(--color-zemlo-memo-ink-muted)">{caption}</span>
-                <CopyButton text={value} onCopy={onCopy} />
+                <CopyButton text={value} onCopy={onCopy} small />
             </div>
             <pre
                 data-tool-result=""
