@@ -266,187 +266,189 @@ const TOOL_RUNS: { name: string; run(page: Page): Promise<void> }[] = [
     },
 ];
 
-const built = useBuiltPage();
+describe('the encoding, developer data, time and cron tools', () => {
+    const built = useBuiltPage();
 
-describe('the encoding, developer data, time and cron tools in Chromium', () => {
-    const open = () =>
-        openBarPage(built.browser.context, built.server.url, built.shellScript, { window: {}, answers: SHELL });
+    describe('opened from the panel in Chromium', () => {
+        const open = () =>
+            openBarPage(built.browser.context, built.server.url, built.shellScript, { window: {}, answers: SHELL });
 
-    it('opens each of the 33 tools from the panel and sees its output', async () => {
-        expect(TOOL_RUNS).toHaveLength(33);
-        const { page, problems } = await open();
-        await openToolsPanel(page);
-        for (const tool of TOOL_RUNS) {
-            await openTool(page, tool.name);
-            try {
-                await tool.run(page);
-            } catch (error) {
-                throw new Error(`${tool.name}: ${String(error)}`);
+        it('opens each of the 33 tools from the panel and sees its output', async () => {
+            expect(TOOL_RUNS).toHaveLength(33);
+            const { page, problems } = await open();
+            await openToolsPanel(page);
+            for (const tool of TOOL_RUNS) {
+                await openTool(page, tool.name);
+                try {
+                    await tool.run(page);
+                } catch (error) {
+                    throw new Error(`${tool.name}: ${String(error)}`, { cause: error });
+                }
+                await backToList(page);
             }
+            expect(problems).toEqual([]);
+            await page.close();
+        }, 240_000);
+
+        it('hashes files picked through the file chooser: an empty one, and 9 MB with progress', async () => {
+            const { page, problems } = await open();
+            await openToolsPanel(page);
+            await openTool(page, '文件哈希');
+            const pick = async (name: string, buffer: Buffer) => {
+                const chooser = page.waitForEvent('filechooser');
+                await page.getByRole('button', { name: '选择文件' }).click();
+                await (await chooser).setFiles({ name, mimeType: 'application/octet-stream', buffer });
+            };
+            const digests = () => body(page).locator('ul[aria-label="哈希结果"] code').allTextContents();
+
+            await pick('empty.bin', Buffer.alloc(0));
+            await bodyHas(page, 'empty.bin（0 B）');
+            await button(page, '计算').click();
+            await body(page).locator('ul[aria-label="哈希结果"]').waitFor();
+            expect(await digests()).toEqual([
+                'd41d8cd98f00b204e9800998ecf8427e',
+                'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855',
+            ]);
+
+            const big = Buffer.alloc(9 * 1024 * 1024);
+            for (let i = 0; i < big.length; i += 4) big.writeUInt32LE((i * 2654435761) >>> 0, i);
+            await pick('big.bin', big);
+            await bodyHas(page, 'big.bin（9.00 MB）');
+            await page.evaluate(() => {
+                const seen: string[] = [];
+                (window as { __progress?: string[] }).__progress = seen;
+                new MutationObserver(() => {
+                    const bar = document.querySelector('[role="progressbar"]');
+                    if (bar?.textContent && seen.at(-1) !== bar.textContent) seen.push(bar.textContent);
+                }).observe(document.body, { subtree: true, childList: true, characterData: true });
+            });
+            await page.getByRole('button', { name: 'SHA-1' }).click();
+            await button(page, '计算').click();
+            await button(page, '计算中…').waitFor({ state: 'detached' }).catch(() => undefined);
+            await expect.poll(digests).toHaveLength(3);
+            expect(await digests()).toEqual([
+                createHash('md5').update(big).digest('hex'),
+                createHash('sha256').update(big).digest('hex'),
+                createHash('sha1').update(big).digest('hex'),
+            ]);
+            const progress = await page.evaluate(() => (window as { __progress?: string[] }).__progress!);
+            expect(progress.at(-1)).toBe('进度 100%');
+            expect(progress.some((text) => /^进度 (4[0-9]|8[0-9])%$/.test(text))).toBe(true);
+            expect(await button(page, '计算').isEnabled()).toBe(true);
+            expect(problems).toEqual([]);
+            await page.close();
+        });
+    });
+
+    // 2026-03-07 12:00 UTC: 20:00 in Shanghai, 07:00 in New York, the day before its clocks go forward.
+    const INSTALLED_AT = Date.UTC(2026, 2, 7, 12);
+
+    describe.each([
+        { zone: 'Asia/Shanghai', batchUtc: '2023-11-14 22:13:20', nextRun: '2026-03-08 02:30:00' },
+        // 02:30 does not exist in New York on 2026-03-08
+        { zone: 'America/New_York', batchUtc: '2023-11-15 11:13:20', nextRun: '2026-03-09 02:30:00' },
+    ])('the time tools in $zone', ({ zone, batchUtc, nextRun }) => {
+        let browser: Chromium;
+        let context: BrowserContext;
+
+        beforeAll(async () => {
+            browser = await launchChromium(undefined, { timezoneId: zone });
+            context = browser.context;
+            await context.clock.install({ time: INSTALLED_AT });
+        });
+        afterAll(async () => {
+            await browser?.close();
+        });
+
+        it('reads local dates and runs cron in the zone, and copies the batch as TSV', async () => {
+            const { page, problems } = await openBarPage(context, built.server.url, built.shellScript, {
+                window: {},
+                answers: SHELL,
+            });
+            await openToolsPanel(page);
+
+            await openTool(page, '批量时间戳');
+            await page.getByRole('radio', { name: '日期 → 时间戳' }).click();
+            await button(page, '示例').click();
+            await page.locator(`${TOOLS_PANEL} table[aria-label="转换结果"] td:text-is("${batchUtc}")`).waitFor();
+            await button(page, '复制 TSV').click();
+            await statusIs(page, '已复制');
+            const [copied] = await callsOf(page, 'plugin:clipboard-manager|write_text');
+            const millis = Date.parse(`${batchUtc.replace(' ', 'T')}Z`);
+            expect(copied).toEqual({
+                text: [
+                    '原始值\t类型\t秒\t毫秒\tUTC\t本地(Asia/Shanghai)\tISO 8601',
+                    `2023-11-15 06:13:20\t日期\t${millis / 1000}\t${millis}\t${batchUtc}\t${new Date(millis + 8 * 3_600_000).toISOString().slice(0, 19).replace('T', ' ')}\t${new Date(millis).toISOString()}`,
+                ].join('\n'),
+            });
             await backToList(page);
-        }
-        expect(problems).toEqual([]);
-        await page.close();
-    }, 240_000);
 
-    it('hashes files picked through the file chooser: an empty one, and 9 MB with progress', async () => {
-        const { page, problems } = await open();
-        await openToolsPanel(page);
-        await openTool(page, '文件哈希');
-        const pick = async (name: string, buffer: Buffer) => {
-            const chooser = page.waitForEvent('filechooser');
-            await page.getByRole('button', { name: '选择文件' }).click();
-            await (await chooser).setFiles({ name, mimeType: 'application/octet-stream', buffer });
-        };
-        const digests = () => body(page).locator('ul[aria-label="哈希结果"] code').allTextContents();
+            await openTool(page, 'Cron 解析');
+            await page.getByLabel('Cron 表达式').fill('30 2 * * *');
+            await statusIs(page, `下次执行 ${nextRun}（本地时间）`);
+            await backToList(page);
 
-        await pick('empty.bin', Buffer.alloc(0));
-        await bodyHas(page, 'empty.bin（0 B）');
-        await button(page, '计算').click();
-        await body(page).locator('ul[aria-label="哈希结果"]').waitFor();
-        expect(await digests()).toEqual([
-            'd41d8cd98f00b204e9800998ecf8427e',
-            'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855',
-        ]);
+            await openTool(page, '日期加减');
+            await page.getByLabel('日期', { exact: true }).fill('2026-03-07');
+            await page.getByLabel('加减天数').fill('2');
+            await statusIs(page, '2026-03-09');
+            await backToList(page);
 
-        const big = Buffer.alloc(9 * 1024 * 1024);
-        for (let i = 0; i < big.length; i += 4) big.writeUInt32LE((i * 2654435761) >>> 0, i);
-        await pick('big.bin', big);
-        await bodyHas(page, 'big.bin（9.00 MB）');
-        await page.evaluate(() => {
-            const seen: string[] = [];
-            (window as { __progress?: string[] }).__progress = seen;
-            new MutationObserver(() => {
-                const bar = document.querySelector('[role="progressbar"]');
-                if (bar?.textContent && seen.at(-1) !== bar.textContent) seen.push(bar.textContent);
-            }).observe(document.body, { subtree: true, childList: true, characterData: true });
+            await openTool(page, '工作日计算');
+            await statusIs(page, '非工作日 · 周末');
+            await backToList(page);
+            expect(problems).toEqual([]);
+            await page.close();
         });
-        await page.getByRole('button', { name: 'SHA-1' }).click();
-        await button(page, '计算').click();
-        await button(page, '计算中…').waitFor({ state: 'detached' }).catch(() => undefined);
-        await expect.poll(digests).toHaveLength(3);
-        expect(await digests()).toEqual([
-            createHash('md5').update(big).digest('hex'),
-            createHash('sha256').update(big).digest('hex'),
-            createHash('sha1').update(big).digest('hex'),
-        ]);
-        const progress = await page.evaluate(() => (window as { __progress?: string[] }).__progress!);
-        expect(progress.at(-1)).toBe('进度 100%');
-        expect(progress.some((text) => /^进度 (4[0-9]|8[0-9])%$/.test(text))).toBe(true);
-        expect(await button(page, '计算').isEnabled()).toBe(true);
-        expect(problems).toEqual([]);
-        await page.close();
-    });
-});
 
-// 2026-03-07 12:00 UTC: 20:00 in Shanghai, 07:00 in New York, the day before its clocks go forward.
-const INSTALLED_AT = Date.UTC(2026, 2, 7, 12);
+        it('ticks the clocks and the timer with the page clock; a countdown holds at 00:00', async () => {
+            const { page, problems } = await openBarPage(context, built.server.url, built.shellScript, {
+                window: {},
+                answers: SHELL,
+            });
+            await openToolsPanel(page);
 
-describe.each([
-    { zone: 'Asia/Shanghai', batchUtc: '2023-11-14 22:13:20', nextRun: '2026-03-08 02:30:00' },
-    // 02:30 does not exist in New York on 2026-03-08
-    { zone: 'America/New_York', batchUtc: '2023-11-15 11:13:20', nextRun: '2026-03-09 02:30:00' },
-])('the time tools in $zone', ({ zone, batchUtc, nextRun }) => {
-    let browser: Chromium;
-    let context: BrowserContext;
+            await openTool(page, '世界时钟');
+            await page.clock.pauseAt(Date.UTC(2026, 2, 7, 13));
+            const clocks = () => body(page).locator('li').allTextContents();
+            await expect.poll(clocks).toEqual([
+                '上海21:00:00',
+                '东京22:00:00',
+                '伦敦13:00:00',
+                '纽约08:00:00',
+                '洛杉矶05:00:00',
+                'UTC13:00:00',
+            ]);
+            await page.clock.runFor(2000);
+            await expect.poll(async () => (await clocks())[0]).toBe('上海21:00:02');
+            await page.clock.resume();
+            await backToList(page);
 
-    beforeAll(async () => {
-        browser = await launchChromium(undefined, { timezoneId: zone });
-        context = browser.context;
-        await context.clock.install({ time: INSTALLED_AT });
-    });
-    afterAll(async () => {
-        await browser?.close();
-    });
+            await openTool(page, '时间戳转换');
+            await page.clock.pauseAt(Date.UTC(2026, 2, 7, 14));
+            await waitForText(page, `${TOOLS_PANEL} [data-testid="now-seconds"]`, String(Date.UTC(2026, 2, 7, 14) / 1000));
+            await page.clock.runFor(1000);
+            await waitForText(page, `${TOOLS_PANEL} [data-testid="now-seconds"]`, String(Date.UTC(2026, 2, 7, 14) / 1000 + 1));
+            await page.clock.resume();
+            await backToList(page);
 
-    it('reads local dates and runs cron in the zone, and copies the batch as TSV', async () => {
-        const { page, problems } = await openBarPage(context, built.server.url, built.shellScript, {
-            window: {},
-            answers: SHELL,
+            await openTool(page, '倒计时 / 计时器');
+            await page.clock.pauseAt(Date.UTC(2026, 2, 7, 15));
+            const timer = page.locator(`${TOOLS_PANEL} [role="timer"]`);
+            await button(page, '开始').click();
+            await page.clock.runFor(59_000);
+            await expect.poll(() => timer.textContent()).toBe('00:01');
+            await page.clock.runFor(10_000);
+            await expect.poll(() => timer.textContent()).toBe('00:00');
+            await button(page, '暂停').waitFor();
+            await button(page, '换成计时').click();
+            await button(page, '开始').click();
+            await page.clock.runFor(3000);
+            await expect.poll(() => timer.textContent()).toBe('00:03');
+            await page.clock.resume();
+            await backToList(page);
+            expect(problems).toEqual([]);
+            await page.close();
         });
-        await openToolsPanel(page);
-
-        await openTool(page, '批量时间戳');
-        await page.getByRole('radio', { name: '日期 → 时间戳' }).click();
-        await button(page, '示例').click();
-        await page.locator(`${TOOLS_PANEL} table[aria-label="转换结果"] td:text-is("${batchUtc}")`).waitFor();
-        await button(page, '复制 TSV').click();
-        await statusIs(page, '已复制');
-        const [copied] = await callsOf(page, 'plugin:clipboard-manager|write_text');
-        const millis = Date.parse(`${batchUtc.replace(' ', 'T')}Z`);
-        expect(copied).toEqual({
-            text: [
-                '原始值\t类型\t秒\t毫秒\tUTC\t本地(Asia/Shanghai)\tISO 8601',
-                `2023-11-15 06:13:20\t日期\t${millis / 1000}\t${millis}\t${batchUtc}\t${new Date(millis + 8 * 3_600_000).toISOString().slice(0, 19).replace('T', ' ')}\t${new Date(millis).toISOString()}`,
-            ].join('\n'),
-        });
-        await backToList(page);
-
-        await openTool(page, 'Cron 解析');
-        await page.getByLabel('Cron 表达式').fill('30 2 * * *');
-        await statusIs(page, `下次执行 ${nextRun}（本地时间）`);
-        await backToList(page);
-
-        await openTool(page, '日期加减');
-        await page.getByLabel('日期', { exact: true }).fill('2026-03-07');
-        await page.getByLabel('加减天数').fill('2');
-        await statusIs(page, '2026-03-09');
-        await backToList(page);
-
-        await openTool(page, '工作日计算');
-        await statusIs(page, '非工作日 · 周末');
-        await backToList(page);
-        expect(problems).toEqual([]);
-        await page.close();
-    });
-
-    it('ticks the clocks and the timer with the page clock; a countdown holds at 00:00', async () => {
-        const { page, problems } = await openBarPage(context, built.server.url, built.shellScript, {
-            window: {},
-            answers: SHELL,
-        });
-        await openToolsPanel(page);
-
-        await openTool(page, '世界时钟');
-        await page.clock.pauseAt(Date.UTC(2026, 2, 7, 13));
-        const clocks = () => body(page).locator('li').allTextContents();
-        await expect.poll(clocks).toEqual([
-            '上海21:00:00',
-            '东京22:00:00',
-            '伦敦13:00:00',
-            '纽约08:00:00',
-            '洛杉矶05:00:00',
-            'UTC13:00:00',
-        ]);
-        await page.clock.runFor(2000);
-        await expect.poll(async () => (await clocks())[0]).toBe('上海21:00:02');
-        await page.clock.resume();
-        await backToList(page);
-
-        await openTool(page, '时间戳转换');
-        await page.clock.pauseAt(Date.UTC(2026, 2, 7, 14));
-        await waitForText(page, `${TOOLS_PANEL} [data-testid="now-seconds"]`, String(Date.UTC(2026, 2, 7, 14) / 1000));
-        await page.clock.runFor(1000);
-        await waitForText(page, `${TOOLS_PANEL} [data-testid="now-seconds"]`, String(Date.UTC(2026, 2, 7, 14) / 1000 + 1));
-        await page.clock.resume();
-        await backToList(page);
-
-        await openTool(page, '倒计时 / 计时器');
-        await page.clock.pauseAt(Date.UTC(2026, 2, 7, 15));
-        const timer = page.locator(`${TOOLS_PANEL} [role="timer"]`);
-        await button(page, '开始').click();
-        await page.clock.runFor(59_000);
-        await expect.poll(() => timer.textContent()).toBe('00:01');
-        await page.clock.runFor(10_000);
-        await expect.poll(() => timer.textContent()).toBe('00:00');
-        await button(page, '暂停').waitFor();
-        await button(page, '换成计时').click();
-        await button(page, '开始').click();
-        await page.clock.runFor(3000);
-        await expect.poll(() => timer.textContent()).toBe('00:03');
-        await page.clock.resume();
-        await backToList(page);
-        expect(problems).toEqual([]);
-        await page.close();
     });
 });

@@ -14,7 +14,7 @@ export {
 } from './download';
 export { codePointLength, splitLines, toWellFormed, utf8Bytes, utf8Text } from './text';
 export { ErrorLine, StatusLine, ToolFrame, ToolNote, ToolRow } from './controls/layout';
-export { ClearButton, PrimaryButton, SecondaryButton } from './controls/buttons';
+export { PrimaryButton, SecondaryButton } from './controls/buttons';
 export { ChoiceChips, Toggle, type Choice } from './controls/choices';
 export {
     DateField,

@@ -17,12 +17,3 @@ export function SecondaryButton({ className = '', ...props }: ButtonProps) {
         />
     );
 }
-
-/** "清空": empties the tool's input, output and status. */
-export function ClearButton({ onClear, disabled }: { onClear(): void; disabled?: boolean }) {
-    return (
-        <SecondaryButton disabled={disabled} onClick={onClear}>
-            清空
-        </SecondaryButton>
-    );
-}
