@@ -27,3 +27,4 @@ export {
 export { ClearButton, CopyButton, ResultBlock, ToolStats, ToolTable } from './controls/output';
 export { DropZone } from './controls/DropZone';
 export * from './validators';
+export { useToolOutput } from './useToolOutput';
