@@ -50,8 +50,8 @@ describe('pages and placement', () => {
         [['letter', 'auto', 300, 200, 12], { width: 792, height: 612 }],
         [['fit', 'landscape', 300, 200, 12], { width: 324, height: 224 }],
         [['fit', 'auto', 0, 0, 0], { width: 1, height: 1 }],
-    ] as const)('page of %j', (args, size) => {
-        expect(pdfPageSize(...args)).toEqual(size);
+    ] as const)('page of %j', ([pageSize, orientation, width, height, margin], size) => {
+        expect(pdfPageSize(pageSize, orientation, width, height, margin)).toEqual(size);
     });
 
     it('puts a fitted picture without margin at 0, 0 and enlarges small ones', () => {
