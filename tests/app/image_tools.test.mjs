@@ -81,8 +81,8 @@ test('"下载 PNG" of qrcode leaves a QR picture in the download folder, a secon
   await waitFor('the QR picture', () => exists('img[alt="二维码"]'));
   await clickText('a', '下载 PNG');
   await waitFor('qrcode.png', () => existsSync(join(downloads, 'qrcode.png')) && readFileSync(join(downloads, 'qrcode.png')).length > 0);
-  const decoded = execFileSync('zbarimg', ['--quiet', '--raw', '-Sbinary', join(downloads, 'qrcode.png')]).toString('utf8');
-  assert.equal(decoded, 'https://example.com/下载?n=1\n');
+  const decoded = execFileSync('zbarimg', ['--quiet', '--nodbus', '--raw', '-Sbinary', join(downloads, 'qrcode.png')]).toString('utf8');
+  assert.equal(decoded, 'https://example.com/下载?n=1');
 
   await clickText('a', '下载 PNG');
   await waitFor('the second copy', () => saved().length === 2);

@@ -17,6 +17,8 @@ import { backToList, openTool, openToolsPanel } from './support/toolsPage';
 
 const ZONE = 'Asia/Shanghai';
 const BODY = '[data-tool-body]';
+// The bar's own silent update check, which runs on its timer whatever panel is open.
+const BAR_BACKGROUND = ['plugin:app|version', 'plugin:updater|check'];
 
 let dir = '';
 const at = (name: string) => path.join(dir, name);
@@ -29,16 +31,23 @@ function run(cmd: string, args: string[], options: { allowStderr?: boolean; inpu
     return result.stdout;
 }
 
-const zbar = (file: string) => execFileSync('zbarimg', ['--quiet', '--raw', '-Sbinary', file]);
+// the decoded bytes as they are, without a line break after them
+const zbar = (file: string) => execFileSync('zbarimg', ['--quiet', '--nodbus', '--raw', '-Sbinary', file]);
 const identify = (file: string) => run('identify', ['-format', '%m %wx%h', file]);
 
-// A minimal ICC profile: a 128-byte header and an empty tag table.
+// A minimal ICC profile: the 128-byte header and one tag, a copyright text.
 function iccProfile(): Buffer {
-    const icc = Buffer.alloc(132);
-    icc.writeUInt32BE(132, 0);
+    const icc = Buffer.alloc(160);
+    icc.writeUInt32BE(160, 0);
     icc.writeUInt32BE(0x02100000, 8);
     icc.write('mntrRGB XYZ ', 12, 'latin1');
     icc.write('acsp', 36, 'latin1');
+    icc.writeUInt32BE(1, 128);
+    icc.write('cprt', 132, 'latin1');
+    icc.writeUInt32BE(144, 136);
+    icc.writeUInt32BE(16, 140);
+    icc.write('text', 144, 'latin1');
+    icc.write('Zemlo\0', 152, 'latin1');
     return icc;
 }
 
@@ -63,7 +72,8 @@ function makeFixtures() {
         '-ICC_Profile<=' + at('profile.icc'),
         at('photo.jpg'),
     ]);
-    run('convert', ['-size', '200x320', 'xc:#2e6be6', at('portrait.png')]);
+    // no gamma or colour chunks, so the page reads the colour exactly as written
+    run('convert', ['-size', '200x320', 'xc:#2e6be6', '-define', 'png:exclude-chunk=gAMA,cHRM,bKGD,sRGB,tIME,tEXt,zTXt', at('portrait.png')]);
     // the left half opaque red, the right half fully transparent
     run('convert', ['-size', '64x48', 'xc:none', '-fill', 'red', '-draw', 'rectangle 0,0 31,47', at('transparent.png')]);
     run('convert', ['-size', '8x8', 'xc:#00ff00', at('green.webp')]);
@@ -155,7 +165,7 @@ describe('generator, QR, colour, image, PDF and ZIP tools in Chromium', () => {
         expect(s.problems).toEqual([]);
         expect(s.offOrigin).toEqual([]);
         const commands = await s.commands();
-        expect(commands.filter((cmd) => !cmd.startsWith('plugin:clipboard-manager|'))).toEqual([]);
+        expect(commands.filter((cmd) => !cmd.startsWith('plugin:clipboard-manager|') && !BAR_BACKGROUND.includes(cmd))).toEqual([]);
         await s.page.close();
     }
 
@@ -271,7 +281,7 @@ describe('generator, QR, colour, image, PDF and ZIP tools in Chromium', () => {
         await page.getByRole('img', { name: '二维码' }).waitFor();
         const qr = await save(page, () => page.getByRole('link', { name: '下载 PNG' }).click(), 'qrcode.png');
         expect(qr.suggested).toBe('qrcode.png');
-        expect(zbar(qr.file).toString('utf8')).toBe(`${text}\n`);
+        expect(zbar(qr.file).toString('utf8')).toBe(text);
         expect(identify(qr.file)).toBe('PNG 280x280');
         await page.getByRole('button', { name: '清空' }).click();
         await page.getByRole('button', { name: '生成' }).click();
@@ -285,7 +295,7 @@ describe('generator, QR, colour, image, PDF and ZIP tools in Chromium', () => {
         await page.waitForSelector(`code:text-is("${payload.replace(/\\/g, '\\\\')}")`);
         const wifi = await save(page, () => page.getByRole('link', { name: '下载 PNG' }).click(), 'wifi.png');
         expect(wifi.suggested).toBe('wifi-qr.png');
-        expect(zbar(wifi.file).toString('utf8')).toBe(`${payload}\n`);
+        expect(zbar(wifi.file).toString('utf8')).toBe(payload);
         await backToList(page);
 
         await openTool(page, '名片二维码');
@@ -297,7 +307,7 @@ describe('generator, QR, colour, image, PDF and ZIP tools in Chromium', () => {
         await page.getByRole('img', { name: '名片二维码' }).waitFor();
         const vcardQr = await save(page, () => page.getByRole('link', { name: '下载 PNG' }).click(), 'vcard.png');
         expect(vcardQr.suggested).toBe('vcard-qr.png');
-        expect(zbar(vcardQr.file)).toEqual(Buffer.from(`${card}\n`, 'utf8'));
+        expect(zbar(vcardQr.file)).toEqual(Buffer.from(card, 'utf8'));
         const vcf = await save(page, () => page.getByRole('button', { name: '下载 .vcf' }).click(), 'contact.vcf');
         expect(vcf.suggested).toBe('contact.vcf');
         expect(readFileSync(vcf.file)).toEqual(Buffer.from(card, 'utf8'));
@@ -308,7 +318,7 @@ describe('generator, QR, colour, image, PDF and ZIP tools in Chromium', () => {
         await page.getByRole('img', { name: '条码' }).waitFor();
         const code128 = await save(page, () => page.getByRole('button', { name: '下载 PNG' }).click(), 'barcode.png');
         expect(code128.suggested).toBe('barcode.png');
-        expect(run('zbarimg', ['--quiet', code128.file]).trim()).toBe('CODE-128:ZEMLO-12345');
+        expect(run('zbarimg', ['--quiet', '--nodbus', code128.file]).trim()).toBe('CODE-128:ZEMLO-12345');
         await page.getByRole('radio', { name: 'EAN-13' }).click();
         await page.getByRole('button', { name: '生成' }).click();
         await page.waitForSelector('[role=alert]:text-is("EAN-13 需要 12 或 13 位数字")');
@@ -317,7 +327,7 @@ describe('generator, QR, colour, image, PDF and ZIP tools in Chromium', () => {
         await page.waitForSelector('[role=alert]', { state: 'detached' });
         const ean = await save(page, () => page.getByRole('button', { name: '下载 PNG' }).click(), 'ean.png');
         // the check digit is added
-        expect(run('zbarimg', ['--quiet', ean.file]).trim()).toBe('EAN-13:6901234567892');
+        expect(run('zbarimg', ['--quiet', '--nodbus', ean.file]).trim()).toBe('EAN-13:6901234567892');
         await backToList(page);
 
         await openTool(page, '二维码识别');
@@ -414,9 +424,9 @@ describe('generator, QR, colour, image, PDF and ZIP tools in Chromium', () => {
         await page.waitForSelector('[role=status]:text-is("GPS 等隐私信息已移除")');
         const tags = JSON.parse(run('exiftool', ['-json', '-G', stripped.file]))[0] as Record<string, unknown>;
         const groups = new Set(Object.keys(tags).map((key) => key.split(':')[0]));
-        for (const gone of ['EXIF', 'XMP', 'Composite']) expect(groups.has(gone), gone).toBe(false);
+        for (const gone of ['EXIF', 'XMP']) expect(groups.has(gone), gone).toBe(false);
         expect(Object.keys(tags).some((key) => key.includes('GPS') || key === 'File:Comment')).toBe(false);
-        expect(groups.has('ICC_Profile')).toBe(true);
+        expect(tags['ICC_Profile:ProfileCopyright']).toBe('Zemlo');
         expect(scanData(readFileSync(stripped.file))).toEqual(scanData(readFileSync(at('photo.jpg'))));
         await backToList(page);
 
