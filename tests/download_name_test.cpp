@@ -27,23 +27,16 @@ TEST_P(SafeDownloadName, CutsToASafeBaseName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SafeDownloadName,
-    ::testing::Values(NameCase{"qrcode.png", "qrcode.png"},
-                      NameCase{"二维码 图片.png", "二维码 图片.png"},
-                      NameCase{"../../.bashrc", "bashrc"},
-                      NameCase{"/etc/passwd", "passwd"},
-                      NameCase{"a\\b\\evil.exe", "evil.exe"},
-                      NameCase{"dir/", "download"},
-                      NameCase{"...", "download"},
-                      NameCase{"..", "download"},
-                      NameCase{"", "download"},
-                      NameCase{"   ", "download"},
-                      NameCase{" . hidden.txt ", "hidden.txt"},
-                      NameCase{"line\nbreak\t.txt", "linebreak.txt"},
-                      NameCase{std::string("nul\0byte.png", 12), "nulbyte.png"},
-                      NameCase{"del\x7f\xc2\x85.png", "del.png"},
-                      NameCase{"bad\xff.png", "bad\xef\xbf\xbd.png"},
-                      NameCase{"images.pdf", "images.pdf"},
-                      NameCase{"archive.tar.gz", "archive.tar.gz"}));
+    ::testing::Values(
+        NameCase{"qrcode.png", "qrcode.png"}, NameCase{"二维码 图片.png", "二维码 图片.png"},
+        NameCase{"../../.bashrc", "bashrc"}, NameCase{"/etc/passwd", "passwd"},
+        NameCase{"a\\b\\evil.exe", "evil.exe"}, NameCase{"dir/", "download"},
+        NameCase{"...", "download"}, NameCase{"..", "download"}, NameCase{"", "download"},
+        NameCase{"   ", "download"}, NameCase{" . hidden.txt ", "hidden.txt"},
+        NameCase{"line\nbreak\t.txt", "linebreak.txt"},
+        NameCase{std::string("nul\0byte.png", 12), "nulbyte.png"},
+        NameCase{"del\x7f\xc2\x85.png", "del.png"}, NameCase{"bad\xff.png", "bad\xef\xbf\xbd.png"},
+        NameCase{"images.pdf", "images.pdf"}, NameCase{"archive.tar.gz", "archive.tar.gz"}));
 
 TEST(SafeDownloadName, CutsLongNamesAtACharacterKeepingTheExtension) {
     const std::string name = safe_download_name(std::string(300, 'a') + ".png");
@@ -78,9 +71,7 @@ protected:
 };
 
 TEST_F(DownloadFolder, CreatesNewFilesAndNeverOverwrites) {
-    {
-        std::ofstream(folder + "/qrcode.png") << "kept";
-    }
+    { std::ofstream(folder + "/qrcode.png") << "kept"; }
     auto first = create_download_file(folder, "qrcode.png");
     ASSERT_TRUE(first.ok()) << first.error();
     EXPECT_EQ(first.value(), folder + "/qrcode (1).png");

@@ -16,11 +16,11 @@
 #include "asr/pcm.h"
 #include "audio/capture.h"
 #include "audio/recorder.h"
-#include "update/minisign.h"
 #include "support/auth_env.h"
 #include "support/invoke_fixture.h"
 #include "support/pulse_daemon.h"
 #include "support/voice_env.h"
+#include "update/minisign.h"
 
 namespace zemlo {
 namespace {

@@ -80,7 +80,8 @@ Result<std::string> create_download_file(const std::string& folder, std::string_
     if (dir < 0) return make_error(fmt::format("打不开下载文件夹: {}", std::strerror(errno)));
     for (int n = 0; n <= kMaxNumber; ++n) {
         const std::string name = numbered_download_name(safe, n);
-        const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             ::close(dir);

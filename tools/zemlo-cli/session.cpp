@@ -11,8 +11,8 @@
 
 #include "core/json.h"
 #include "core/text.h"
-#include "shell/invoke.h"
 #include "shell/headless/headless.h"
+#include "shell/invoke.h"
 
 namespace zemlo::cli {
 

@@ -15,6 +15,7 @@ namespace zemlo::cli {
 int run_session(shell::ShellHost& host);
 
 // Composes the host's services on the headless shell, as the program does on its own.
-void compose_headless(shell::ShellHost& host, const std::shared_ptr<shell::headless::HeadlessApp>& app);
+void compose_headless(shell::ShellHost& host,
+                      const std::shared_ptr<shell::headless::HeadlessApp>& app);
 
 }  // namespace zemlo::cli
