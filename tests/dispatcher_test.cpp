@@ -109,7 +109,16 @@ const std::set<std::string> kLanded = {"memo_list",
                                        "translate_article",
                                        "get_newspaper_edition",
                                        "get_news_detail",
-                                       "get_news"};
+                                       "get_news",
+                                       "get_memos",
+                                       "create_memo",
+                                       "update_memo",
+                                       "delete_memo",
+                                       "manage_goals",
+                                       "manage_reviews",
+                                       "manage_countdowns",
+                                       "coach_review_value",
+                                       "coach_challenge_goal"};
 
 const std::set<std::string> kPlaceholders = {
     "memo_list",         "settings_ping",      "proxy_get_usage",    "window_set_mode",
