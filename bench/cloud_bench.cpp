@@ -12,8 +12,8 @@
 #include <fmt/format.h>
 
 #include "cloud/ai_records.h"
-#include "function_server.h"
 #include "cloud/function_client.h"
+#include "function_server.h"
 #include "lib.h"
 #include "shell/headless/harness.h"
 

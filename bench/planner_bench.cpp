@@ -39,14 +39,15 @@ std::string memos_reply(int count) {
 }
 
 std::string goals_reply(int count) {
+    const nlohmann::ordered_json key_results = nlohmann::ordered_json::parse(
+        R"([{"title":"周跑量","metric":"km","target":"30","current":"12"},)"
+        R"({"title":"体重","metric":"kg","target":"65","current":"70"}])");
     nlohmann::ordered_json items = nlohmann::ordered_json::array();
     for (int i = 0; i < count; ++i) {
         items.push_back({{"id", fmt::format("goal-{}", i)},
                          {"uid", "u-bench"},
                          {"title", fmt::format("目标 {}：三个月跑完半程马拉松", i)},
-                         {"keyResults",
-                          {{{"title", "周跑量"}, {"metric", "km"}, {"target", "30"}, {"current", "12"}},
-                           {{"title", "体重"}, {"metric", "kg"}, {"target", "65"}, {"current", "70"}}}},
+                         {"keyResults", key_results},
                          {"periodType", "quarter"},
                          {"deadline", "2025-06-30"},
                          {"status", "active"},
@@ -95,10 +96,11 @@ void BM_GetMemos200VsBareCurlInterleaved(benchmark::State& state) {
 BENCHMARK(BM_GetMemos200VsBareCurlInterleaved)->Iterations(kCalls)->UseManualTime();
 
 void BM_ManageGoals100VsBareCurlInterleaved(benchmark::State& state) {
-    compare(state, goals_reply(100), "manageGoals", "manage_goals",
-            R"({"action":"list","uid":""})", R"({"action":"list","uid":""})",
-            "manage_goals list of 100 goals through the dispatcher vs bare libcurl POST + parse and "
-            "dump, interleaved (1,000 each)");
+    compare(
+        state, goals_reply(100), "manageGoals", "manage_goals", R"({"action":"list","uid":""})",
+        R"({"action":"list","uid":""})",
+        "manage_goals list of 100 goals through the dispatcher vs bare libcurl POST + parse and "
+        "dump, interleaved (1,000 each)");
 }
 BENCHMARK(BM_ManageGoals100VsBareCurlInterleaved)->Iterations(kCalls)->UseManualTime();
 
