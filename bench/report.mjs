@@ -35,8 +35,8 @@ for (const [subject, baseline, label] of pairs) {
 }
 for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.bare_median_us !== undefined)) {
   console.log(
-    `chat_with_ai through the dispatcher vs bare libcurl POST, interleaved (1,000 each): median ` +
-      `${b.dispatcher_median_us.toFixed(1)} us vs ${b.bare_median_us.toFixed(1)} us | ratio ${b.ratio.toFixed(2)}x (target < 1.2x)`,
+    `${b.label}: median ${b.dispatcher_median_us.toFixed(1)} us vs ${b.bare_median_us.toFixed(1)} us` +
+      ` | ratio ${b.ratio.toFixed(2)}x (target < ${b.target_ratio}x)`,
   );
 }
 for (const extra of data.benchmarks.filter((b) => b.ratio === undefined && !pairs.some((p) => p.slice(0, 2).includes(b.name.replace(/\/real_time$/, ''))))) {

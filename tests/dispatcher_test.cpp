@@ -111,7 +111,16 @@ const std::set<std::string> kLanded = {"memo_list",
                                        "get_news_detail",
                                        "get_news",
                                        "start_voice_input",
-                                       "stop_voice_input"};
+                                       "stop_voice_input",
+                                       "get_memos",
+                                       "create_memo",
+                                       "update_memo",
+                                       "delete_memo",
+                                       "manage_goals",
+                                       "manage_reviews",
+                                       "manage_countdowns",
+                                       "coach_review_value",
+                                       "coach_challenge_goal"};
 
 const std::set<std::string> kPlaceholders = {
     "memo_list",         "settings_ping",      "proxy_get_usage",    "window_set_mode",

@@ -15,4 +15,14 @@ Result<std::string> get_news_detail(const InvokeCall& call);
 Result<std::string> get_newspaper_edition(const InvokeCall& call);
 Result<std::string> translate_article(const InvokeCall& call);
 
+Result<std::string> get_memos(const InvokeCall& call);
+Result<std::string> create_memo(const InvokeCall& call);
+Result<std::string> update_memo(const InvokeCall& call);
+Result<std::string> delete_memo(const InvokeCall& call);
+Result<std::string> manage_goals(const InvokeCall& call);
+Result<std::string> manage_reviews(const InvokeCall& call);
+Result<std::string> manage_countdowns(const InvokeCall& call);
+Result<std::string> coach_review_value(const InvokeCall& call);
+Result<std::string> coach_challenge_goal(const InvokeCall& call);
+
 }  // namespace zemlo::commands

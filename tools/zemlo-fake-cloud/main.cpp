@@ -17,6 +17,7 @@
 #include "auth_service.h"
 #include "fake_cloud.h"
 #include "functions_ai.h"
+#include "functions_planner.h"
 #include "releases.h"
 #include "support/loopback_http_server.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     zemlo::fake_cloud::add_auth_service(cloud);
     zemlo::fake_cloud::add_ai_functions(cloud);
     zemlo::fake_cloud::add_asr_service(cloud, std::move(asr));
+    zemlo::fake_cloud::add_planner_functions(cloud);
     if (!releases.empty()) {
         if (auto routed = zemlo::fake_cloud::add_release_routes(cloud, releases); !routed.ok()) {
             std::fprintf(stderr, "[fake-cloud] --releases: %s\n", routed.error().c_str());
