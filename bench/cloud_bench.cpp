@@ -2,17 +2,10 @@
 // libcurl POST of the same body to the same fake. Each runs 1,000 calls; the label gives the
 // median.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +16,7 @@
 #include "cloud/function_client.h"
 #include "lib.h"
 #include "shell/headless/harness.h"
+#include "tiny_server.h"
 
 namespace {
 
@@ -34,72 +28,12 @@ constexpr const char* kBody =
 constexpr const char* kReply = R"({"ok":true,"reply":"你好！今天想先做哪件事？","scene":"chat-1"})";
 constexpr int kCalls = 1000;
 
-// Answers every request on 127.0.0.1 with kReply and closes the connection, as a fresh client
-// per call would have it anyway.
-class TinyFunctionServer {
-public:
-    TinyFunctionServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 64) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            std::abort();
-        }
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~TinyFunctionServer() {
-        stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
+using bench::no_proxies;
 
-    std::string base_url() const { return fmt::format("http://127.0.0.1:{}", port_); }
-
-private:
-    void serve() {
-        const std::string reply = fmt::format(
-            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: {}\r\n"
-            "Connection: close\r\n\r\n{}",
-            std::string(kReply).size(), kReply);
-        while (!stop_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            std::string in;
-            char buf[4096];
-            std::size_t need = std::string::npos;
-            while (need == std::string::npos || in.size() < need) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                in.append(buf, static_cast<std::size_t>(n));
-                const auto head_end = in.find("\r\n\r\n");
-                if (need == std::string::npos && head_end != std::string::npos) {
-                    std::size_t length = 0;
-                    const auto at = in.find("Content-Length: ");
-                    if (at != std::string::npos && at < head_end)
-                        length = std::stoul(in.substr(at + 16));
-                    need = head_end + 4 + length;
-                }
-            }
-            (void)::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::close(c);
-        }
-    }
-
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+// The coach's reply to every request.
+struct TinyFunctionServer : bench::TinyServer {
+    TinyFunctionServer() : TinyServer([](const std::string&) { return std::string(kReply); }) {}
 };
-
-void no_proxies() {
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        ::unsetenv(name);
-}
 
 // Runs `call` kCalls times, reporting each call's time, and labels the run with the median.
 template <class Call>
