@@ -2,18 +2,10 @@
 
 // What the cloud benches share: a loopback function server with one fixed reply, a bare libcurl
 // POST as the baseline, and the median of timed calls.
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,82 +13,20 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "tiny_server.h"
+
 namespace zemlo::bench {
 
-// Answers every request on 127.0.0.1 with `reply` and closes the connection, as a fresh client
-// per call would have it anyway.
-class TinyFunctionServer {
+// Answers every request on 127.0.0.1 with one fixed `reply`.
+class TinyFunctionServer : public TinyServer {
 public:
     explicit TinyFunctionServer(std::string_view reply)
-        : reply_(fmt::format("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                             "Content-Length: {}\r\nConnection: close\r\n\r\n{}",
-                             reply.size(), reply)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 64) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            std::abort();
-        }
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~TinyFunctionServer() {
-        stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    TinyFunctionServer(const TinyFunctionServer&) = delete;
-    TinyFunctionServer& operator=(const TinyFunctionServer&) = delete;
-
-    std::string base_url() const { return fmt::format("http://127.0.0.1:{}", port_); }
-
-private:
-    void serve() {
-        while (!stop_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            std::string in;
-            char buf[4096];
-            std::size_t need = std::string::npos;
-            while (need == std::string::npos || in.size() < need) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                in.append(buf, static_cast<std::size_t>(n));
-                const auto head_end = in.find("\r\n\r\n");
-                if (need == std::string::npos && head_end != std::string::npos) {
-                    std::size_t length = 0;
-                    const auto at = in.find("Content-Length: ");
-                    if (at != std::string::npos && at < head_end)
-                        length = std::stoul(in.substr(at + 16));
-                    need = head_end + 4 + length;
-                }
-            }
-            std::size_t sent = 0;
-            while (sent < reply_.size()) {
-                const ssize_t n =
-                    ::send(c, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += static_cast<std::size_t>(n);
-            }
-            ::close(c);
-        }
-    }
-
-    std::string reply_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+        : TinyServer([body = std::string(reply)](const std::string&) { return body; }) {}
 };
 
 // Points the function client at `server` with no proxy and no gateway token.
 inline void use_function_server(const TinyFunctionServer& server) {
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        ::unsetenv(name);
+    no_proxies();
     ::setenv("CLOUDBASE_FUNCTION_BASE_URL", server.base_url().c_str(), 1);
     ::unsetenv("CLOUDBASE_HTTP_ACCESS_TOKEN");
 }

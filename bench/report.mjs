@@ -33,7 +33,13 @@ for (const [subject, baseline, label] of pairs) {
       medians,
   );
 }
-for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.bare_median_us !== undefined)) {
+for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.categories_median_us !== undefined)) {
+  console.log(
+    `list_website_categories over 1,000 rows (6 GETs) through the dispatcher vs bare libcurl GETs + JSON parse, ` +
+      `interleaved: median ${b.categories_median_us.toFixed(1)} us vs ${b.bare_median_us.toFixed(1)} us | ratio ${b.ratio.toFixed(2)}x (target < 1.2x)`,
+  );
+}
+for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.dispatcher_median_us !== undefined)) {
   console.log(
     `${b.label}: median ${b.dispatcher_median_us.toFixed(1)} us vs ${b.bare_median_us.toFixed(1)} us` +
       ` | ratio ${b.ratio.toFixed(2)}x (target < ${b.target_ratio}x)`,

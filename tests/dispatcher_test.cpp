@@ -120,7 +120,18 @@ const std::set<std::string> kLanded = {"memo_list",
                                        "manage_reviews",
                                        "manage_countdowns",
                                        "coach_review_value",
-                                       "coach_challenge_goal"};
+                                       "coach_challenge_goal",
+                                       "list_website_categories",
+                                       "list_website_recents",
+                                       "upsert_website_recent",
+                                       "get_bookmarks",
+                                       "toggle_bookmark",
+                                       "log_user_action",
+                                       "get_user_profile",
+                                       "update_user_profile",
+                                       "user_website_api",
+                                       "check_website",
+                                       "search_websites"};
 
 const std::set<std::string> kPlaceholders = {
     "memo_list",         "settings_ping",      "proxy_get_usage",    "window_set_mode",

@@ -45,6 +45,14 @@ void FakeCloud::add_handler(std::string path, Handler handler) {
     handlers_.insert_or_assign(std::move(path), std::move(handler));
 }
 
+void FakeCloud::add_prefix_handler(std::string prefix, Handler handler) {
+    prefix_handlers_.emplace_back(std::move(prefix), std::move(handler));
+}
+
+void FakeCloud::add_control(std::string name, Handler handler) {
+    controls_.insert_or_assign(std::move(name), std::move(handler));
+}
+
 HttpReply FakeCloud::handle(const HttpRequest& request) {
     std::string path = request.path();
     if (path.starts_with(kControl)) return control(request);
@@ -56,10 +64,16 @@ HttpReply FakeCloud::handle(const HttpRequest& request) {
     else if (auto it = handlers_.find(path); it != handlers_.end())
         reply = it->second(request);
     else
-        reply = failure(404, "NOT_FOUND", "no such function");
+        reply = by_prefix(request, path);
     logf("[fake-cloud] {} {} -> {}{}", request.method, text::lossy_utf8(path), reply.status,
          reply.mode == test::ReplyMode::Drop ? " (dropped)" : "");
     return reply;
+}
+
+HttpReply FakeCloud::by_prefix(const HttpRequest& request, const std::string& path) {
+    for (const auto& [prefix, handler] : prefix_handlers_)
+        if (path.starts_with(prefix)) return handler(request);
+    return failure(404, "NOT_FOUND", "no such function");
 }
 
 void FakeCloud::record(const HttpRequest& request) {
@@ -98,6 +112,7 @@ HttpReply FakeCloud::control(const HttpRequest& request) {
         scripts_.add(script.take());
         return json_reply(200, {{"ok", true}});
     }
+    if (auto it = controls_.find(name); it != controls_.end()) return it->second(request);
     return failure(404, "NOT_FOUND", "no such control");
 }
 

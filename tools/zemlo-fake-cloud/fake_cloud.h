@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scripts.h"
@@ -19,15 +20,22 @@ class FakeCloud {
 public:
     // Registers the stateful handler of `path` (the query is not part of it). Call before serving.
     void add_handler(std::string path, Handler handler);
+    // Registers the handler of every path that starts with `prefix` and has no handler of its own.
+    void add_prefix_handler(std::string prefix, Handler handler);
+    // Registers the control endpoint "/__control/{name}".
+    void add_control(std::string name, Handler handler);
 
     test::HttpReply handle(const test::HttpRequest& request);
 
 private:
     test::HttpReply control(const test::HttpRequest& request);
     void record(const test::HttpRequest& request);
+    test::HttpReply by_prefix(const test::HttpRequest& request, const std::string& path);
 
     ScriptBook scripts_;
     std::map<std::string, Handler, std::less<>> handlers_;
+    std::vector<std::pair<std::string, Handler>> prefix_handlers_;
+    std::map<std::string, Handler, std::less<>> controls_;
     std::mutex log_mu_;
     std::vector<test::HttpRequest> log_;
 };

@@ -18,7 +18,9 @@
 #include "fake_cloud.h"
 #include "functions_ai.h"
 #include "functions_planner.h"
+#include "functions_navigator.h"
 #include "releases.h"
+#include "rest_tables.h"
 #include "support/loopback_http_server.h"
 
 namespace {
@@ -98,10 +100,12 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     zemlo::fake_cloud::FakeCloud cloud;
-    zemlo::fake_cloud::add_auth_service(cloud);
+    auto auth = zemlo::fake_cloud::add_auth_service(cloud);
     zemlo::fake_cloud::add_ai_functions(cloud);
     zemlo::fake_cloud::add_asr_service(cloud, std::move(asr));
     zemlo::fake_cloud::add_planner_functions(cloud);
+    zemlo::fake_cloud::add_navigator_functions(cloud, zemlo::fake_cloud::add_rest_tables(cloud),
+                                               auth);
     if (!releases.empty()) {
         if (auto routed = zemlo::fake_cloud::add_release_routes(cloud, releases); !routed.ok()) {
             std::fprintf(stderr, "[fake-cloud] --releases: %s\n", routed.error().c_str());
