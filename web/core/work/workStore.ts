@@ -604,10 +604,10 @@ export function currentRecordId(id: string): string {
  * it, so the answer of a create does not take it away while the user types.
  */
 export function firstRecordId(id: string): string {
-    for (const [tempId, serverId] of renamedIds) {
-        if (serverId === id) return tempId;
-    }
-    return id;
+    let first = id;
+    // Should the cloud hand an id out twice, the record created last here keeps it.
+    for (const [tempId, serverId] of renamedIds) if (serverId === id) first = tempId;
+    return first;
 }
 
 /** Views mark a record as not yet synchronised while it is pending. */
