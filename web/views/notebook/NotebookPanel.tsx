@@ -34,23 +34,34 @@ function prefetchCalendar(): () => void {
     return () => window.clearTimeout(timer);
 }
 
-/** One tab's content; its first field takes the focus shortly after it has come in. */
-function TabContent({ tab, onGoTodo }: { tab: NotebookTabId; onGoTodo(): void }) {
+/** Focuses the first field of the content beside it, shortly after that content came in. */
+function FocusFirstField() {
     const present = useIsPresent();
     useEffect(() => {
         if (!present) return undefined;
         const timer = window.setTimeout(() => focusFirstField(), TAB_FOCUS_DELAY_MS);
         return () => window.clearTimeout(timer);
     }, [present]);
+    return null;
+}
 
+/** One tab's content. The calendar's field exists only once its code has loaded, so its
+ * focus timer starts inside the same suspense boundary. */
+function TabContent({ tab, onGoTodo }: { tab: NotebookTabId; onGoTodo(): void }) {
     if (tab === 'calendar') {
         return (
             <Suspense fallback={<LoadingState />}>
                 <CalendarTab onGoTodo={onGoTodo} />
+                <FocusFirstField />
             </Suspense>
         );
     }
-    return <MemoList kind={tab} />;
+    return (
+        <>
+            <MemoList kind={tab} />
+            <FocusFirstField />
+        </>
+    );
 }
 
 /** The notebook: todos, notes and the calendar on three tabs. */
