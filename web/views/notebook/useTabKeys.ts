@@ -1,10 +1,5 @@
 import { useEffect, useLayoutEffect, useRef } from 'react';
-import {
-    APP_KEY_EVENT,
-    keydownBeingRouted,
-    wasRoutedAsAppKey,
-    type AppKeyDetail,
-} from '../../core/focus/keyRouting';
+import { listenForMoves } from '../../core/focus/keyRouting';
 import { fieldTakesKey, tabBeside, type NotebookTabId } from './tabs';
 
 const SWIPE_PX = 56;
@@ -21,7 +16,6 @@ export function useTabKeys(current: () => NotebookTabId, show: (tab: NotebookTab
     });
 
     useEffect(() => {
-        const handled = new WeakSet<Event>();
         const move = (key: string | undefined): boolean => {
             if (key === undefined || fieldTakesKey(document.activeElement, key)) return false;
             const target = tabBeside(latest.current.current(), key);
@@ -29,32 +23,16 @@ export function useTabKeys(current: () => NotebookTabId, show: (tab: NotebookTab
             latest.current.show(target);
             return true;
         };
-
-        const onKeyDown = (event: KeyboardEvent) => {
-            if (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight') return;
-            if (event.isComposing || event.keyCode === 229) return;
-            if (event.altKey || event.metaKey || event.ctrlKey) return;
-            // Already handled through its `zemlo-app-key`, or dropped by the routing as a repeat.
-            if (wasRoutedAsAppKey(event)) return;
-            if (move(event.key)) {
-                event.preventDefault();
-                handled.add(event);
-            }
-        };
-
-        const onAppKey = (event: Event) => {
-            const source = keydownBeingRouted();
-            if (source && handled.has(source)) return;
-            const detail = (event as CustomEvent<Partial<AppKeyDetail> | null>).detail;
-            if (move(detail?.key)) source?.preventDefault();
-        };
-
-        window.addEventListener('keydown', onKeyDown, true);
-        window.addEventListener(APP_KEY_EVENT, onAppKey);
-        return () => {
-            window.removeEventListener('keydown', onKeyDown, true);
-            window.removeEventListener(APP_KEY_EVENT, onAppKey);
-        };
+        // A held modifier stops the keydown path only: the routed event does not carry it.
+        return listenForMoves(move, {
+            keydown: (event) =>
+                (event.key === 'ArrowLeft' || event.key === 'ArrowRight') &&
+                !event.isComposing &&
+                event.keyCode !== 229 &&
+                !event.altKey &&
+                !event.metaKey &&
+                !event.ctrlKey,
+        });
     }, []);
 }
 
