@@ -51,11 +51,13 @@ test('opening a panel grows the window from its corner; closing it returns to th
   await waitFor('the calendar tab', () =>
     session.execute('return document.fonts.status === "loaded" && document.body.innerText.includes("节假日")'),
   );
-  // The artifact is taken once the card text is on screen (dark pixels in the tab's upper part).
+  // The artifact is taken once the tab is on screen: paper-light on the whole, with dark text on it.
   await waitFor('the calendar painted', () => {
     const file = screenshot('notebook-calendar.png');
-    const inked = x('convert', [file, '-crop', `400x300+${notebook.x + 30}+${notebook.y + 120}`, '-colorspace', 'gray', '-threshold', '60%', '-negate', '-format', '%[fx:mean]', 'info:']);
-    return Number(inked) > 0.01;
+    const crop = `400x300+${notebook.x + 30}+${notebook.y + 120}`;
+    const light = x('convert', [file, '-crop', crop, '-colorspace', 'gray', '-format', '%[fx:mean]', 'info:']);
+    const inked = x('convert', [file, '-crop', crop, '-colorspace', 'gray', '-threshold', '60%', '-negate', '-format', '%[fx:mean]', 'info:']);
+    return Number(light) > 0.5 && Number(inked) > 0.01;
   }, 30000, 200);
 
   // No close button on the notebook: the user leaves it with Escape.
