@@ -51,7 +51,7 @@ test('opening a panel grows the window from its corner; closing it returns to th
   await waitFor('the calendar tab', () =>
     session.execute('return document.fonts.status === "loaded" && document.body.innerText.includes("节假日")'),
   );
-  // The artifact is taken once the tab is on screen: paper-light on the whole, with dark text on it.
+  // The artifact is taken once the notebook's area is painted: paper-light on the whole, with dark text.
   await waitFor('the calendar painted', () => {
     const file = screenshot('notebook-calendar.png');
     const crop = `400x300+${notebook.x + 30}+${notebook.y + 120}`;
