@@ -53,10 +53,12 @@ const key = (name: string, init: KeyboardEventInit = {}) =>
         window.dispatchEvent(new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true, ...init }));
     });
 
-beforeAll(() => {
+beforeAll(async () => {
     MotionGlobalConfig.skipAnimations = true;
     Element.prototype.scrollIntoView = () => undefined;
-});
+    // The calendar's code (holiday table, lunar library) loads here, not inside a test's time.
+    await import('./CalendarTab');
+}, 120_000);
 
 beforeEach(() => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
