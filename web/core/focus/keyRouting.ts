@@ -84,6 +84,46 @@ export function createKeyRouter(now: () => number = () => performance.now()) {
     };
 }
 
+export interface MoveFilters {
+    /** Whether the keydown path considers this key; it may also act on keys of its own. */
+    keydown(event: KeyboardEvent): boolean;
+    /** Whether the routed path considers the press behind a `zemlo-app-key`. */
+    appKey?(source: KeyboardEvent): boolean;
+}
+
+/**
+ * Hands `move` each press once, whichever way it reaches the page: as the capture-phase keydown
+ * or, where the routing runs, as its `zemlo-app-key`. A press `move` uses loses its default.
+ * Gives the function that stops listening.
+ */
+export function listenForMoves(
+    move: (key: string | undefined) => boolean,
+    filters: MoveFilters,
+): () => void {
+    const handled = new WeakSet<Event>();
+    const onKeyDown = (event: KeyboardEvent) => {
+        if (!filters.keydown(event)) return;
+        // Already handled through its `zemlo-app-key`, or dropped by the routing as a repeat.
+        if (wasRoutedAsAppKey(event)) return;
+        if (move(event.key)) {
+            event.preventDefault();
+            handled.add(event);
+        }
+    };
+    const onAppKey = (event: Event) => {
+        const source = keydownBeingRouted();
+        if (source && (handled.has(source) || filters.appKey?.(source) === false)) return;
+        const detail = (event as CustomEvent<Partial<AppKeyDetail> | null>).detail;
+        if (move(detail?.key)) source?.preventDefault();
+    };
+    window.addEventListener('keydown', onKeyDown, true);
+    window.addEventListener(APP_KEY_EVENT, onAppKey);
+    return () => {
+        window.removeEventListener('keydown', onKeyDown, true);
+        window.removeEventListener(APP_KEY_EVENT, onAppKey);
+    };
+}
+
 /** Routes Escape, Tab and the arrows before any element of the page sees them. */
 export function useKeyboardRouting(): void {
     useEffect(() => {

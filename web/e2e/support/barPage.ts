@@ -10,6 +10,8 @@ export interface BarPageOptions {
     /** A window behind the window service; the viewport follows its size. */
     window?: Omit<FakeWindowOptions, 'onResize'>;
     colorScheme?: 'light' | 'dark';
+    /** The page's clock starts at this time and runs on from there. */
+    now?: Date;
 }
 
 /** Answers a bar needs to run quietly inside the shell. */
@@ -44,6 +46,7 @@ export async function openBarPage(
         if (message.type() === 'error') problems.push(`console: ${message.text()}`);
     });
     if (options.colorScheme) await page.emulateMedia({ colorScheme: options.colorScheme });
+    if (options.now) await page.clock.install({ time: options.now });
     await page.route('**/catalog.json', (route) =>
         route.fulfill({
             json: {
