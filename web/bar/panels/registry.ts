@@ -6,7 +6,7 @@ import type { CoachPanelProps } from './CoachPlaceholder';
 // replaces its entry here when it lands.
 export const NotebookPanel = lazy(() => import('./NotebookPlaceholder'));
 export const NavigatorPanel = lazy(() => import('./NavigatorPlaceholder'));
-export const NewspaperPanel = lazy(() => import('./NewspaperPlaceholder'));
+export const NewspaperPanel = lazy(() => import('../../views/newspaper/NewspaperPanel'));
 export const ToolsPanel = lazy(() => import('../../tools/panel/ToolsPanel'));
 export const CoachPanel: LazyExoticComponent<ComponentType<CoachPanelProps>> = lazy(
     () => import('./CoachPlaceholder'),
