@@ -29,6 +29,7 @@ const components: Components = {
             </a>
         );
     },
+    // Cells keep a readable width; a wide table scrolls instead of squeezing its columns.
     table({ children }) {
         return (
             <div className="zemlo-x-scroll my-2">
@@ -38,14 +39,14 @@ const components: Components = {
     },
     th({ children, style }) {
         return (
-            <th style={style} className="border border-(--zemlo-memo-border) bg-(--zemlo-memo-input-bg) px-2 py-1 text-left">
+            <th style={style} className="min-w-24 border border-(--zemlo-memo-border) bg-(--zemlo-memo-input-bg) px-2 py-1 text-left">
                 {children}
             </th>
         );
     },
     td({ children, style }) {
         return (
-            <td style={style} className="border border-(--zemlo-memo-border) px-2 py-1">
+            <td style={style} className="min-w-24 border border-(--zemlo-memo-border) px-2 py-1">
                 {children}
             </td>
         );
