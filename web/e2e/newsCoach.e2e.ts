@@ -169,7 +169,7 @@ describe('newspaper and coach chat in Chromium with the fake shell', () => {
             el.scrollTop = 300;
             const top = el.getBoundingClientRect().top;
             // Features (numbers 1 to 8) have the explanation card; briefs do not.
-            const rows = [...el.querySelectorAll<HTMLElement>('[aria-label^="阅读：第 "]')].filter((row) =>
+            const rows = Array.from(el.querySelectorAll<HTMLElement>('[aria-label^="阅读：第 "]')).filter((row) =>
                 /第 [1-8] 条/.test(row.getAttribute('aria-label')!),
             );
             return rows.find((row) => row.getBoundingClientRect().top > top + 20)!.getAttribute('aria-label')!;
