@@ -76,6 +76,10 @@ async function timeOpening(page: Page, entries: { role: string; content: string 
     return ms;
 }
 
+// The opening's entrance and off-screen layout finish first: the keystroke and the reply are
+// timed in a chat at rest, the same for both sizes.
+const settle = (page: Page) => page.waitForTimeout(800);
+
 /** ms from a key press in the composer until the changed text is painted. */
 async function timeKeystroke(page: Page): Promise<number> {
     const composer = page.locator('[data-zemlo-chat-composer="panel"]');
@@ -164,10 +168,12 @@ async function main(): Promise<number> {
         for (let run = 0; run < RUNS; run++) {
             baseline.push(await bare());
             open.push(await timeOpening(page, big));
+            await settle(page);
             keyBig.push(await timeKeystroke(page));
             replyBig.push(await timeReply(page));
             await close();
             await timeOpening(page, small);
+            await settle(page);
             keySmall.push(await timeKeystroke(page));
             replySmall.push(await timeReply(page));
             await close();
