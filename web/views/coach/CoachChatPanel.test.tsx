@@ -258,12 +258,21 @@ describe('message tools', () => {
         expect(screen.getByRole('button', { name: '复制' })).toBeTruthy();
     });
 
+    // The labels last 1.5 s, so these run on fake timers: a loaded machine must not outlast them.
+    async function pressSave() {
+        await act(async () => {
+            fireEvent.click(screen.getByRole('button', { name: '存到记事' }));
+            await vi.advanceTimersByTimeAsync(0);
+        });
+    }
+
     it('saves the question and reply as a note', async () => {
+        vi.useFakeTimers();
         store([{ role: 'user', content: '问题' }, { role: 'assistant', content: '回答' }]);
         shell.answer('create_memo', { memo: { id: 'm1' } });
         renderPanel();
-        fireEvent.click(screen.getByRole('button', { name: '存到记事' }));
-        expect(await screen.findByRole('button', { name: '已存到记事' })).toBeTruthy();
+        await pressSave();
+        expect(screen.getByRole('button', { name: '已存到记事' })).toBeTruthy();
         expect(shell.calls.find((c) => c.cmd === 'create_memo')?.args).toEqual({
             uid: 'u1',
             content: '【我】：问题\n\n【Zemlo】：回答',
@@ -277,12 +286,13 @@ describe('message tools', () => {
         ['a transport failure', '云函数请求失败: timeout', '网络开小差了，稍后再试', false],
         ['a session failure', '[NEED_LOGIN] 请先登录', null, true],
     ])('handles %s of a save', async (_, reason, label, signInOpened) => {
+        vi.useFakeTimers();
         store([{ role: 'assistant', content: '回答' }]);
         shell.reject('create_memo', reason);
         renderPanel();
-        fireEvent.click(screen.getByRole('button', { name: '存到记事' }));
-        if (label) expect(await screen.findByRole('button', { name: label })).toBeTruthy();
-        else await waitFor(() => expect(useUiStore.getState().isLoginPanelOpen).toBe(true));
+        await pressSave();
+        if (label) expect(screen.getByRole('button', { name: label })).toBeTruthy();
+        expect(useUiStore.getState().isLoginPanelOpen).toBe(signInOpened);
         expect(useUiStore.getState().resumePanelAfterAuth).toBe(signInOpened ? 'chat' : null);
     });
 
