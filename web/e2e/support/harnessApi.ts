@@ -70,6 +70,8 @@ export interface HarnessApi {
     /** Starts the catalogue load; reports the state right after the synchronous part. */
     startCatalog(): HarnessCatalog;
     catalogLoaded(): Promise<HarnessCatalog>;
+    /** Renders the texts with bare react-markdown; ms from the start until they are painted. */
+    renderMarkdown(texts: string[]): Promise<number>;
 }
 
 declare global {

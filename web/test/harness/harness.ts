@@ -5,6 +5,7 @@ import { getCatalogIndex } from '../../core/catalog/catalogIndex';
 import { fetchWebCatalog, loadWebCatalog } from '../../core/catalog/catalogService';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
 import { useWorkStore, workSaved } from '../../core/work/workStore';
+import { renderMarkdown } from './markdown';
 
 const work = () => useWorkStore.getState();
 let catalogLoad: Promise<void> = Promise.resolve();
@@ -59,6 +60,7 @@ const api: HarnessApi = {
         await catalogLoad;
         return catalogState();
     },
+    renderMarkdown,
 };
 
 window.__zemloHarness = api;
