@@ -2,6 +2,7 @@
 
 // What the cloud benches share: a loopback function server with one fixed reply, a bare libcurl
 // POST as the baseline, and the median of timed calls.
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
