@@ -24,7 +24,12 @@ afterEach(() => {
 describe('logOpenWebsite', () => {
     it.each([
         ['the trimmed id', ' site-1 ', 'https://www.figma.com/', 'site-1'],
-        ['the host without www. when there is no id', null, 'https://WWW.Figma.com/files', 'figma.com'],
+        [
+            'the host without www. when there is no id',
+            null,
+            'https://WWW.Figma.com/files',
+            'figma.com',
+        ],
         ['the host of a blank id', '  ', 'http://docs.example.org:8080/a', 'docs.example.org'],
         ['a www inside the host stays', null, 'https://a.www.example.com', 'a.www.example.com'],
         ['nothing for an unparsable address', null, 'not a url', null],

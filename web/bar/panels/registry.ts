@@ -5,7 +5,7 @@ import type { CoachPanelProps } from './CoachPlaceholder';
 // Panels load on first open, so the empty bar starts with the least script. Each view
 // replaces its entry here when it lands.
 export const NotebookPanel = lazy(() => import('./NotebookPlaceholder'));
-export const NavigatorPanel = lazy(() => import('./NavigatorPlaceholder'));
+export const NavigatorPanel = lazy(() => import('../../views/navigator/NavigatorPanel'));
 export const NewspaperPanel = lazy(() => import('./NewspaperPlaceholder'));
 export const ToolsPanel = lazy(() => import('./ToolsPlaceholder'));
 export const CoachPanel: LazyExoticComponent<ComponentType<CoachPanelProps>> = lazy(

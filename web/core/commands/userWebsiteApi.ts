@@ -7,11 +7,7 @@ import type {
 } from './websiteTypes';
 
 export type UserWebsiteAction =
-    | 'localList'
-    | 'localAdd'
-    | 'localRemove'
-    | 'submit'
-    | 'mySubmissions';
+    'localList' | 'localAdd' | 'localRemove' | 'submit' | 'mySubmissions';
 
 // The native side refuses signed-out calls itself ("[NEED_LOGIN] 请先登录").
 export async function invokeUserWebsiteApi<T = unknown>({

@@ -165,7 +165,11 @@ describe('invokeToggleBookmark', () => {
 
 describe('invokeCheckWebsite', () => {
     it.each([
-        ['trimmed url, no keyword', { url: ' example.com ' }, { url: 'example.com', keyword: null }],
+        [
+            'trimmed url, no keyword',
+            { url: ' example.com ' },
+            { url: 'example.com', keyword: null },
+        ],
         ['keyword only', { url: '  ', keyword: ' Figma ' }, { url: null, keyword: 'Figma' }],
         ['both', { url: 'a.com', keyword: 'a' }, { url: 'a.com', keyword: 'a' }],
         ['nulls', { url: null, keyword: 'k' }, { url: null, keyword: 'k' }],
