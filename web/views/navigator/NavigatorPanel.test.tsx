@@ -686,6 +686,21 @@ describe('keyboard and toolbar', () => {
         expect(calls('plugin:opener|open_url')).toEqual([{ url: 'https://postman.com/' }]);
     });
 
+    it('starts the highlight at the top of another list, even one of the same length', async () => {
+        shell.answer('user_website_api', {
+            items: [
+                ownSite('m1', 'One', 'https://one.example/'),
+                ownSite('m2', 'Two', 'https://two.example/'),
+            ],
+        });
+        useCatalogStore.setState({ bookmarks: [bookmark('b', 'Three', 'https://three.example/')] });
+        await open();
+        fireEvent.keyDown(window, { key: 'ArrowDown' });
+        fireEvent.click(screen.getByRole('button', { name: '个人常用' }));
+        await flush();
+        expect(document.querySelector('[data-kb-active="true"]')?.textContent).toContain('One');
+    });
+
     it('leaves the keys to the add-site dialog while it is open', async () => {
         useUiStore.setState({ voiceSearchQuery: null });
         await open();

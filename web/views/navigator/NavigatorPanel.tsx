@@ -198,10 +198,17 @@ export default function NavigatorPanel() {
         return shown.map((site) => ({ url: site.url, open: () => openSearchItem(site) }));
     }, [query, favourites, mySites.items, bookmarks, list.loading, list.sites, groups]);
 
+    const listKey =
+        query !== null
+            ? `query:${query}`
+            : favourites
+              ? 'favourites'
+              : `direction:${selectedDirection?.id}`;
     const nav = useListNavigation({
         enabled: dialog === null,
         count: entries.length,
         onActivate: (i) => entries[i]?.open(),
+        resetKey: listKey,
     });
     const highlightUrl = entries[nav.index]?.url ?? null;
 
