@@ -1,25 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../test/fakeShell';
-import { signIn } from '../test/signIn';
+import { describe, expect, it } from 'vitest';
+import { useUsageLog } from '../test/usageLog';
 import { logOpenWebsite } from './logOpenWebsite';
 
-let shell: FakeShell;
-let clock = Date.UTC(2026, 1, 1);
-
-beforeEach(() => {
-    vi.useFakeTimers();
-    clock += 60_000;
-    vi.setSystemTime(clock);
-    shell = installFakeShell();
-    shell.answer('log_user_action', null);
-    signIn('u1');
-});
-
-afterEach(() => {
-    shell.uninstall();
-    signIn(null);
-    vi.useRealTimers();
-});
+const log = useUsageLog();
 
 describe('logOpenWebsite', () => {
     it.each([
@@ -36,8 +19,7 @@ describe('logOpenWebsite', () => {
         ['nothing for an address without a host', undefined, 'mailto:a@example.com', null],
     ])('logs %s', (_name, id, url, target) => {
         logOpenWebsite(id, url);
-        const sent = shell.calls.filter((c) => c.cmd === 'log_user_action').map((c) => c.args);
-        expect(sent).toEqual(
+        expect(log.sent()).toEqual(
             target === null ? [] : [{ uid: 'u1', action: 'open_website', target, metadata: {} }],
         );
     });

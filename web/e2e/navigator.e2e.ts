@@ -4,7 +4,7 @@ import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { callsOf, openBarPage } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
-import { demoCatalog } from './support/navigatorCatalog';
+import { bookmarkRecord, navigatorCatalog, userSite } from '../test/navigatorFixtures';
 
 const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
 
@@ -18,20 +18,7 @@ const SIGNED_IN = {
     check_website: { normalizedUrl: null, exact: null, similar: [], ownPending: null },
 };
 
-const bookmark = (id: string, name: string, url: string) => ({
-    id: `b-${id}`,
-    uid: 'u1',
-    websiteId: id,
-    url,
-    name,
-    icon: '',
-    category: null,
-    occupations: [],
-    createdAt: '2026-01-01T00:00:00Z',
-});
-
-const HIGHLIGHTED_NAME =
-    '[data-kb-active="true"] [data-component="SITE-CARD"] button span span';
+const HIGHLIGHTED_NAME = '[data-kb-active="true"] [data-component="SITE-CARD"] button span span';
 
 // The highlight is drawn once React has handled the key; a press that moved two entries never
 // shows the expected one and fails here.
@@ -56,27 +43,15 @@ describe('the navigator in Chromium with the fake shell', () => {
             built.server.url,
             built.shellScript,
             {
-                catalog: demoCatalog(),
+                catalog: navigatorCatalog(),
                 window: {},
                 answers: {
                     ...SIGNED_IN,
                     get_bookmarks: {
-                        items: [bookmark('mdn', 'MDN', 'https://developer.mozilla.org/')],
+                        items: [bookmarkRecord('mdn', 'MDN', 'https://developer.mozilla.org/')],
                     },
                     user_website_api: {
-                        items: [
-                            {
-                                id: 'm1',
-                                name: '团队周报',
-                                url: 'https://weekly.example.com/',
-                                icon: '',
-                                description: '',
-                                category: null,
-                                auditStatus: null,
-                                auditRemark: null,
-                                createdAt: null,
-                            },
-                        ],
+                        items: [userSite('m1', '团队周报', 'https://weekly.example.com/')],
                     },
                 },
             },
@@ -103,9 +78,9 @@ describe('the navigator in Chromium with the fake shell', () => {
 
         const steps = [
             ['ArrowDown', 'Sketch'],
-            ['ArrowDown', 'MDN'],
+            ['ArrowDown', 'Postman'],
             ['ArrowDown', 'Figma'],
-            ['ArrowUp', 'MDN'],
+            ['ArrowUp', 'Postman'],
             ['ArrowUp', 'Sketch'],
         ] as const;
         for (const [key, name] of steps) {
@@ -120,14 +95,14 @@ describe('the navigator in Chromium with the fake shell', () => {
             window.__fakeShell!.calls.some((c) => c.cmd === 'plugin:opener|open_url'),
         );
         expect(await callsOf(page, 'plugin:opener|open_url')).toEqual([
-            { url: 'https://www.sketch.com/' },
+            { url: 'https://sketch.com/' },
         ]);
         expect(await callsOf(page, 'upsert_website_recent')).toEqual([
             {
                 uid: 'u1',
                 website: {
                     websiteId: 'sketch',
-                    url: 'https://www.sketch.com/',
+                    url: 'https://sketch.com/',
                     name: 'Sketch',
                     icon: '',
                     category: 'dev__web__ui',

@@ -5,78 +5,7 @@ import { flattenCatalog } from '../core/catalog/flatten';
 import { defaultServiceCategories } from '../core/catalog/seed';
 import type { WebCatalog } from '../core/catalog/types';
 import type { WebsiteCategoryItem } from '../core/commands/types';
-
-/** Two functions; the first has two directions, the second one; groups hold a few sites. */
-export function navigatorCatalog(): WebCatalog {
-    return {
-        version: 'nav-test',
-        updatedAt: '2026-01-01',
-        categories: [
-            {
-                id: 'dev',
-                label: '开发',
-                sections: [
-                    {
-                        id: 'web',
-                        label: '前端',
-                        groups: [
-                            {
-                                id: 'ui',
-                                label: '界面',
-                                sites: [
-                                    {
-                                        id: 'figma',
-                                        name: 'Figma',
-                                        url: 'https://www.figma.com/',
-                                        desc: '协作式界面设计工具，浏览器里就能用',
-                                    },
-                                    { id: 'sketch', name: 'Sketch', url: 'https://sketch.com/' },
-                                ],
-                            },
-                            {
-                                id: 'api',
-                                label: '接口',
-                                sites: [
-                                    { id: 'postman', name: 'Postman', url: 'https://postman.com/' },
-                                ],
-                            },
-                        ],
-                    },
-                    {
-                        id: 'data',
-                        label: '数据',
-                        groups: [
-                            {
-                                id: 'db',
-                                label: '数据库',
-                                sites: [
-                                    { id: 'dbeaver', name: 'DBeaver', url: 'https://dbeaver.io/' },
-                                ],
-                            },
-                        ],
-                    },
-                ],
-            },
-            {
-                id: 'design',
-                label: '设计',
-                sections: [
-                    {
-                        id: 'proto',
-                        label: '原型',
-                        groups: [
-                            {
-                                id: 'tools',
-                                label: '工具',
-                                sites: [{ id: 'axure', name: 'Axure', url: 'https://axure.com/' }],
-                            },
-                        ],
-                    },
-                ],
-            },
-        ],
-    };
-}
+import { navigatorCatalog } from './navigatorFixtures';
 
 /** Puts nodes into the catalogue store as if loaded. */
 export function applyNodes(nodes: WebsiteCategoryItem[]): void {

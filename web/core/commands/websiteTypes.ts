@@ -29,7 +29,8 @@ export interface BookmarkWebsiteInput {
     occupations?: string[] | null;
 }
 
-export interface BookmarkRecord {
+// A type, not an interface, so it also fits the catalogue store's open `Bookmark`.
+export type BookmarkRecord = {
     id: string;
     uid: string;
     websiteId: string | null;
@@ -39,7 +40,7 @@ export interface BookmarkRecord {
     category: string | null;
     occupations: string[];
     createdAt: string;
-}
+};
 
 export interface ToggleBookmarkResult {
     action: string;

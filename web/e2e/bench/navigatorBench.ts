@@ -12,18 +12,13 @@ import { launchChromium } from '../support/chromium';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import { benchCatalog, BENCH_QUERY } from '../support/navigatorCatalog';
 import { serveDirectory } from '../support/staticServer';
+import { median } from './median';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 7);
 // The search field's quiet time (NavigatorPanel's SEARCH_QUIET_MS).
 const SEARCH_QUIET_MS = 180;
 const SIZES = [60, 5_000] as const;
 const distDir = fileURLToPath(new URL('../../dist', import.meta.url));
-
-const median = (values: number[]) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    const middle = Math.floor(sorted.length / 2);
-    return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
-};
 
 /**
  * Runs `action` in the page and waits until `done` holds and a frame has painted; answers

@@ -14,15 +14,11 @@ import {
     type PageLoad,
 } from '../support/pageLoad';
 import { serveDirectory } from '../support/staticServer';
+import { median } from './median';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 7);
 const distDir = fileURLToPath(new URL('../../dist', import.meta.url));
 
-const median = (values: number[]) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    const middle = Math.floor(sorted.length / 2);
-    return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
-};
 const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
 
 async function main(): Promise<number> {

@@ -1,4 +1,4 @@
-// Web catalogues for the navigator's browser tests and benchmarks.
+// Web catalogues for the navigator's benchmarks.
 
 interface Site {
     id: string;
@@ -8,79 +8,6 @@ interface Site {
 }
 
 const group = (id: string, label: string, sites: Site[]) => ({ id, label, sites });
-
-/** A small catalogue with real-looking entries, for tests and screenshots. */
-export function demoCatalog() {
-    return {
-        version: 'e2e-nav',
-        updatedAt: '2026-01-01',
-        categories: [
-            {
-                id: 'dev',
-                label: '开发',
-                sections: [
-                    {
-                        id: 'web',
-                        label: '前端',
-                        groups: [
-                            group('ui', '界面设计', [
-                                {
-                                    id: 'figma',
-                                    name: 'Figma',
-                                    url: 'https://www.figma.com/',
-                                    desc: '协作式界面设计工具',
-                                },
-                                {
-                                    id: 'sketch',
-                                    name: 'Sketch',
-                                    url: 'https://www.sketch.com/',
-                                    desc: 'Mac 上的矢量设计',
-                                },
-                            ]),
-                            group('docs', '文档', [
-                                {
-                                    id: 'mdn',
-                                    name: 'MDN',
-                                    url: 'https://developer.mozilla.org/',
-                                    desc: 'Web 技术文档',
-                                },
-                            ]),
-                        ],
-                    },
-                    {
-                        id: 'api',
-                        label: '接口',
-                        groups: [
-                            group('test', '调试', [
-                                {
-                                    id: 'postman',
-                                    name: 'Postman',
-                                    url: 'https://www.postman.com/',
-                                    desc: '接口调试与协作',
-                                },
-                            ]),
-                        ],
-                    },
-                ],
-            },
-            {
-                id: 'design',
-                label: '设计',
-                sections: [
-                    {
-                        id: 'proto',
-                        label: '原型',
-                        groups: [
-                            group('tools', '原型工具', [
-                                { id: 'axure', name: 'Axure', url: 'https://www.axure.com/' },
-                            ]),
-                        ],
-                    },
-                ],
-            },
-        ],
-    };
-}
 
 export const BENCH_FIRST_DIRECTION_SITES = 12;
 export const BENCH_QUERY = 'orbit';

@@ -3,23 +3,25 @@ import { MotionGlobalConfig } from 'motion/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
 import type { WebsiteCategoryItem } from '../../core/commands/types';
-import type { WebsiteSearchItem } from '../../core/commands/websiteTypes';
 import { useAuthStore } from '../../core/stores/authStore';
 import { useUiStore } from '../../core/stores/uiStore';
+import { advance, heldAnswer } from '../../test/async';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
+import { applyNavigatorCatalog, applyNodes, resetCatalog } from '../../test/navigatorCatalog';
 import {
-    applyNavigatorCatalog,
-    applyNodes,
+    bookmarkRecord,
+    checkEntry,
+    EMPTY_CHECK,
     navigatorCatalog,
-    resetCatalog,
-} from '../../test/navigatorCatalog';
+    searchItem,
+    userSite,
+} from '../../test/navigatorFixtures';
 import { signIn } from '../../test/signIn';
 import { takeAddSitePrefill } from './addSite/prefillHolder';
 import NavigatorPanel, { SEARCH_QUIET_MS } from './NavigatorPanel';
 import { CONFIRM_DELETE_MS } from './useMySites';
 
 const NETWORK = '网络开小差了，稍后再试';
-const EMPTY_CHECK = { normalizedUrl: null, exact: null, similar: [], ownPending: null };
 
 // The first render loads the whole panel; a busy machine must not fail it on time alone.
 vi.setConfig({ testTimeout: 20_000 });
@@ -27,67 +29,9 @@ vi.setConfig({ testTimeout: 20_000 });
 let shell: FakeShell;
 let clock = Date.UTC(2026, 2, 1);
 
-const hit = (
-    id: string | null,
-    name: string,
-    category: string | null,
-    extra = {},
-): WebsiteSearchItem => ({
-    id,
-    name,
-    url: `https://${(id ?? name).toLowerCase()}.example/`,
-    icon: '',
-    description: '',
-    category,
-    tags: [],
-    occupations: [],
-    globalWeight: 0,
-    needsProxy: false,
-    ...extra,
-});
-const checkEntry = (id: string, name: string, url = `https://${id}.example/`) => ({
-    id,
-    name,
-    url,
-    category: null,
-    description: null,
-    auditStatus: null,
-});
-const ownSite = (id: string, name: string, url: string) => ({
-    id,
-    name,
-    url,
-    icon: '',
-    description: '',
-    category: null,
-    auditStatus: null,
-    auditRemark: null,
-    createdAt: null,
-});
-const bookmark = (id: string, name: string, url: string, websiteId: string | null = id) => ({
-    id: `b-${id}`,
-    uid: 'u1',
-    websiteId,
-    url,
-    name,
-    icon: '',
-    category: null,
-    occupations: [],
-    createdAt: '2026-01-01T00:00:00Z',
-});
-
-const flush = () =>
-    act(async () => {
-        await vi.advanceTimersByTimeAsync(0);
-    });
-const wait = (ms: number) =>
-    act(async () => {
-        await vi.advanceTimersByTimeAsync(ms);
-    });
-
 async function open() {
     const view = render(<NavigatorPanel />);
-    await flush();
+    await advance();
     return view;
 }
 
@@ -95,7 +39,7 @@ const calls = (cmd: string) => shell.calls.filter((c) => c.cmd === cmd).map((c) 
 const searchField = () => screen.getByRole('searchbox', { name: '搜索网站' }) as HTMLInputElement;
 async function search(text: string) {
     fireEvent.change(searchField(), { target: { value: text } });
-    await wait(SEARCH_QUIET_MS);
+    await advance(SEARCH_QUIET_MS);
 }
 const cardNames = () =>
     [...document.querySelectorAll('[data-component="SITE-CARD"]')].map(
@@ -173,15 +117,15 @@ describe('the category view', () => {
         expect(calls('search_websites')).toEqual([]);
 
         fireEvent.click(within(functions).getByRole('button', { name: '设计' }));
-        await flush();
+        await advance();
         expect(
             within(directions).getByRole('button', { name: '原型' }).getAttribute('aria-current'),
         ).toBe('true');
         expect(cardNames()).toEqual(['Axure']);
         fireEvent.click(within(functions).getByRole('button', { name: '开发' }));
-        await flush();
+        await advance();
         fireEvent.click(within(directions).getByRole('button', { name: '数据' }));
-        await flush();
+        await advance();
         expect(cardNames()).toEqual(['DBeaver']);
     });
 
@@ -200,7 +144,10 @@ describe('the category view', () => {
             if (query === 'dev__web__ui')
                 return {
                     source: 'cloud',
-                    items: [hit('figma', 'Figma', 'dev__web__ui'), hit('odd', 'Odd', 'misc')],
+                    items: [
+                        searchItem('figma', 'Figma', 'dev__web__ui'),
+                        searchItem('odd', 'Odd', 'misc'),
+                    ],
                 };
             if (query === 'dev__web__api') throw '云函数请求失败';
             return { source: 'cloud', items: [] };
@@ -251,18 +198,18 @@ describe('the category view', () => {
 
     it('drops the answer for a direction the user has left', async () => {
         applyNavigatorCatalog(navigatorCatalog(), { index: false });
-        let release: (value: unknown) => void = () => undefined;
+        const held = heldAnswer();
         shell.handle('search_websites', ({ query }) =>
             query === 'dev__web'
-                ? new Promise((resolve) => (release = resolve))
-                : { source: 'cloud', items: [hit('dbeaver', 'DBeaver', 'dev__data__db')] },
+                ? held.promise
+                : { source: 'cloud', items: [searchItem('dbeaver', 'DBeaver', 'dev__data__db')] },
         );
         await open();
         expect(screen.getByRole('status', { name: '加载中' })).toBeDefined();
         fireEvent.click(screen.getByRole('button', { name: '数据' }));
-        await flush();
-        release({ source: 'cloud', items: [hit('figma', 'Figma', 'dev__web__ui')] });
-        await flush();
+        await advance();
+        held.release({ source: 'cloud', items: [searchItem('figma', 'Figma', 'dev__web__ui')] });
+        await advance();
         expect(cardNames()).toEqual(['DBeaver']);
     });
 
@@ -270,11 +217,11 @@ describe('the category view', () => {
         applyNavigatorCatalog(navigatorCatalog(), { index: false });
         shell.answer('search_websites', {
             source: 'cloud',
-            items: [hit('figma', 'Figma', 'dev__web__ui')],
+            items: [searchItem('figma', 'Figma', 'dev__web__ui')],
         });
         await open();
         act(() => useUiStore.getState().bumpContentRevision());
-        await flush();
+        await advance();
         expect(calls('search_websites').map((c) => c.query)).toEqual(['dev__web', 'dev__web']);
     });
 });
@@ -285,30 +232,30 @@ describe('typed search', () => {
         await open();
         shell.calls.length = 0;
         fireEvent.change(searchField(), { target: { value: 'abc' } });
-        await wait(100);
+        await advance(100);
         fireEvent.change(searchField(), { target: { value: 'ab ' } });
-        await wait(SEARCH_QUIET_MS - 1);
+        await advance(SEARCH_QUIET_MS - 1);
         expect(calls('search_websites')).toEqual([]);
-        await wait(1);
+        await advance(1);
         expect(calls('search_websites')).toEqual([{ query: 'ab', uid: 'u1' }]);
         fireEvent.change(searchField(), { target: { value: ' ab' } });
-        await wait(SEARCH_QUIET_MS);
+        await advance(SEARCH_QUIET_MS);
         expect(calls('search_websites')).toHaveLength(1);
     });
 
     it('drops the late answer of a search once a newer one has begun', async () => {
         applyNavigatorCatalog(navigatorCatalog(), { index: false });
-        let release: (value: unknown) => void = () => undefined;
+        const held = heldAnswer();
         shell.handle('search_websites', ({ query }) =>
             query === 'abc'
-                ? new Promise((resolve) => (release = resolve))
-                : { source: 'cloud', items: [hit('sketch', 'Sketch', 'dev__web__ui')] },
+                ? held.promise
+                : { source: 'cloud', items: [searchItem('sketch', 'Sketch', 'dev__web__ui')] },
         );
         await open();
         await search('abc');
         await search('ab');
-        release({ source: 'cloud', items: [hit('figma', 'Figma', 'dev__web__ui')] });
-        await flush();
+        held.release({ source: 'cloud', items: [searchItem('figma', 'Figma', 'dev__web__ui')] });
+        await advance();
         expect(cardNames()).toEqual(['Sketch']);
     });
 
@@ -318,8 +265,8 @@ describe('typed search', () => {
             source: 'cloud',
             items:
                 query === 'dev__web'
-                    ? [hit('figma', 'Figma', 'dev__web__ui')]
-                    : [hit('x', 'X', null)],
+                    ? [searchItem('figma', 'Figma', 'dev__web__ui')]
+                    : [searchItem('x', 'X', null)],
         }));
         await open();
         await search('x');
@@ -343,7 +290,7 @@ describe('typed search', () => {
         expect(cardNames()).toEqual(['Figma']);
         expect(screen.getByText('站内已收录：Figma')).toBeDefined();
         fireEvent.click(screen.getByRole('button', { name: '打开' }));
-        await flush();
+        await advance();
         expect(calls('upsert_website_recent')).toEqual([
             {
                 uid: 'u1',
@@ -413,7 +360,7 @@ describe('typed search', () => {
         await open();
         expect(searchField().value).toBe('figma.com');
         expect(useUiStore.getState().voiceSearchQuery).toBeNull();
-        await wait(SEARCH_QUIET_MS);
+        await advance(SEARCH_QUIET_MS);
         expect(calls('search_websites')).toEqual([{ query: 'figma.com', uid: 'u1' }]);
         expect(calls('check_website')).toEqual([]);
     });
@@ -423,7 +370,7 @@ describe('opening sites and bookmarks', () => {
     it('logs, records the recent and opens the address', async () => {
         await open();
         fireEvent.click(screen.getByRole('button', { name: /^Figma/ }));
-        await flush();
+        await advance();
         expect(calls('log_user_action')).toEqual([
             { uid: 'u1', action: 'open_website', target: 'figma', metadata: {} },
         ]);
@@ -447,23 +394,23 @@ describe('opening sites and bookmarks', () => {
         signIn(null);
         await open();
         fireEvent.click(screen.getAllByRole('button', { name: '加入个人常用' })[0]!);
-        await flush();
+        await advance();
         expect(useUiStore.getState().isLoginPanelOpen).toBe(true);
         expect(useUiStore.getState().resumePanelAfterAuth).toBeNull();
         expect(calls('toggle_bookmark')).toEqual([]);
     });
 
     it('switches a bookmark, puts it first at once and then takes the reloaded list', async () => {
-        const added = bookmark('figma', 'Figma', 'https://www.figma.com/');
-        const older = bookmark('old', 'Old', 'https://old.example/');
+        const added = bookmarkRecord('figma', 'Figma', 'https://www.figma.com/');
+        const older = bookmarkRecord('old', 'Old', 'https://old.example/');
         useCatalogStore.setState({ bookmarks: [older, { ...added, id: 'stale' }] });
-        let reload: (value: unknown) => void = () => undefined;
+        const reload = heldAnswer();
         shell.answer('toggle_bookmark', { action: 'added', bookmark: added });
-        shell.handle('get_bookmarks', () => new Promise((resolve) => (reload = resolve)));
+        shell.handle('get_bookmarks', () => reload.promise);
         await open();
         const star = screen.getAllByRole('button', { name: /^(加入|移出)个人常用$/ })[0]!;
         fireEvent.click(star);
-        await flush();
+        await advance();
         expect(calls('toggle_bookmark')).toEqual([
             {
                 uid: 'u1',
@@ -479,8 +426,8 @@ describe('opening sites and bookmarks', () => {
         ]);
         expect(useCatalogStore.getState().bookmarks.map((b) => b.id)).toEqual(['b-figma', 'b-old']);
         expect(star.hasAttribute('disabled')).toBe(true);
-        reload({ items: [added] });
-        await flush();
+        reload.release({ items: [added] });
+        await advance();
         expect(useCatalogStore.getState().bookmarks.map((b) => b.id)).toEqual(['b-figma']);
         expect(screen.getAllByRole('button', { name: '移出个人常用' })).toHaveLength(1);
         expect(star.hasAttribute('disabled')).toBe(false);
@@ -488,13 +435,13 @@ describe('opening sites and bookmarks', () => {
 
     it('drops every bookmark of the address on "removed"; a failure shows the network error', async () => {
         useCatalogStore.setState({
-            bookmarks: [bookmark('figma', 'Figma', 'https://www.figma.com/')],
+            bookmarks: [bookmarkRecord('figma', 'Figma', 'https://www.figma.com/')],
         });
         shell.answer('toggle_bookmark', { action: 'removed', bookmark: null });
         shell.reject('get_bookmarks', '云函数请求失败');
         await open();
         fireEvent.click(screen.getByRole('button', { name: '移出个人常用' }));
-        await flush();
+        await advance();
         expect(useCatalogStore.getState().bookmarks).toEqual([]);
         expect(alertText()).toBe(NETWORK);
     });
@@ -503,14 +450,14 @@ describe('opening sites and bookmarks', () => {
 describe('the favourites view', () => {
     it('lists my sites, then bookmarks; an own site opens with its host and no website id', async () => {
         shell.answer('user_website_api', {
-            items: [ownSite('m1', 'Mine', 'https://www.mine.example/a')],
+            items: [userSite('m1', 'Mine', 'https://www.mine.example/a')],
         });
         useCatalogStore.setState({
-            bookmarks: [bookmark('figma', 'Figma', 'https://www.figma.com/')],
+            bookmarks: [bookmarkRecord('figma', 'Figma', 'https://www.figma.com/')],
         });
         await open();
         fireEvent.click(screen.getByRole('button', { name: '个人常用' }));
-        await flush();
+        await advance();
         expect(screen.getByRole('button', { name: '个人常用' }).getAttribute('aria-pressed')).toBe(
             'true',
         );
@@ -520,7 +467,7 @@ describe('the favourites view', () => {
         ]);
         expect(calls('user_website_api')).toEqual([{ action: 'localList', item: null, id: null }]);
         fireEvent.click(screen.getByRole('button', { name: 'Mine' }));
-        await flush();
+        await advance();
         expect(calls('log_user_action')).toEqual([
             { uid: 'u1', action: 'open_website', target: 'mine.example', metadata: {} },
         ]);
@@ -529,27 +476,27 @@ describe('the favourites view', () => {
             url: 'https://www.mine.example/a',
         });
         fireEvent.click(screen.getByRole('button', { name: 'Figma' }));
-        await flush();
+        await advance();
         expect(calls('upsert_website_recent')[1]!.website).toMatchObject({ websiteId: 'figma' });
     });
 
     it('asks before removing; the question lapses after 4 s; a removal ends in a toast', async () => {
         shell.handle('user_website_api', ({ action }) =>
             action === 'localList'
-                ? { items: [ownSite('m1', 'Mine', 'https://mine.example/')] }
+                ? { items: [userSite('m1', 'Mine', 'https://mine.example/')] }
                 : { id: 'm1' },
         );
         await open();
         fireEvent.click(screen.getByRole('button', { name: '个人常用' }));
-        await flush();
+        await advance();
         fireEvent.click(screen.getByRole('button', { name: '删除 Mine' }));
         expect(screen.getByRole('button', { name: '确认删除' })).toBeDefined();
-        await wait(CONFIRM_DELETE_MS);
+        await advance(CONFIRM_DELETE_MS);
         expect(screen.queryByRole('button', { name: '确认删除' })).toBeNull();
         fireEvent.click(screen.getByRole('button', { name: '删除 Mine' }));
         fireEvent.click(screen.getByRole('button', { name: '确认删除' }));
         expect(screen.getByRole('button', { name: '删除中' })).toHaveProperty('disabled', true);
-        await flush();
+        await advance();
         expect(calls('user_website_api').at(-1)).toEqual({
             action: 'localRemove',
             item: null,
@@ -563,15 +510,15 @@ describe('the favourites view', () => {
     it('shows a failed removal as a toast and keeps the site', async () => {
         shell.handle('user_website_api', ({ action }) => {
             if (action === 'localList')
-                return { items: [ownSite('m1', 'Mine', 'https://mine.example/')] };
+                return { items: [userSite('m1', 'Mine', 'https://mine.example/')] };
             throw '[NEED_LOGIN] 请先登录';
         });
         await open();
         fireEvent.click(screen.getByRole('button', { name: '个人常用' }));
-        await flush();
+        await advance();
         fireEvent.click(screen.getByRole('button', { name: '删除 Mine' }));
         fireEvent.click(screen.getByRole('button', { name: '确认删除' }));
-        await flush();
+        await advance();
         expect(toast()).toBe('请先登录');
         expect(screen.getByRole('button', { name: 'Mine' })).toBeDefined();
     });
@@ -582,12 +529,12 @@ describe('the favourites view', () => {
         await open();
         expect(warn).toHaveBeenCalledWith('[mySites] 拉取失败', '云函数请求失败');
         fireEvent.click(screen.getByRole('button', { name: '个人常用' }));
-        await flush();
+        await advance();
         expect(screen.getByText('还没有我的站点，搜索后可添加到我的站点')).toBeDefined();
         expect(screen.getByText('还没有个人常用')).toBeDefined();
 
         act(() => signIn(null));
-        await flush();
+        await advance();
         expect(screen.queryByText('我的站点')).toBeNull();
         expect(screen.getByText('登录后就能同步个人常用')).toBeDefined();
         expect(calls('user_website_api')).toHaveLength(1);
@@ -603,19 +550,19 @@ describe('adding a site', () => {
                 return {
                     items:
                         listed > 1
-                            ? [ownSite('n1', 'nowhere.example', 'https://nowhere.example/')]
+                            ? [userSite('n1', 'nowhere.example', 'https://nowhere.example/')]
                             : [],
                 };
             }
             return {
-                item: ownSite('n1', 'nowhere.example', 'https://nowhere.example/'),
+                item: userSite('n1', 'nowhere.example', 'https://nowhere.example/'),
                 duplicate: false,
             };
         });
         await open();
         await search('nowhere.example');
         fireEvent.click(screen.getByRole('button', { name: '提交收录' }));
-        await flush();
+        await advance();
         const dialog = screen.getByRole('dialog', { name: '添加站点' });
         expect((within(dialog).getByPlaceholderText('例如：Figma') as HTMLInputElement).value).toBe(
             'nowhere.example',
@@ -628,7 +575,7 @@ describe('adding a site', () => {
             within(dialog).getByRole('button', { name: '云端 · 提交收录（需审核）' }).className,
         ).toContain('zemlo-btn-primary');
         fireEvent.click(within(dialog).getByRole('button', { name: '本地 · 只存到我的站点' }));
-        await flush();
+        await advance();
         expect(searchField().value).toBe('');
         expect(screen.getByRole('button', { name: '个人常用' }).getAttribute('aria-pressed')).toBe(
             'true',
@@ -646,7 +593,7 @@ describe('adding a site', () => {
         expect(useUiStore.getState().resumePanelAfterAuth).toBe('category');
         view.unmount();
 
-        await wait(119_000);
+        await advance(119_000);
         signIn('u1');
         await open();
         const dialog = screen.getByRole('dialog', { name: '添加站点' });
@@ -661,7 +608,7 @@ describe('adding a site', () => {
         await search('好用的工具');
         fireEvent.click(screen.getByRole('button', { name: '添加到我的站点' }));
         view.unmount();
-        await wait(121_000);
+        await advance(121_000);
         signIn('u1');
         await open();
         expect(screen.queryByRole('dialog')).toBeNull();
@@ -682,22 +629,24 @@ describe('keyboard and toolbar', () => {
         fireEvent.keyDown(searchField(), { key: 'ArrowUp' });
         expect(active()).toContain('Postman');
         fireEvent.keyDown(searchField(), { key: 'Enter' });
-        await flush();
+        await advance();
         expect(calls('plugin:opener|open_url')).toEqual([{ url: 'https://postman.com/' }]);
     });
 
     it('starts the highlight at the top of another list, even one of the same length', async () => {
         shell.answer('user_website_api', {
             items: [
-                ownSite('m1', 'One', 'https://one.example/'),
-                ownSite('m2', 'Two', 'https://two.example/'),
+                userSite('m1', 'One', 'https://one.example/'),
+                userSite('m2', 'Two', 'https://two.example/'),
             ],
         });
-        useCatalogStore.setState({ bookmarks: [bookmark('b', 'Three', 'https://three.example/')] });
+        useCatalogStore.setState({
+            bookmarks: [bookmarkRecord('b', 'Three', 'https://three.example/')],
+        });
         await open();
         fireEvent.keyDown(window, { key: 'ArrowDown' });
         fireEvent.click(screen.getByRole('button', { name: '个人常用' }));
-        await flush();
+        await advance();
         expect(document.querySelector('[data-kb-active="true"]')?.textContent).toContain('One');
     });
 
@@ -706,12 +655,12 @@ describe('keyboard and toolbar', () => {
         await open();
         await search('nowhere.example');
         fireEvent.click(screen.getByRole('button', { name: '添加到我的站点' }));
-        await flush();
+        await advance();
         fireEvent.keyDown(window, { key: 'Enter' });
-        await flush();
+        await advance();
         expect(calls('plugin:opener|open_url')).toEqual([]);
         fireEvent.keyDown(window, { key: 'Escape' });
-        await flush();
+        await advance();
         expect(screen.queryByRole('dialog')).toBeNull();
         expect(useUiStore.getState().activePanel).toBe('category');
     });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { WebsiteCategoryItem } from '../../core/commands/types';
-import type { WebsiteSearchItem } from '../../core/commands/websiteTypes';
 import { defaultServiceCategories } from '../../core/catalog/seed';
+import { searchItem } from '../../test/navigatorFixtures';
 import { buildFunctions, groupSites, groupsOf, joinDistinct } from './categoryTree';
 import { siteColor, siteInitial } from './siteLook';
 
@@ -54,19 +54,8 @@ const node = (
     slug: null,
 });
 
-const site = (id: string | null, category: string | null, url = `https://${id}.example/`) =>
-    ({
-        id,
-        name: id ?? url,
-        url,
-        icon: '',
-        description: '',
-        category,
-        tags: [],
-        occupations: [],
-        globalWeight: 0,
-        needsProxy: false,
-    }) as WebsiteSearchItem;
+const site = (id: string | null, category: string | null, url?: string) =>
+    searchItem(id, id ?? '', category, url);
 
 describe('the category tree', () => {
     it('takes real service functions in order, with their directions', () => {

@@ -2,7 +2,6 @@ import { useCallback, useRef, useState } from 'react';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
 import { invokeGetBookmarks } from '../../core/commands/getBookmarks';
 import { invokeToggleBookmark } from '../../core/commands/toggleBookmark';
-import type { Bookmark } from '../../core/commands/types';
 import type { WebsiteSearchItem } from '../../core/commands/websiteTypes';
 import { currentUserId } from '../../core/session';
 import { useUiStore } from '../../core/stores/uiStore';
@@ -38,7 +37,7 @@ export function useBookmarkToggle(onFailure: () => void) {
                 const others = store.bookmarks.filter((b) => b.url !== site.url);
                 if (answer?.action === 'removed') store.setBookmarks(others);
                 else if (answer?.bookmark) {
-                    store.setBookmarks([answer.bookmark as unknown as Bookmark, ...others]);
+                    store.setBookmarks([answer.bookmark, ...others]);
                 }
                 const reloaded = await invokeGetBookmarks(uid);
                 useCatalogStore.getState().setBookmarks(reloaded?.items ?? []);

@@ -1,9 +1,11 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, within } from '@testing-library/react';
 import { MotionGlobalConfig } from 'motion/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { isModalOpen } from '../../../core/focus/modal';
+import { advance, heldAnswer } from '../../../test/async';
 import { installFakeShell, type FakeShell } from '../../../test/fakeShell';
 import { applyNavigatorCatalog, resetCatalog } from '../../../test/navigatorCatalog';
+import { checkEntry, EMPTY_CHECK, userSite } from '../../../test/navigatorFixtures';
 import { signIn } from '../../../test/signIn';
 import { AddSiteDialog, type AddSiteDialogProps } from './AddSiteDialog';
 import { CHECK_DELAY_MS } from './useAddressCheck';
@@ -16,39 +18,10 @@ const onClose = vi.fn();
 const onLocalAdded = vi.fn();
 const onOpenMySites = vi.fn();
 
-const EMPTY_CHECK = { normalizedUrl: null, exact: null, similar: [], ownPending: null };
-const entry = (id: string, name: string, extra = {}) => ({
-    id,
-    name,
-    url: `https://${id}.example/`,
-    category: null,
-    description: null,
-    auditStatus: null,
-    ...extra,
-});
 const mutation = (name: string, duplicate: boolean | null = false) => ({
-    item: {
-        id: 'u1',
-        name,
-        url: '',
-        icon: '',
-        description: '',
-        category: null,
-        auditStatus: null,
-        auditRemark: null,
-        createdAt: null,
-    },
+    item: userSite('u1', name, ''),
     duplicate,
 });
-
-const flush = () =>
-    act(async () => {
-        await vi.advanceTimersByTimeAsync(0);
-    });
-const wait = (ms: number) =>
-    act(async () => {
-        await vi.advanceTimersByTimeAsync(ms);
-    });
 
 function show(props: Partial<AddSiteDialogProps> = {}) {
     const all: AddSiteDialogProps = { open: true, onClose, onLocalAdded, onOpenMySites, ...props };
@@ -109,13 +82,13 @@ describe('opening', () => {
         expect(screen.getByRole('button', { name: '本地 · 只存到我的站点' }).className).toContain(
             'zemlo-btn-ghost',
         );
-        await wait(CHECK_DELAY_MS - 1);
+        await advance(CHECK_DELAY_MS - 1);
         expect(calls('check_website')).toEqual([]);
-        await wait(1);
+        await advance(1);
         expect(calls('check_website')).toEqual([{ url: 'https://figma.com/', keyword: null }]);
 
         view.update({ open: false });
-        await flush();
+        await advance();
         expect(isModalOpen()).toBe(false);
     });
 
@@ -126,9 +99,9 @@ describe('opening', () => {
         fireEvent.click(screen.getByRole('button', { name: '云端 · 提交收录（需审核）' }));
         expect(alertText()).toBe('请输入有效的网址（http/https，不能是本机地址）');
         view.update({ open: false });
-        await flush();
+        await advance();
         view.update({ open: true });
-        await flush();
+        await advance();
         expect(nameField().value).toBe('A');
         expect(alertText()).toBeNull();
     });
@@ -157,29 +130,29 @@ describe('opening', () => {
 
 describe('the address check', () => {
     it('sends one check for the last address typed within 450 ms and drops an outdated answer', async () => {
-        let release: (value: unknown) => void = () => undefined;
+        const held = heldAnswer();
         shell.handle('check_website', (args) =>
             args.url === 'https://example.com/'
-                ? new Promise((resolve) => (release = resolve))
-                : { ...EMPTY_CHECK, similar: [entry('o1', 'Org')] },
+                ? held.promise
+                : { ...EMPTY_CHECK, similar: [checkEntry('o1', 'Org')] },
         );
         show();
         type(urlField(), 'example.com');
-        await wait(200);
+        await advance(200);
         type(urlField(), 'example.org');
-        await wait(CHECK_DELAY_MS);
+        await advance(CHECK_DELAY_MS);
         expect(calls('check_website')).toEqual([{ url: 'https://example.org/', keyword: null }]);
         expect(screen.getByText('站内相似：Org')).toBeDefined();
 
         type(urlField(), 'example.com');
-        await wait(CHECK_DELAY_MS);
+        await advance(CHECK_DELAY_MS);
         expect(screen.getByText('正在检查是否已收录…')).toBeDefined();
         type(urlField(), 'example.net');
-        await flush();
-        release({ ...EMPTY_CHECK, exact: entry('late', 'Late') });
-        await flush();
+        await advance();
+        held.release({ ...EMPTY_CHECK, exact: checkEntry('late', 'Late') });
+        await advance();
         expect(screen.queryByText(/Late/)).toBeNull();
-        await wait(CHECK_DELAY_MS);
+        await advance(CHECK_DELAY_MS);
         expect(calls('check_website').map((c) => c.url)).toEqual([
             'https://example.org/',
             'https://example.com/',
@@ -192,11 +165,11 @@ describe('the address check', () => {
     it('sends nothing for an address that is not valid, and a failed check blocks nothing', async () => {
         show();
         type(urlField(), 'localhost:3000');
-        await wait(CHECK_DELAY_MS);
+        await advance(CHECK_DELAY_MS);
         expect(calls('check_website')).toEqual([]);
         shell.reject('check_website', '云函数请求失败');
         type(urlField(), 'figma.com');
-        await wait(CHECK_DELAY_MS);
+        await advance(CHECK_DELAY_MS);
         expect(calls('check_website')).toHaveLength(1);
         expect(screen.queryByText('正在检查是否已收录…')).toBeNull();
         expect(
@@ -217,10 +190,10 @@ describe('the address check', () => {
     it('shows an exact match with 打开 in place of the categories, description and actions', async () => {
         shell.answer('check_website', {
             ...EMPTY_CHECK,
-            exact: entry('f', 'Figma', { url: 'https://www.figma.com/', description: null }),
+            exact: checkEntry('f', 'Figma', 'https://www.figma.com/'),
         });
         show({ prefill: { name: 'Figma', url: 'https://figma.com/' } });
-        await wait(CHECK_DELAY_MS);
+        await advance(CHECK_DELAY_MS);
         expect(screen.getByText('站内已收录：Figma')).toBeDefined();
         expect(screen.getByText('https://www.figma.com/')).toBeDefined();
         expect(screen.queryByRole('combobox')).toBeNull();
@@ -228,14 +201,14 @@ describe('the address check', () => {
         expect(screen.queryByRole('button', { name: /本地|云端/ })).toBeNull();
         expect(nameField()).toBeDefined();
         fireEvent.click(screen.getByRole('button', { name: '打开' }));
-        await flush();
+        await advance();
         expect(calls('plugin:opener|open_url')).toEqual([{ url: 'https://www.figma.com/' }]);
     });
 
     it('names an own pending submission and blocks submitting it again', async () => {
-        shell.answer('check_website', { ...EMPTY_CHECK, ownPending: entry('p', 'Mine') });
+        shell.answer('check_website', { ...EMPTY_CHECK, ownPending: checkEntry('p', 'Mine') });
         show({ prefill: { name: 'Mine', url: 'mine.example' } });
-        await wait(CHECK_DELAY_MS);
+        await advance(CHECK_DELAY_MS);
         expect(screen.getByText('你已提交「Mine」，正在审核中，可先存到我的站点。')).toBeDefined();
         expect(screen.getByRole('button', { name: '云端 · 提交收录（需审核）' })).toHaveProperty(
             'disabled',
@@ -250,10 +223,10 @@ describe('the address check', () => {
     it('lists the first three similar names', async () => {
         shell.answer('check_website', {
             ...EMPTY_CHECK,
-            similar: ['一', '二', '三', '四'].map((name, i) => entry(`s${i}`, name)),
+            similar: ['一', '二', '三', '四'].map((name, i) => checkEntry(`s${i}`, name)),
         });
         show({ prefill: { name: 'x', url: 'x.example' } });
-        await wait(CHECK_DELAY_MS);
+        await advance(CHECK_DELAY_MS);
         expect(screen.getByText('站内相似：一、二、三')).toBeDefined();
     });
 });
@@ -308,12 +281,12 @@ describe('adding', () => {
     });
 
     it('adds locally without a category key, calls onLocalAdded, then shows the outcome', async () => {
-        let release: (value: unknown) => void = () => undefined;
-        shell.handle('user_website_api', () => new Promise((resolve) => (release = resolve)));
+        const held = heldAnswer();
+        shell.handle('user_website_api', () => held.promise);
         show({ prefill: { name: ' Figma ', url: 'figma.com' } });
         type(screen.getByPlaceholderText('一句话介绍（选填，最多 100 字）'), '  设计  ');
         fireEvent.click(screen.getByRole('button', { name: '本地 · 只存到我的站点' }));
-        await flush();
+        await advance();
         expect(screen.getByRole('button', { name: '保存中…' })).toHaveProperty('disabled', true);
         expect(screen.getByRole('button', { name: '云端 · 提交收录（需审核）' })).toHaveProperty(
             'disabled',
@@ -334,8 +307,8 @@ describe('adding', () => {
         ]);
         expect(Object.keys(sent[0]!.item as object)).toEqual(['name', 'url', 'description']);
 
-        release(mutation('Figma 官方', true));
-        await flush();
+        held.release(mutation('Figma 官方', true));
+        await advance();
         expect(onLocalAdded).toHaveBeenCalledTimes(1);
         expect(screen.getByRole('heading', { name: '已在「我的站点」中' })).toBeDefined();
         expect(screen.getByText('「Figma 官方」已保存，登录后跨设备同步')).toBeDefined();
@@ -348,7 +321,7 @@ describe('adding', () => {
         shell.answer('user_website_api', mutation('', null));
         show({ prefill: { name: 'Figma', url: 'figma.com' } });
         fireEvent.click(screen.getByRole('button', { name: '本地 · 只存到我的站点' }));
-        await flush();
+        await advance();
         expect(screen.getByRole('heading', { name: '已加入我的站点' })).toBeDefined();
         expect(screen.getByText('「Figma」已保存，登录后跨设备同步')).toBeDefined();
     });
@@ -366,7 +339,7 @@ describe('adding', () => {
             target: { value: 'dev__web__ui' },
         });
         fireEvent.click(screen.getByRole('button', { name: '云端 · 提交收录（需审核）' }));
-        await flush();
+        await advance();
         const [sent] = calls('user_website_api');
         expect(sent).toEqual({
             action: 'submit',
@@ -402,7 +375,7 @@ describe('adding', () => {
         show({ prefill: { name: 'Figma', url: 'figma.com' } });
         type(nameField(), 'Figma 2');
         fireEvent.click(screen.getByRole('button', { name: '本地 · 只存到我的站点' }));
-        await flush();
+        await advance();
         expect(alertText()).toBe(shown);
         expect(nameField().value).toBe('Figma 2');
         expect(urlField().value).toBe('figma.com');
