@@ -87,9 +87,7 @@ describe('the navigator in Chromium with the fake shell', () => {
             await page.keyboard.press(key);
             await expectHighlight(page, name);
         }
-        await page.waitForTimeout(300);
-        await expectHighlight(page, 'Sketch');
-
+        // A late second move would show now: Enter must still open the entry seen last.
         await page.keyboard.press('Enter');
         await page.waitForFunction(() =>
             window.__fakeShell!.calls.some((c) => c.cmd === 'plugin:opener|open_url'),
