@@ -17,5 +17,7 @@ export default defineConfig({
         setupFiles: ['./test/setup.ts'],
         include: ['**/*.test.{ts,tsx}'],
         exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+        // Component tests render whole panels; on a busy machine 5 s is too tight for that.
+        testTimeout: 20_000,
     },
 });

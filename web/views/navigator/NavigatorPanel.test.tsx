@@ -23,9 +23,6 @@ import { CONFIRM_DELETE_MS } from './useMySites';
 
 const NETWORK = '网络开小差了，稍后再试';
 
-// The first render loads the whole panel; a busy machine must not fail it on time alone.
-vi.setConfig({ testTimeout: 20_000 });
-
 let shell: FakeShell;
 let clock = Date.UTC(2026, 2, 1);
 

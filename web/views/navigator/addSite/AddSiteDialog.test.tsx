@@ -10,9 +10,6 @@ import { signIn } from '../../../test/signIn';
 import { AddSiteDialog, type AddSiteDialogProps } from './AddSiteDialog';
 import { CHECK_DELAY_MS } from './useAddressCheck';
 
-// The first render loads the whole panel; a busy machine must not fail it on time alone.
-vi.setConfig({ testTimeout: 20_000 });
-
 let shell: FakeShell;
 const onClose = vi.fn();
 const onLocalAdded = vi.fn();
