@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { useUsageLog } from '../test/usageLog';
+import { withUsageLog } from '../test/usageLog';
 import { logOpenWebsite } from './logOpenWebsite';
 
-const log = useUsageLog();
+const log = withUsageLog();
 
 describe('logOpenWebsite', () => {
     it.each([

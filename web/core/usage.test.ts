@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
 import { signIn } from '../test/signIn';
-import { useUsageLog } from '../test/usageLog';
+import { withUsageLog } from '../test/usageLog';
 import { recordUsage } from './usage';
 
 describe('recordUsage', () => {
-    const log = useUsageLog();
+    const log = withUsageLog();
     const sent = () => log.shell.calls.map((c) => c.args);
 
     it('sends the same action and target once within 2 s, and again from 2 s on', () => {

@@ -7,7 +7,7 @@ import { signIn } from './signIn';
  * and fake timers. The send table lives for the page's life, so every test starts at a time
  * of its own, an hour after the one before.
  */
-export function useUsageLog() {
+export function withUsageLog() {
     let shell: FakeShell;
     let clock = Date.UTC(2030, 0, 1);
 

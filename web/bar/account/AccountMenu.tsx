@@ -127,7 +127,7 @@ export function AccountMenu({ currentVersion, onSignOut }: Props) {
     useEffect(() => {
         if (!inShell) return;
         let live = true;
-        isAutostartEnabled()
+        void isAutostartEnabled()
             .catch(() => false)
             .then((on) => live && setAutostart(on));
         return () => {

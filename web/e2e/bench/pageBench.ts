@@ -1,10 +1,12 @@
 // The page's start in Chromium, each figure beside a baseline measured in the same run:
 // the empty bar's initial download (script and style, gzip) against its budget, and the
 // time from navigation to the bar's first render against a blank page's first paint.
+// Then workday counting of the date module (see datesBench.ts).
 // Run with `npm run bench:page` after `npm run build`.
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../support/chromium';
+import { benchWorkdays } from './datesBench';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import {
     BLANK_PAGE,
@@ -72,7 +74,7 @@ async function main(): Promise<number> {
 }
 
 main().then(
-    (code) => process.exit(code),
+    (code) => process.exit(benchWorkdays(50, median) ? code : 1),
     (error: unknown) => {
         console.error('page bench failed:', error);
         process.exit(1);

@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { signIn } from '../../test/signIn';
-import { useUsageLog } from '../../test/usageLog';
+import { withUsageLog } from '../../test/usageLog';
 import { logSearch } from './logSearch';
 
-const log = useUsageLog();
+const log = withUsageLog();
 const logged = () => log.sent().map((args) => args.target);
 
 describe('logSearch', () => {

@@ -117,9 +117,13 @@ describe('useListNavigation', () => {
         press('Enter');
         expect(activated).toEqual([1]);
         expect(nav.pressed).toBe(true);
-        act(() => vi.advanceTimersByTime(PRESSED_MS - 1));
+        act(() => {
+            vi.advanceTimersByTime(PRESSED_MS - 1);
+        });
         expect(nav.pressed).toBe(true);
-        act(() => vi.advanceTimersByTime(1));
+        act(() => {
+            vi.advanceTimersByTime(1);
+        });
         expect(nav.pressed).toBe(false);
     });
 
@@ -168,11 +172,15 @@ describe('useListNavigation', () => {
 
     it('scrolls the highlighted entry into view on the next frame, a pending frame cancelled', () => {
         render(<List count={3} />);
-        act(() => vi.advanceTimersToNextFrame());
+        act(() => {
+            vi.advanceTimersToNextFrame();
+        });
         scrolled = [];
         press('ArrowDown');
         press('ArrowDown');
-        act(() => vi.advanceTimersToNextFrame());
+        act(() => {
+            vi.advanceTimersToNextFrame();
+        });
         expect(scrolled.map((el) => el.textContent)).toEqual(['item 2']);
     });
 
