@@ -5,6 +5,7 @@
 // Run with `npm run bench:page` after `npm run build`.
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { median, runBench } from './benchMain';
 import { launchChromium } from '../support/chromium';
 import { benchWorkdays } from './datesBench';
 import { buildFakeShellScript } from '../support/fakeShellScript';
@@ -73,10 +74,7 @@ async function main(): Promise<number> {
     }
 }
 
-main().then(
-    (code) => process.exit(benchWorkdays(50, median) ? code : 1),
-    (error: unknown) => {
-        console.error('page bench failed:', error);
-        process.exit(1);
-    },
-);
+runBench('page bench', async () => {
+    const code = await main();
+    return benchWorkdays(50, median) ? code : 1;
+});

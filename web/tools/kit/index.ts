@@ -24,6 +24,6 @@ export {
     TextField,
     ToolTextArea,
 } from './controls/fields';
-export { CopyButton, ResultBlock, ToolTable } from './controls/output';
+export { ClearButton, CopyButton, ResultBlock, ToolStats, ToolTable } from './controls/output';
 export { DropZone } from './controls/DropZone';
 export * from './validators';

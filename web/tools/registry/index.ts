@@ -4,4 +4,5 @@ export { toolRegistry } from './tools';
 export { catalogToolIds } from './catalogIds';
 export { toolIcon, toolIcons } from './icons';
 export { lazyTool, toolComponents, type ToolComponent } from './components';
-export { findTool, groupsOf, isReady, localSlugFor, searchTools, toolsOfGroup } from './lookups';
+export { findTool, groupsOf, isReady, localSlugFor, toolsOfGroup } from './lookups';
+export { searchTools } from './search';

@@ -24,31 +24,6 @@ export function toolsOfGroup(groupId: string): ToolDefinition[] {
     return toolRegistry.filter((tool) => tool.l2 === groupId && isReady(tool));
 }
 
-// The search runs on every keystroke; each tool's lower-cased text is made once.
-const haystacks = new WeakMap<ToolDefinition, string>();
-
-function haystackOf(tool: ToolDefinition): string {
-    let text = haystacks.get(tool);
-    if (text === undefined) {
-        text = [tool.name, tool.description, tool.slug, ...tool.aliases].join('\n').toLowerCase();
-        haystacks.set(tool, text);
-    }
-    return text;
-}
-
-/**
- * The tools whose name, description, slug or an alias contain the query, in list order;
- * the query is trimmed and compared lower-cased, and a blank one returns the list itself.
- */
-export function searchTools(
-    query: string,
-    tools: readonly ToolDefinition[] = toolRegistry,
-): readonly ToolDefinition[] {
-    const needle = query.trim().toLowerCase();
-    if (needle === '') return tools;
-    return tools.filter((tool) => haystackOf(tool).includes(needle));
-}
-
 /** The local slug for a web catalogue tool id, when that tool is ready and can be drawn. */
 export function localSlugFor(catalogId: string): string | undefined {
     const slug = catalogToolIds.get(catalogId);

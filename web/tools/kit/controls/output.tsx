@@ -8,19 +8,26 @@ interface CopyButtonProps {
     onCopy?(text: string): unknown;
     label?: string;
     disabled?: boolean;
+    /** Small beside a caption or in a row of results. */
+    small?: boolean;
 }
 
 /** "复制" (or another label); disabled while there is nothing to copy. */
-export function CopyButton({ text, onCopy, label = '复制', disabled }: CopyButtonProps) {
+export function CopyButton({ text, onCopy, label = '复制', disabled, small = false }: CopyButtonProps) {
     return (
         <SecondaryButton
-            className="zemlo-chip-sm"
+            className={small ? 'zemlo-chip-sm' : ''}
             disabled={disabled || text === ''}
             onClick={() => void (onCopy ?? copyText)(text)}
         >
             {label}
         </SecondaryButton>
     );
+}
+
+/** "清空": the tool empties its inputs, outputs and lines in `onClear`. */
+export function ClearButton({ onClear }: { onClear(): void }) {
+    return <SecondaryButton onClick={onClear}>清空</SecondaryButton>;
 }
 
 interface ResultProps {
@@ -38,7 +45,7 @@ export function ResultBlock({ value, caption = '结果', onCopy, grow = false, c
         <section aria-label={caption} className={`flex min-h-0 flex-col gap-1 ${grow ? 'flex-1' : ''}`}>
             <div className="flex items-center justify-between gap-2">
                 <span className="text-zemlo-t4 font-medium text-(--color-zemlo-memo-ink-muted)">{caption}</span>
-                <CopyButton text={value} onCopy={onCopy} />
+                <CopyButton text={value} onCopy={onCopy} small />
             </div>
             <pre
                 data-tool-result=""
@@ -94,5 +101,25 @@ export function ToolTable({ label, columns, rows }: TableProps) {
                 </tbody>
             </table>
         </div>
+    );
+}
+
+interface StatsProps {
+    /** Accessible name of the list. */
+    label: string;
+    items: readonly { label: string; value: ReactNode }[];
+}
+
+/** Labelled figures in a grid: counts, metrics, results. */
+export function ToolStats({ label, items }: StatsProps) {
+    return (
+        <dl aria-label={label} className="m-0 grid grid-cols-[repeat(auto-fill,minmax(8.5rem,1fr))] gap-2">
+            {items.map((item) => (
+                <div key={item.label} className="zemlo-surface-card flex flex-col gap-0.5 px-3 py-2">
+                    <dt className="text-zemlo-t5 text-(--color-zemlo-memo-ink-muted)">{item.label}</dt>
+                    <dd className="m-0 font-zemlo-mono text-zemlo-t3 font-semibold break-all">{item.value}</dd>
+                </div>
+            ))}
+        </dl>
     );
 }
