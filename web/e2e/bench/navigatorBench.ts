@@ -12,7 +12,7 @@ import { launchChromium } from '../support/chromium';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import { benchCatalog, BENCH_QUERY } from '../support/navigatorCatalog';
 import { serveDirectory } from '../support/staticServer';
-import { median } from './median';
+import { median, runBench } from './benchMain';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 7);
 // The search field's quiet time (NavigatorPanel's SEARCH_QUIET_MS).
@@ -201,10 +201,4 @@ async function main(): Promise<number> {
     }
 }
 
-main().then(
-    (code) => process.exit(code),
-    (error: unknown) => {
-        console.error('navigator bench failed:', error);
-        process.exit(1);
-    },
-);
+runBench('navigator bench', main);

@@ -17,7 +17,6 @@ import {
     type PageLoad,
 } from '../support/pageLoad';
 import { serveDirectory } from '../support/staticServer';
-import { median } from './median';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 7);
 const distDir = fileURLToPath(new URL('../../dist', import.meta.url));
