@@ -87,9 +87,20 @@ export default function ToolsPanel() {
     const favorites = lists.shownFavorites(storedFavorites);
     const searchField = useRef<HTMLInputElement>(null);
     const listView = opener.slug === null;
+    const pendingSearch = useRef<{ query: string; timer: ReturnType<typeof setTimeout> } | null>(null);
+
+    // Acting on the results ends the pause: the search counts now, once.
+    const flushSearch = useCallback(() => {
+        const pending = pendingSearch.current;
+        if (pending === null) return;
+        clearTimeout(pending.timer);
+        pendingSearch.current = null;
+        logSearch(pending.query);
+    }, []);
 
     const activate = useCallback(
         (item: PanelItem) => {
+            flushSearch();
             if (item.localSlug !== undefined) {
                 opener.open(item.localSlug);
             } else if (item.href !== '') {
@@ -98,7 +109,7 @@ export default function ToolsPanel() {
                 void openUrlWithBrowser(webAddressOf(item.href));
             }
         },
-        [opener],
+        [opener, flushSearch],
     );
 
     const { visible } = lists;
@@ -115,8 +126,15 @@ export default function ToolsPanel() {
     useEffect(() => {
         const query = search.trim();
         if (query === '') return undefined;
-        const timer = setTimeout(() => logSearch(query), SEARCH_LOG_DELAY_MS);
-        return () => clearTimeout(timer);
+        const timer = setTimeout(() => {
+            pendingSearch.current = null;
+            logSearch(query);
+        }, SEARCH_LOG_DELAY_MS);
+        pendingSearch.current = { query, timer };
+        return () => {
+            clearTimeout(timer);
+            if (pendingSearch.current?.timer === timer) pendingSearch.current = null;
+        };
     }, [search]);
 
     useEffect(() => {
