@@ -59,8 +59,6 @@ describe('the navigator in Chromium with the fake shell', () => {
         await page.getByRole('button', { name: '网站导航' }).click();
         // Site cards appear once the downloaded catalogue is in place.
         await page.waitForSelector('section[aria-label="网站导航"] [data-component="SITE-CARD"]');
-        // as the native side does once the webview is the key window
-        await page.evaluate(() => window.dispatchEvent(new Event('zemlo-native-key-ready')));
         return { page, problems };
     }
 

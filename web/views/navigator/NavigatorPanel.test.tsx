@@ -18,7 +18,7 @@ import {
 } from '../../test/navigatorFixtures';
 import { signIn } from '../../test/signIn';
 import { takeAddSitePrefill } from './addSite/prefillHolder';
-import NavigatorPanel, { SEARCH_QUIET_MS } from './NavigatorPanel';
+import NavigatorPanel, { SEARCH_FOCUS_DELAY_MS, SEARCH_QUIET_MS } from './NavigatorPanel';
 import { CONFIRM_DELETE_MS } from './useMySites';
 
 const NETWORK = '网络开小差了，稍后再试';
@@ -597,6 +597,9 @@ describe('adding a site', () => {
         expect((within(dialog).getByPlaceholderText('例如：Figma') as HTMLInputElement).value).toBe(
             '好用的工具',
         );
+        // The search field does not take the focus from the dialog.
+        await advance(SEARCH_FOCUS_DELAY_MS);
+        expect(dialog.contains(document.activeElement)).toBe(true);
     });
 
     it('signed out: after more than two minutes the dialog stays closed', async () => {
@@ -613,6 +616,15 @@ describe('adding a site', () => {
 });
 
 describe('keyboard and toolbar', () => {
+    it('takes the focus from the bar button into its search field once shown', async () => {
+        const barButton = document.body.appendChild(document.createElement('button'));
+        barButton.focus();
+        await open();
+        await advance(SEARCH_FOCUS_DELAY_MS);
+        expect(document.activeElement).toBe(searchField());
+        barButton.remove();
+    });
+
     it('moves the highlight one card per arrow from the search field and opens it with Enter', async () => {
         await open();
         act(() => searchField().focus());

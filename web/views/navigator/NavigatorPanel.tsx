@@ -27,6 +27,9 @@ import { useBookmarkToggle } from './useBookmarkToggle';
 import { useMySites } from './useMySites';
 
 export const SEARCH_QUIET_MS = 180;
+// A click on the bar's button leaves the focus on that button; the search field takes it once
+// the panel is shown, unless the add-site dialog opened with it.
+export const SEARCH_FOCUS_DELAY_MS = 40;
 
 interface Entry {
     url: string;
@@ -103,6 +106,18 @@ export default function NavigatorPanel() {
     const mySites = useMySites(uid);
     const showNetworkError = useCallback(() => setError(NETWORK_ERROR), [setError]);
     const bookmarkToggle = useBookmarkToggle(showNetworkError);
+
+    const searchField = useRef<HTMLInputElement>(null);
+    const dialogOpen = useRef(false);
+    useEffect(() => {
+        dialogOpen.current = dialog !== null;
+    }, [dialog]);
+    useEffect(() => {
+        const timer = window.setTimeout(() => {
+            if (!dialogOpen.current) searchField.current?.focus();
+        }, SEARCH_FOCUS_DELAY_MS);
+        return () => window.clearTimeout(timer);
+    }, []);
 
     // The search runs once the field has been quiet for 180 ms.
     useEffect(() => {
@@ -261,6 +276,7 @@ export default function NavigatorPanel() {
                     className="shrink-0 opacity-60"
                 />
                 <input
+                    ref={searchField}
                     type="search"
                     data-zemlo-first-field=""
                     value={searchText}

@@ -74,7 +74,7 @@ export function SearchResults({
 }: Props) {
     const exact = check?.exact ?? null;
     return (
-        <div className="flex flex-col gap-2.5 px-4 pb-4">
+        <div className="flex flex-col gap-2.5 px-4 pt-1 pb-4">
             {loading && <LoadingState />}
             <ErrorLine error={error} />
             {exact !== null && grid.sites.length > 0 && !loading && (
