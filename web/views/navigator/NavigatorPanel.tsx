@@ -1,4 +1,4 @@
-import { Rocket, Search } from 'lucide-react';
+import { Rocket } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
 import type { Bookmark } from '../../core/commands/types';
@@ -8,6 +8,7 @@ import { useUiStore } from '../../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
 import { PanelFrame } from '../panel/PanelFrame';
 import { PanelHeader } from '../panel/PanelHeader';
+import { SearchField } from '../panel/SearchField';
 import { useListNavigation } from '../panel/useListNavigation';
 import { AddSiteDialog } from './addSite/AddSiteDialog';
 import {
@@ -268,25 +269,13 @@ export default function NavigatorPanel() {
             >
                 个人常用
             </button>
-            <label className="zemlo-field flex min-w-0 flex-1 items-center gap-2 py-1.5">
-                <Search
-                    size={15}
-                    strokeWidth={2}
-                    aria-hidden="true"
-                    className="shrink-0 opacity-60"
-                />
-                <input
-                    ref={searchField}
-                    type="search"
-                    data-zemlo-first-field=""
-                    value={searchText}
-                    onChange={(event) => setSearchText(event.currentTarget.value)}
-                    placeholder="搜索网站"
-                    aria-label="搜索网站"
-                    autoComplete="off"
-                    className="min-w-0 flex-1 border-0 bg-transparent text-zemlo-t2 text-(--color-zemlo-memo-ink) outline-none"
-                />
-            </label>
+            <SearchField
+                label="搜索网站"
+                value={searchText}
+                onChange={setSearchText}
+                inputRef={searchField}
+                className="min-w-0 flex-1"
+            />
         </div>
     );
 
