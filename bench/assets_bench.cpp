@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shell/assets.h"
-#include "shell/page_protocol.h"
+#include "page/assets.h"
+#include "page/page_protocol.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 
 #include "cloud/ai_records.h"
 #include "cloud/function_client.h"
-#include "config/capability.h"
 #include "lib.h"
 #include "shell/headless/harness.h"
 
@@ -125,12 +124,11 @@ void BM_CloudChatThroughDispatcher(benchmark::State& state) {
     ::setenv("CLOUDBASE_FUNCTION_BASE_URL", server.base_url().c_str(), 1);
     ::unsetenv("CLOUDBASE_HTTP_ACCESS_TOKEN");
     auto app = shell::headless::HeadlessApp::create();
-    const auto acl = config::build_access_authority();
-    shell::ServiceRegistry services;
+    shell::ShellHost host(program_spec({"zemlo"}));
+    host.compose(app);
     const auto args = nlohmann::json::parse(kArgs);
     timed_calls(state, [&] {
-        auto out = shell::headless::invoke_and_wait(app, acl, services, &invoke_handler,
-                                                    "chat_with_ai", InvokePayload(args));
+        auto out = shell::headless::invoke_and_wait(app, host, "chat_with_ai", InvokePayload(args));
         if (!out.ok) state.SkipWithError(out.payload.c_str());
         benchmark::DoNotOptimize(out);
     });
@@ -166,14 +164,13 @@ void BM_CloudChatVsBareCurlInterleaved(benchmark::State& state) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const std::string url = server.base_url() + "/chatWithAI";
     auto app = shell::headless::HeadlessApp::create();
-    const auto acl = config::build_access_authority();
-    shell::ServiceRegistry services;
+    shell::ShellHost host(program_spec({"zemlo"}));
+    host.compose(app);
     const auto args = nlohmann::json::parse(kArgs);
     std::vector<double> through, bare;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        auto out = shell::headless::invoke_and_wait(app, acl, services, &invoke_handler,
-                                                    "chat_with_ai", InvokePayload(args));
+        auto out = shell::headless::invoke_and_wait(app, host, "chat_with_ai", InvokePayload(args));
         if (!out.ok) state.SkipWithError(out.payload.c_str());
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         through.push_back(took.count() * 1e6);

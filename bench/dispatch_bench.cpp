@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "commands/placeholders.h"
-#include "config/capability.h"
 #include "lib.h"
 #include "shell/headless/harness.h"
 
@@ -14,12 +13,11 @@ using namespace zemlo;
 
 void BM_DispatchSettingsPing(benchmark::State& state) {
     auto app = shell::headless::HeadlessApp::create();
-    const auto acl = config::build_access_authority();
-    shell::ServiceRegistry services;
+    shell::ShellHost host(program_spec({"zemlo"}));
+    host.compose(app);
     for (auto _ : state) {
-        auto out =
-            shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, "settings_ping",
-                                             InvokePayload(nlohmann::json::object()));
+        auto out = shell::headless::invoke_and_wait(app, host, "settings_ping",
+                                                    InvokePayload(nlohmann::json::object()));
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());

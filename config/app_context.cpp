@@ -4,12 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "config/capability.h"
 #include "config/identity.h"
 
 namespace zemlo::config {
 
-Result<SemVer> parse_semver(std::string_view text) {
-    SemVer v;
+Result<shell::SemVer> parse_semver(std::string_view text) {
+    shell::SemVer v;
     v.text = std::string(text);
     std::uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
     const char* p = text.data();
@@ -33,8 +34,8 @@ Result<SemVer> parse_semver(std::string_view text) {
 
 namespace {
 
-WindowConfig main_window() {
-    WindowConfig w;
+shell::WindowConfig main_window() {
+    shell::WindowConfig w;
     w.label = "main";
     w.title = kProductName;
     w.url = "index.html";
@@ -47,15 +48,15 @@ WindowConfig main_window() {
     w.decorations = false;
     w.always_on_bottom = true;
     w.shadow = false;
-    w.background_color = Rgba8{0, 0, 0, 0};
+    w.background_color = shell::Rgba8{0, 0, 0, 0};
     return w;
 }
 
 }  // namespace
 
-Result<AppContext> build_app_context(const EmbeddedAssets& assets) {
-    AppContext ctx;
-    BuiltInConfig& c = ctx.config;
+Result<shell::AppContext> build_app_context(const EmbeddedAssets& assets) {
+    shell::AppContext ctx;
+    shell::BuiltInConfig& c = ctx.config;
     c.product_name = kProductName;
     c.version = kVersion;
     c.identifier = kIdentifier;
@@ -77,7 +78,7 @@ Result<AppContext> build_app_context(const EmbeddedAssets& assets) {
     ctx.package.authors = kPackageAuthors;
     ctx.package.description = kPackageDescription;
     ctx.package.package_name = kPackageName;
-    ctx.pattern = InvokePattern::Brownfield;
+    ctx.pattern = shell::InvokePattern::Brownfield;
     ctx.acl = build_access_authority();
     return ctx;
 }

@@ -1,83 +1,16 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+#include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "config/capability.h"
-#include "shell/assets.h"
-#include "shell/shell.h"
+#include "core/result.h"
+#include "page/assets.h"
+#include "shell/app_context.h"
 
 namespace zemlo::config {
 
-struct Rgba8 {
-    std::uint8_t r = 0, g = 0, b = 0, a = 0;
-};
-
-struct WindowConfig {
-    std::string label = "main";
-    std::string title;
-    std::string url = "index.html";
-    double width = 800, height = 600;
-    std::optional<double> min_width, min_height;
-    std::optional<double> max_width, max_height;
-    bool transparent = false;
-    bool visible = true;
-    bool decorations = true;
-    bool always_on_bottom = false;
-    bool always_on_top = false;
-    bool shadow = true;
-    std::optional<Rgba8> background_color;
-    bool resizable = true, maximizable = true, minimizable = true, closable = true;
-    bool focus = true;
-    bool skip_taskbar = false;
-    bool center = false;
-    bool incognito = false;
-    bool zoom_hotkeys_enabled = false;
-    bool drag_drop_enabled = true;
-};
-
-struct SemVer {
-    std::uint64_t major = 0, minor = 0, patch = 0;
-    std::string text;
-};
-
-struct AppPackageInfo {
-    std::string name;
-    SemVer version;
-    std::string authors;
-    std::string description;
-    std::string package_name;
-};
-
-struct BuiltInConfig {
-    std::string product_name;
-    std::string version;
-    std::string identifier;
-    std::vector<WindowConfig> windows;
-    std::string dev_url;
-    std::string frontend_dist;
-    std::vector<std::string> bundle_icons;
-    nlohmann::ordered_json plugins;  // {"updater": {"endpoints": [...], "pubkey": "..."}}
-};
-
-enum class InvokePattern { Brownfield };
-
-struct AppContext {
-    BuiltInConfig config;
-    const EmbeddedAssets* assets = nullptr;
-    std::optional<shell::RgbaIcon> default_window_icon;
-    AppPackageInfo package;
-    InvokePattern pattern = InvokePattern::Brownfield;
-    AccessAuthority acl;
-};
-
-Result<SemVer> parse_semver(std::string_view text);
+Result<shell::SemVer> parse_semver(std::string_view text);
 
 // Assembles the built-in configuration; reads no file and no environment variable.
-Result<AppContext> build_app_context(const EmbeddedAssets& assets);
+Result<shell::AppContext> build_app_context(const EmbeddedAssets& assets);
 
 }  // namespace zemlo::config

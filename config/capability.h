@@ -1,62 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include <nlohmann/json.hpp>
+#include "shell/gate.h"
 
 namespace zemlo::config {
 
-struct GrantScope {
-    std::vector<nlohmann::json> allow;
-    std::vector<nlohmann::json> deny;
-};
-
-struct CommandGrant {
-    bool local = true;           // page served from the program's own origin
-    std::string remote_pattern;  // URL pattern when not local
-    std::vector<std::string> window_patterns;
-    std::vector<std::string> webview_patterns;
-    std::optional<std::uint64_t> scope_id;
-};
-
-// The resolved access lists the page is checked against; read-only after start-up.
-struct AccessAuthority {
-    std::map<std::string, std::vector<CommandGrant>> allowed;  // keys in byte order
-    std::map<std::string, std::vector<CommandGrant>> denied;
-    std::map<std::uint64_t, GrantScope> command_scopes;
-    std::map<std::string, GrantScope> global_scopes;
-    bool app_access_list = false;
-};
-
-AccessAuthority build_access_authority();
-
-struct RequestOrigin {
-    bool local = true;
-    std::string url;  // the page's URL when not local
-};
-
-struct AccessDecision {
-    bool allowed = false;
-    std::string refusal;  // "Command {} not allowed by ACL" when refused
-    std::vector<const GrantScope*>
-        scopes;  // command scopes of the matching grants, then the global scope
-};
-
-// The gate for one invoked command. Own commands from the local page pass without a lookup.
-AccessDecision check_command_access(const AccessAuthority& acl, std::string_view command,
-                                    std::string_view window_label, std::string_view webview_label,
-                                    const RequestOrigin& origin);
-
-// Whether the opener may open `url` (with an application named or not) under these scopes.
-bool opener_url_allowed(const std::vector<const GrantScope*>& scopes, std::string_view url,
-                        bool names_application);
-
-// Glob match with `*` (any text) and `?` (one byte).
-bool glob_match(std::string_view pattern, std::string_view text);
+// The access lists of the bar window: every service command the page may call, the opener's
+// scopes, and nothing else.
+shell::AccessAuthority build_access_authority();
 
 }  // namespace zemlo::config

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "shell/shell.h"
+#include "shell/icon.h"
 
 namespace zemlo::config {
 

@@ -26,13 +26,10 @@
 #include "core/dotenv.h"
 #include "core/log.h"
 #include "core/runtime.h"
-#include "shell/assets.h"
+#include "page/assets.h"
 #include "shell/main_thread.h"
 
 namespace zemlo {
-
-std::atomic<std::uint64_t> FLOAT_GUARD_AT_MS{0};
-
 namespace {
 
 enum class Exec { Sync, Async };
@@ -169,9 +166,13 @@ Result<void> tray_block(const shell::AppHandle& app) {
 void setup_app(const shell::AppHandle& app) {
     park_bar(app);
     if (auto main = app->get_window("main")) {
+        // Held by the window, so it holds neither the window nor the application.
         (void)main->on_event(
-            [app, weak = std::weak_ptr<shell::Window>(main)](const shell::WindowEvent& e) {
-                if (auto w = weak.lock()) commands::on_window_event(app, w, e);
+            [weak_app = std::weak_ptr<shell::App>(app),
+             weak = std::weak_ptr<shell::Window>(main)](const shell::WindowEvent& e) {
+                auto a = weak_app.lock();
+                auto w = weak.lock();
+                if (a && w) commands::on_window_event(a, w, e);
             });
     }
     if (auto r = tray_block(app); !r) logf("[tray] {}", r.error());
@@ -213,7 +214,7 @@ void fatal(const std::string& text) {
 namespace {
 
 struct ConfigJob {
-    std::optional<Result<config::AppContext>> result;
+    std::optional<Result<shell::AppContext>> result;
 };
 
 void* build_context_thread(void* arg) {
@@ -222,7 +223,7 @@ void* build_context_thread(void* arg) {
     return nullptr;
 }
 
-config::AppContext build_context_on_large_stack() {
+shell::AppContext build_context_on_large_stack() {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
@@ -242,17 +243,21 @@ config::AppContext build_context_on_large_stack() {
 
 }  // namespace
 
-void run(shell::ShellRunner runner, std::vector<std::string> argv) {
-    // A peer that hangs up mid-request must fail that request, not end the process.
-    ::signal(SIGPIPE, SIG_IGN);
-    dotenv::load_startup_env_files(dotenv::default_startup_paths());
+shell::ShellSpec program_spec(std::vector<std::string> argv) {
     shell::ShellSpec spec;
     spec.plugins = plugin_specs();
     spec.invoke_handler = &invoke_handler;
     spec.setup = &setup_app;
     spec.argv = std::move(argv);
     spec.context = build_context_on_large_stack();
-    const int code = runner(std::move(spec));
+    return spec;
+}
+
+void run(shell::ShellRunner runner, std::vector<std::string> argv) {
+    // A peer that hangs up mid-request must fail that request, not end the process.
+    ::signal(SIGPIPE, SIG_IGN);
+    dotenv::load_startup_env_files(dotenv::default_startup_paths());
+    const int code = runner(program_spec(std::move(argv)));
     // Runtime workers may still be inside a request; running static destructors under them
     // (the TLS library's among them) could crash the exit, so the process ends without them.
     std::fflush(nullptr);

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "shell/builder.h"
 
 namespace zemlo {
-
-// Unix milliseconds of the bar's last raise to the top; 0 when none.
-extern std::atomic<std::uint64_t> FLOAT_GUARD_AT_MS;
 
 // The command dispatcher: takes the call when its name is one of the program's commands.
 bool invoke_handler(shell::InvokeCall& call);
@@ -23,6 +18,10 @@ void on_second_instance(const shell::AppHandle& app, const std::vector<std::stri
 
 // The plug-in services in registration order.
 std::vector<shell::PluginSpec> plugin_specs();
+
+// What the program hands to a shell: its plug-ins, commands, setup hook and built-in
+// configuration, and its command line.
+shell::ShellSpec program_spec(std::vector<std::string> argv);
 
 // The program's main routine; never returns.
 [[noreturn]] void run(shell::ShellRunner runner, std::vector<std::string> argv);

@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/siphash.h"
-#include "shell/assets.h"
-#include "shell/page_protocol.h"
+#include "page/assets.h"
+#include "page/page_protocol.h"
 #include "tools/asset-pack/pack_core.h"
 
 namespace zemlo {

@@ -211,11 +211,9 @@ TEST(AuthFlowAgainstFakeCloud, NewAddressThenKnownAddress) {
     a.env.set("CLOUDBASE_AUTH_BASE_URL", server.value()->base_url());
 
     auto app = shell::headless::HeadlessApp::create();
-    const auto acl = config::build_access_authority();
-    shell::ServiceRegistry services;
+    shell::ShellHost host(program_spec({"zemlo"}));
     auto invoke = [&](const std::string& cmd, const nlohmann::json& args) {
-        return shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, cmd,
-                                                InvokePayload(args));
+        return shell::headless::invoke_and_wait(app, host, cmd, InvokePayload(args));
     };
 
     for (const bool is_new : {true, false}) {

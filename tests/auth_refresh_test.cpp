@@ -1,3 +1,5 @@
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "auth/signed_in.h"
 #include "auth_service.h"
 #include "fake_cloud.h"
+#include "lib.h"
 #include "support/auth_env.h"
 #include "support/fake_http_server.h"
 #include "support/window_env_fixture.h"
@@ -257,7 +260,7 @@ TEST_F(SetupHookSession, StartsTheCheckAndChecksPageUidsAgainstTheStoredSession)
 
 // Two users of one expiring session at once (the start-up check and the page's first question,
 // say) against the stateful fake, whose refresh tokens are good once: one refresh, nobody signed
-// out.
+// out. The fake holds the first refresh until the second caller has read the expiring session.
 TEST(RefreshAgainstFakeCloud, ConcurrentCallersShareOneRefresh) {
     AuthEnv a;
     fake_cloud::FakeCloud cloud;
@@ -273,15 +276,39 @@ TEST(RefreshAgainstFakeCloud, ConcurrentCallersShareOneRefresh) {
         issued.access_token,        issued.refresh_token, unix_seconds(clock) + 100,
         unix_seconds(clock) + 1000, issued.sub,           "a@b.c"};
     ASSERT_TRUE(save_session(expiring).ok());
-    service->set_refresh_delay(std::chrono::milliseconds(200));
+
+    struct Hold {
+        std::mutex mu;
+        std::condition_variable changed;
+        bool arrived = false, released = false;
+    };
+    auto hold = std::make_shared<Hold>();
+    service->set_refresh_hold([hold] {
+        std::unique_lock lock(hold->mu);
+        hold->arrived = true;
+        hold->changed.notify_all();
+        hold->changed.wait_for(lock, std::chrono::seconds(10), [&] { return hold->released; });
+    });
+    const auto release = [&] {
+        std::lock_guard lock(hold->mu);
+        hold->released = true;
+        hold->changed.notify_all();
+    };
 
     std::vector<Result<std::optional<AuthUser>>> results(2, std::optional<AuthUser>());
+    std::thread first([&] { results[0] = ensure_valid_session(clock); });
     {
-        std::vector<std::thread> callers;
-        for (auto& r : results)
-            callers.emplace_back([&r, &clock] { r = ensure_valid_session(clock); });
-        for (auto& t : callers) t.join();
+        std::unique_lock lock(hold->mu);
+        EXPECT_TRUE(
+            hold->changed.wait_for(lock, std::chrono::seconds(10), [&] { return hold->arrived; }));
     }
+    const int reads = a.store->reads(kCredentialService, kSessionUser);
+    std::thread second([&] { results[1] = ensure_valid_session(clock); });
+    EXPECT_TRUE(a.store->wait_for_reads(kCredentialService, kSessionUser, reads + 1,
+                                        std::chrono::seconds(10)));
+    release();
+    first.join();
+    second.join();
     EXPECT_EQ(service->refresh_requests(), 1);
     for (const auto& r : results) {
         ASSERT_TRUE(r.ok()) << r.error();
@@ -293,7 +320,7 @@ TEST(RefreshAgainstFakeCloud, ConcurrentCallersShareOneRefresh) {
     EXPECT_NE(renewed.value()->refresh_token, issued.refresh_token);
 
     // The spent refresh token is refused for good.
-    service->set_refresh_delay(std::chrono::milliseconds(0));
+    service->set_refresh_hold(nullptr);
     auto reused = refresh_session(issued.refresh_token, clock);
     ASSERT_FALSE(reused.ok());
     EXPECT_TRUE(reused.error().starts_with("Auth API 错误 [invalid_grant]: ")) << reused.error();

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "shell/autostart.h"
+#include "shell/linux/autostart.h"
 #include "support/invoke_fixture.h"
 
 namespace zemlo::shell {
@@ -35,7 +35,9 @@ protected:
     void TearDown() override { fs::remove_all(base); }
 
     void use(const std::string& executable) {
-        services.add(std::make_unique<AutostartService>(config, executable, "Zemlo"));
+        deps.config_folder = config;
+        deps.executable = executable;
+        rewire();
     }
     fs::path entry() const { return fs::path(config) / "autostart" / "zemlo.desktop"; }
 

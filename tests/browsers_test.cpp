@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/browsers.h"
+#include "shell/browsers.h"
 
-namespace zemlo::commands {
+namespace zemlo::shell {
 namespace {
 
 // A registry, environment and folder tree made of tables.
@@ -121,4 +121,4 @@ TEST(BrowserLookup, RegistryTextConversion) {
 }
 
 }  // namespace
-}  // namespace zemlo::commands
+}  // namespace zemlo::shell

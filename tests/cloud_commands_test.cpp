@@ -586,12 +586,12 @@ TEST_F(CloudCommandsTest, SignedOutPagesMaySendNoUidOnly) {
     EXPECT_EQ(cloud.server().request_count(), 0u);
 }
 
-// A call waiting on a slow function must not hold up another one.
-TEST_F(CloudCommandsTest, SlowRepliesDoNotWaitForEachOther) {
-    constexpr auto kDelay = std::chrono::milliseconds(800);
-    HttpReply slow = HttpReply::json(200, R"({"ok":true,"edition":null})");
-    slow.delay = kDelay;
-    cloud.server().reply("/getNewspaperEdition", slow);
+// A call waiting on a slow function must not hold up another one: the server answers neither
+// until both have arrived.
+TEST_F(CloudCommandsTest, SlowRepliesFinishTogether) {
+    cloud.server().reply("/getNewspaperEdition",
+                         HttpReply::json(200, R"({"ok":true,"edition":null})"));
+    cloud.server().gather("/getNewspaperEdition", 2);
 
     // Shared with the resolvers, which may outlive a failed wait.
     struct Answers {
@@ -600,7 +600,6 @@ TEST_F(CloudCommandsTest, SlowRepliesDoNotWaitForEachOther) {
         std::vector<std::string> texts;
     };
     auto answers = std::make_shared<Answers>();
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i) {
         shell::InvokeCall call;
         call.command = "get_newspaper_edition";
@@ -614,11 +613,8 @@ TEST_F(CloudCommandsTest, SlowRepliesDoNotWaitForEachOther) {
         ASSERT_TRUE(invoke_handler(call));
     }
     std::unique_lock lock(answers->mu);
-    ASSERT_TRUE(
-        answers->done.wait_for(lock, 10 * kDelay, [&] { return answers->texts.size() == 2; }));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, kDelay);
-    EXPECT_LT(elapsed, kDelay * 2) << "the two calls ran one after the other";
+    ASSERT_TRUE(answers->done.wait_for(lock, std::chrono::seconds(30),
+                                       [&] { return answers->texts.size() == 2; }));
     for (const auto& a : answers->texts)
         EXPECT_EQ(a, R"({"ok":true,"edition":null,"delayed":false,"requestedDate":""})");
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "config/capability.h"
+#include "shell/gate.h"
 
-namespace zemlo::config {
+namespace zemlo::shell {
 namespace {
+
+using config::build_access_authority;
 
 const RequestOrigin kLocal{true, ""};
 const RequestOrigin kRemote{false, "https://evil.example/page"};
@@ -107,4 +110,4 @@ TEST(Gate, GlobMatching) {
 }
 
 }  // namespace
-}  // namespace zemlo::config
+}  // namespace zemlo::shell

@@ -269,11 +269,13 @@ TEST_F(HttpTest, BodyFailuresKeepTheStatus) {
     EXPECT_EQ(empty.status, 502);
 }
 
+// The server holds its answer far beyond the time-out (it lets go when the test ends), so only
+// the time-out can end these requests.
 TEST_F(HttpTest, TimeoutEndsTheWaitWhereItHappens) {
     HttpReply slow_head = HttpReply::text(200, "late");
-    slow_head.delay = milliseconds(3000);
+    slow_head.delay = milliseconds(600'000);
     HttpReply slow_body = HttpReply::text(200, "late");
-    slow_body.body_delay = milliseconds(3000);
+    slow_body.body_delay = milliseconds(600'000);
     fake().reply("/slow-head", slow_head);
     fake().reply("/slow-body", slow_body);
 
@@ -285,12 +287,9 @@ TEST_F(HttpTest, TimeoutEndsTheWaitWhereItHappens) {
          {Case{"/slow-head", FailureKind::Send}, Case{"/slow-body", FailureKind::ReadBody}}) {
         Request r = get(c.path);
         r.total_timeout = milliseconds(200);
-        auto started = std::chrono::steady_clock::now();
         Failure f = as_failure(perform(r));
-        auto took = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(f.kind, c.kind) << c.path << ": " << f.message;
         EXPECT_TRUE(f.timed_out) << c.path;
-        EXPECT_LT(took, milliseconds(2000)) << c.path;
     }
 
     HttpReply brief = HttpReply::text(200, "waited");

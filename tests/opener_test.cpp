@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/opener.h"
+#include "shell/linux/opener.h"
 #include "support/invoke_fixture.h"
 
 namespace zemlo::shell {
@@ -19,42 +19,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FakeLauncher final : public Launcher {
-public:
-    std::vector<std::vector<std::string>> started;
-    std::optional<std::string> failure;
-
-    Result<void> spawn(const std::vector<std::string>& argv) override {
-        if (failure) return make_error(*failure);
-        started.push_back(argv);
-        return ok();
-    }
-};
-
 // One browser installed: Chrome, found through its per-user App Paths entry.
-class OneBrowserProbe final : public commands::BrowserProbe {
+class OneBrowserProbe final : public BrowserProbe {
 public:
     static constexpr const char* kChrome = "/opt/chrome/chrome";
 
-    std::optional<commands::RegistryValue> read_default_value(commands::RegistryRoot root,
-                                                              const std::string& subkey) override {
-        if (root != commands::RegistryRoot::CurrentUser ||
-            !subkey.ends_with("\\App Paths\\chrome.exe") ||
+    std::optional<RegistryValue> read_default_value(RegistryRoot root,
+                                                    const std::string& subkey) override {
+        if (root != RegistryRoot::CurrentUser || !subkey.ends_with("\\App Paths\\chrome.exe") ||
             subkey.find("WOW6432Node") != std::string::npos)
             return std::nullopt;
-        return commands::RegistryValue{commands::RegistryType::String, u"/opt/chrome/chrome"};
+        return RegistryValue{RegistryType::String, u"/opt/chrome/chrome"};
     }
     std::optional<std::string> env(const char*) override { return std::nullopt; }
-    commands::PathKind path_kind(const std::string& path) override {
-        return path == kChrome ? commands::PathKind::File : commands::PathKind::Missing;
+    PathKind path_kind(const std::string& path) override {
+        return path == kChrome ? PathKind::File : PathKind::Missing;
     }
 };
 
 class OpenerTest : public test::InvokeFixture {
 protected:
-    void SetUp() override { services.add(std::make_unique<OpenerService>(launcher, probe)); }
+    void SetUp() override { deps.browsers = &probe; }
 
-    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
     OneBrowserProbe probe;
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/process_service.h"
+#include "shell/linux/process_service.h"
 #include "support/invoke_fixture.h"
 
 namespace zemlo::shell {
@@ -11,7 +11,8 @@ namespace {
 class ProcessServiceTest : public test::InvokeFixture {
 protected:
     void use(RestartFn restart) {
-        services.add(std::make_unique<ProcessService>(app, std::move(restart)));
+        deps.restart = std::move(restart);
+        rewire();
     }
 };
 

@@ -10,14 +10,6 @@ using headless::WindowState;
 
 class CoreServices : public test::InvokeFixture {
 protected:
-    void SetUp() override {
-        config::AppContext context;
-        context.config.product_name = "Zemlo";
-        context.config.identifier = "com.kavrin.zemlo-tarvo";
-        context.package.version = config::SemVer{0, 2, 6, "0.2.6"};
-        register_core_services(services, app, context);
-    }
-
     WindowState state() { return app->main_window()->state(); }
     void set_scale(double scale) {
         auto s = state();

@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "shell/single_instance.h"
+#include "shell/linux/single_instance.h"
 
 namespace zemlo::shell {
 namespace {
@@ -103,8 +103,7 @@ TEST_F(SingleInstanceTest, ALaterCopyHandsOverOnceAndTheFolderIsPrivate) {
     EXPECT_EQ(second.value().role, InstanceRole::HandedOver);
     EXPECT_EQ(second.value().guard, nullptr);
 
-    // Delivered before the receipt reached the later copy.
-    std::this_thread::sleep_for(50ms);
+    // Delivered before the receipt reached the later copy: no wait.
     std::lock_guard lock(mu);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].args, mine.args);

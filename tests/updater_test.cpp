@@ -19,13 +19,14 @@
 #include <nlohmann/json.hpp>
 
 #include "config/app_context.h"
-#include "shell/assets.h"
-#include "shell/minisign.h"
-#include "shell/update_download.h"
-#include "shell/updater.h"
+#include "page/assets.h"
+#include "shell/linux/updater.h"
 #include "support/fake_http_server.h"
 #include "support/invoke_fixture.h"
 #include "support/minisign_signer.h"
+#include "update/download.h"
+#include "update/manifest.h"
+#include "update/minisign.h"
 
 namespace zemlo::shell {
 namespace {
@@ -39,6 +40,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
+using update::compare_versions;
+using update::url_for_display;
 
 constexpr const char* kTemplatedPath = "/zemlo/updates/linux/x86_64/latest.json";
 constexpr const char* kPlainPath = "/zemlo/updates/latest.json";
@@ -122,7 +125,7 @@ protected:
         ASSERT_TRUE(started.ok()) << started.error();
         server_ = started.take();
         write_file(target(), kOldProgram);
-        services.add(std::make_unique<UpdaterService>(config()));
+        deps.updater = config();
     }
 
     FakeHttpServer& server() { return *server_; }
@@ -536,8 +539,8 @@ TEST_F(UpdaterTest, EnvironmentPointsTheUpdaterAtAnotherServerAndKey) {
     UpdaterConfig c =
         config_with_endpoints({"https://releases.zemlo.example/zemlo/updates/latest.json"});
     c.pubkey = release_key.public_key_base64();
-    services = ServiceRegistry();
-    services.add(std::make_unique<UpdaterService>(c));
+    deps.updater = c;
+    rewire();
     offer(kPackage, signer_.sign(kPackage));
 
     ScopedEnv env({{"ZEMLO_UPDATER_ENDPOINTS",

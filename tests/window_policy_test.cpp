@@ -63,7 +63,7 @@ TEST_F(PlacementTest, ReadyShowShowsThenDemotesAndLogs) {
     auto lines = captured_log([&] { ASSERT_TRUE(commands::ready_show(app).ok()); });
     EXPECT_EQ(app->operations(), (std::vector<std::string>{"main.set_position(12,12)", "main.show",
                                                            "main.set_always_on_top(false)",
-                                                           "app.restack_not_topmost"}));
+                                                           "main.restack_not_topmost"}));
     EXPECT_EQ(lines,
               (std::vector<std::string>{"[window] ready_show 收到 alreadyVisible=false",
                                         "[window] ready_show 完成 visible=true level=None"}));
@@ -82,7 +82,7 @@ TEST_F(PlacementTest, ReadyShowFailures) {
     EXPECT_TRUE(has_line(lines, "[window] ready_show set_position 失败: off"));
     EXPECT_TRUE(has_line(lines, "[window] ready_show show 失败: boom"));
     const auto ops = app->operations();
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), "app.restack_not_topmost"), 0);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "main.restack_not_topmost"), 0);
 
     app->remove_window("main");
     auto missing = commands::ready_show(app);
@@ -166,9 +166,10 @@ protected:
     }
     void SetUp() override {
         WindowPolicyFixture::SetUp();
-        std::shared_ptr<shell::Window> w = main();
-        (void)main()->on_event(
-            [this, w](const WindowEvent& e) { commands::on_window_event(app, w, e); });
+        std::weak_ptr<shell::Window> weak = main();
+        (void)main()->on_event([this, weak](const WindowEvent& e) {
+            if (auto w = weak.lock()) commands::on_window_event(app, w, e);
+        });
         (void)main()->show();
     }
 };
@@ -260,12 +261,12 @@ TEST_F(RestPolicyTest, ClearingTheGuardLetsTheNextCheckDemote) {
 TEST_F(RestPolicyTest, DemotionFailuresAreLoggedOnly) {
     app->faults().fail("set_always_on_top", "denied");
     app->faults().fail("native_handle", "no handle");
-    auto lines = captured_log([&] { commands::demote_to_rest_stack(*main(), *app); });
+    auto lines = captured_log([&] { commands::demote_to_rest_stack(*main()); });
     EXPECT_EQ(lines, (std::vector<std::string>{"[window] set_always_on_top(false) 失败: denied",
                                                "[window] 取 HWND 失败: no handle"}));
     app->faults().clear("native_handle");
     app->faults().fail("restack_not_topmost", "refused");
-    lines = captured_log([&] { commands::demote_to_rest_stack(*main(), *app); });
+    lines = captured_log([&] { commands::demote_to_rest_stack(*main()); });
     EXPECT_EQ(lines.back(), "[window] SetWindowPos HWND_NOTOPMOST 失败: refused");
 }
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
+
+#include "core/result.h"
 
 // The platform's secure store of small texts, addressed by a service name and a user name.
 // Backends: the Secret Service (secret_store.h) and an in-memory one for tests (memory_store.h).
@@ -27,39 +27,7 @@ struct StoreError {
 
 // A value or a StoreError, so that callers can tell "nothing stored" from a failure.
 template <class T>
-class [[nodiscard]] StoreResult {
-public:
-    // NOLINTBEGIN(google-explicit-constructor): returned as plain values, like Result
-    StoreResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    StoreResult(StoreError e) : v_(std::in_place_index<1>, std::move(e)) {}
-    // NOLINTEND(google-explicit-constructor)
-
-    bool ok() const { return v_.index() == 0; }
-    T& value() { return std::get<0>(v_); }
-    const T& value() const { return std::get<0>(v_); }
-    T take() { return std::get<0>(std::move(v_)); }
-    const StoreError& error() const { return std::get<1>(v_); }
-    bool is(StoreFailure kind) const { return !ok() && error().kind == kind; }
-
-private:
-    std::variant<T, StoreError> v_;
-};
-
-template <>
-class [[nodiscard]] StoreResult<void> {
-public:
-    StoreResult() = default;
-    // NOLINTNEXTLINE(google-explicit-constructor): returned as a plain value, like Result
-    StoreResult(StoreError e) : err_(std::move(e)), failed_(true) {}
-
-    bool ok() const { return !failed_; }
-    const StoreError& error() const { return err_; }
-    bool is(StoreFailure kind) const { return failed_ && err_.kind == kind; }
-
-private:
-    StoreError err_;
-    bool failed_ = false;
-};
+using StoreResult = Result<T, StoreError>;
 
 // One opened entry. Each operation works on the whole text in one step.
 class CredentialEntry {

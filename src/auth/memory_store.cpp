@@ -1,5 +1,7 @@
 #include "auth/memory_store.h"
 
+#include <condition_variable>
+
 namespace zemlo::auth {
 
 using Key = std::pair<std::string, std::string>;
@@ -8,6 +10,8 @@ struct MemoryCredentialStore::State {
     std::mutex mu;
     std::map<Key, std::string> texts;
     std::map<Key, int> writes;
+    std::map<Key, int> reads;
+    std::condition_variable read;
     std::vector<Fault> faults;
 
     // The injected failure for this call, if any; counts the call against the fault.
@@ -37,6 +41,8 @@ public:
         if (auto f = state_->fault_for(MemoryCredentialStore::Op::Get, key_.second)) return *f;
         auto it = state_->texts.find(key_);
         if (it == state_->texts.end()) return StoreError{StoreFailure::NoEntry, "no entry"};
+        ++state_->reads[key_];
+        state_->read.notify_all();
         return it->second;
     }
 
@@ -103,6 +109,19 @@ int MemoryCredentialStore::writes(std::string_view service, std::string_view use
     std::lock_guard lk(state_->mu);
     auto it = state_->writes.find(key_of(service, user));
     return it == state_->writes.end() ? 0 : it->second;
+}
+
+int MemoryCredentialStore::reads(std::string_view service, std::string_view user) const {
+    std::lock_guard lk(state_->mu);
+    auto it = state_->reads.find(key_of(service, user));
+    return it == state_->reads.end() ? 0 : it->second;
+}
+
+bool MemoryCredentialStore::wait_for_reads(std::string_view service, std::string_view user,
+                                           int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lk(state_->mu);
+    const Key key = key_of(service, user);
+    return state_->read.wait_for(lk, timeout, [&] { return state_->reads[key] >= count; });
 }
 
 }  // namespace zemlo::auth

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,12 @@ public:
     std::optional<std::string> peek(std::string_view service, std::string_view user) const;
     // Successful set() calls so far for these names.
     int writes(std::string_view service, std::string_view user) const;
+    // Successful get() calls so far for these names.
+    int reads(std::string_view service, std::string_view user) const;
+    // True once there have been `count` successful get() calls for these names, false when
+    // `timeout` passes first.
+    bool wait_for_reads(std::string_view service, std::string_view user, int count,
+                        std::chrono::milliseconds timeout) const;
 
     struct State;
 

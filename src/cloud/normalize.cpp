@@ -26,24 +26,6 @@ std::vector<char32_t> code_points(std::string_view s) {
     return out;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // glibc's built-in C.UTF-8 carries the Unicode case tables; the _l calls are thread-safe.
 locale_t utf8_locale() {
     static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
@@ -103,9 +85,9 @@ std::string unicode_lower(std::string_view text) {
         if (cp == 0x130) {
             out += "i\xCC\x87";
         } else if (cp == 0x3A3 && is_final_sigma(cps, i)) {
-            append_utf8(out, 0x3C2);
+            text::append_utf8(out, 0x3C2);
         } else {
-            append_utf8(out, lower_one(cp));
+            text::append_utf8(out, lower_one(cp));
         }
     }
     return out;

@@ -2,7 +2,12 @@
 
 #include "commands/window_env.h"
 #include "core/log.h"
-#include "lib.h"
+
+namespace zemlo {
+
+std::atomic<std::uint64_t> FLOAT_GUARD_AT_MS{0};
+
+}  // namespace zemlo
 
 namespace zemlo::commands {
 
@@ -26,16 +31,15 @@ Result<void> float_bar(const shell::AppHandle& app) {
     return {};
 }
 
-void demote_to_rest_stack(shell::Window& window, shell::App& app) {
+void demote_to_rest_stack(shell::Window& window) {
     if (auto r = window.set_always_on_top(false); !r)
         logf("[window] set_always_on_top(false) 失败: {}", r.error());
-    auto handle = window.native_handle();
-    if (!handle) {
-        logf("[window] 取 HWND 失败: {}", handle.error());
-        return;
+    auto restacked = window.restack_not_topmost();
+    if (restacked.is(shell::RestackFailure::NoHandle)) {
+        logf("[window] 取 HWND 失败: {}", restacked.error().text);
+    } else if (!restacked) {
+        logf("[window] SetWindowPos HWND_NOTOPMOST 失败: {}", restacked.error().text);
     }
-    if (auto r = app.restack_not_topmost(handle.value()); !r)
-        logf("[window] SetWindowPos HWND_NOTOPMOST 失败: {}", r.error());
 }
 
 }  // namespace zemlo::commands

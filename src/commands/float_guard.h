@@ -1,9 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/result.h"
 #include "shell/shell.h"
+
+namespace zemlo {
+
+// Unix milliseconds of the bar's last raise to the top; 0 when none.
+extern std::atomic<std::uint64_t> FLOAT_GUARD_AT_MS;
+
+}  // namespace zemlo
 
 namespace zemlo::commands {
 
@@ -17,6 +25,6 @@ void raise_on_top(shell::Window& window);
 Result<void> float_bar(const shell::AppHandle& app);
 
 // Always-on-top off, then the ordinary stacking band without moving or activating the bar.
-void demote_to_rest_stack(shell::Window& window, shell::App& app);
+void demote_to_rest_stack(shell::Window& window);
 
 }  // namespace zemlo::commands

@@ -4,6 +4,8 @@
 
 namespace zemlo::commands {
 
+// Commands that do no work: each answers at once with a fixed value or its own arguments.
+
 Result<std::string> window_set_mode(const InvokeCall& call);
 Result<std::string> settings_ping(const InvokeCall& call);
 Result<std::string> proxy_get_usage(const InvokeCall& call);

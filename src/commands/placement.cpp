@@ -50,7 +50,7 @@ Result<void> ready_show(const shell::AppHandle& app) {
         logf("[window] ready_show show 失败: {}", r.error());
         return make_error(fmt::format("show 失败: {}", r.error()));
     }
-    demote_to_rest_stack(*main, *app);
+    demote_to_rest_stack(*main);
     const auto visible = main->is_visible();
     logf("[window] ready_show 完成 visible={} level={}", visible.ok() && visible.value(), "None");
     return {};

@@ -4,7 +4,6 @@
 #include "commands/focus.h"
 #include "commands/window_env.h"
 #include "core/log.h"
-#include "lib.h"
 
 namespace zemlo::commands {
 namespace {
@@ -46,7 +45,7 @@ void on_window_event(const shell::AppHandle& app, const std::shared_ptr<shell::W
     const std::uint64_t guard = FLOAT_GUARD_AT_MS.load(std::memory_order_relaxed);
     if (guard_expired(guard)) {
         log_line("[window] lost focus → rest stack");
-        demote_to_rest_stack(*window, *app);
+        demote_to_rest_stack(*window);
         return;
     }
     const std::uint64_t delay = recheck_delay_ms();
@@ -66,7 +65,7 @@ void delayed_demotion(const shell::AppHandle& app, const std::shared_ptr<shell::
         }
         if (guard_expired(FLOAT_GUARD_AT_MS.load(std::memory_order_relaxed))) {
             log_line("[window] 延迟降级 → rest stack");
-            demote_to_rest_stack(*window, *app);
+            demote_to_rest_stack(*window);
             return;
         }
         delay = recheck_delay_ms();
@@ -74,7 +73,7 @@ void delayed_demotion(const shell::AppHandle& app, const std::shared_ptr<shell::
     }
     if (auto focused = window->is_focused(); focused.ok() && focused.value()) return;
     log_line("[window] 延迟降级超时 → 强制 rest stack");
-    demote_to_rest_stack(*window, *app);
+    demote_to_rest_stack(*window);
 }
 
 }  // namespace zemlo::commands

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "commands/browsers.h"
 #include "commands/float_guard.h"
 #include "commands/focus.h"
 #include "commands/placement.h"
 #include "core/log.h"
-#include "lib.h"
+#include "shell/browsers.h"
+#include "shell/linux/browser_probe.h"
 #include "shell/main_thread.h"
 
 namespace zemlo::commands {
@@ -39,7 +39,7 @@ void window_rest(InvokeCall& call) {
         call.app, [](const shell::AppHandle& a) -> Result<std::int64_t> {
             auto main = a->get_window("main");
             if (!main) return make_error("主窗口不存在");
-            demote_to_rest_stack(*main, *a);
+            demote_to_rest_stack(*main);
             const std::int64_t level = 0;
             logf("[window] rest level={}", level);
             return level;
@@ -83,7 +83,7 @@ void window_steal_focus(InvokeCall& call) {
 }
 
 void list_installed_browsers(InvokeCall& call) {
-    call.resolver.resolve_json(list_installed_browsers_json(system_browser_probe()));
+    call.resolver.resolve_json(shell::list_installed_browsers_json(shell::system_browser_probe()));
 }
 
 }  // namespace zemlo::commands

@@ -16,14 +16,15 @@ inline Error make_error(std::string text) {
     return Error{std::move(text)};
 }
 
-template <class T>
+// A value or an error. The error is one text (`Error`) unless a caller must tell failures apart;
+// then it is a record with a `kind`, and is(kind) asks which failure it was.
+template <class T, class E = Error>
 class [[nodiscard]] Result {
 public:
-    Result(T value)
-        : v_(std::in_place_index<0>, std::move(value)) {
-    }  // NOLINT(google-explicit-constructor): ergonomic returns
-    Result(Error e)
-        : v_(std::in_place_index<1>, std::move(e)) {}  // NOLINT(google-explicit-constructor)
+    // NOLINTBEGIN(google-explicit-constructor): returned as plain values
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    Result(E e) : v_(std::in_place_index<1>, std::move(e)) {}
+    // NOLINTEND(google-explicit-constructor)
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -33,28 +34,52 @@ public:
     T&& value() && { return std::get<0>(std::move(v_)); }
     T take() { return std::get<0>(std::move(v_)); }
 
-    const std::string& error() const { return std::get<1>(v_).text; }
-    Error take_error() { return std::get<1>(std::move(v_)); }
+    // The error text, or the error record when it is not a plain text.
+    decltype(auto) error() const {
+        if constexpr (std::is_same_v<E, Error>) {
+            return (std::get<1>(v_).text);
+        } else {
+            return (std::get<1>(v_));
+        }
+    }
+    E take_error() { return std::get<1>(std::move(v_)); }
+
+    // Only for error records with a `kind`.
+    template <class Kind>
+    bool is(Kind kind) const {
+        return !ok() && std::get<1>(v_).kind == kind;
+    }
 
 private:
-    std::variant<T, Error> v_;
+    std::variant<T, E> v_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Error e) : err_(std::move(e)), failed_(true) {}  // NOLINT(google-explicit-constructor)
+    Result(E e) : err_(std::move(e)), failed_(true) {}  // NOLINT(google-explicit-constructor)
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
     void value() const {}
     void take() const {}
-    const std::string& error() const { return err_.text; }
-    Error take_error() { return std::move(err_); }
+    decltype(auto) error() const {
+        if constexpr (std::is_same_v<E, Error>) {
+            return (err_.text);
+        } else {
+            return (err_);
+        }
+    }
+    E take_error() { return std::move(err_); }
+
+    template <class Kind>
+    bool is(Kind kind) const {
+        return failed_ && err_.kind == kind;
+    }
 
 private:
-    Error err_;
+    E err_;
     bool failed_ = false;
 };
 

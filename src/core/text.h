@@ -17,6 +17,9 @@ bool is_valid_utf8(std::string_view s);
 // Invalid sequences become U+FFFD, one per maximal invalid subpart.
 std::string lossy_utf8(std::string_view s);
 
+// Appends the UTF-8 encoding of the scalar value `c`.
+void append_utf8(std::string& out, char32_t c);
+
 // Number of Unicode scalar values in valid UTF-8 text.
 size_t char_count(std::string_view s);
 

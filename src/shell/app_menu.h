@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 
-#include "shell/bridge.h"
+#include "core/args.h"
+#include "shell/service.h"
 
 namespace zemlo::shell {
 
@@ -23,20 +25,35 @@ namespace zemlo::shell {
 //   append, prepend, insert, remove, remove_at, get, popup, set_accelerator, set_icon,
 //   set_as_app_menu, set_as_window_menu, set_as_help_menu_for_nsapp,
 //   set_as_windows_menu_for_nsapp     null
-class AppMenuService final : public Service {
+class AppMenuService final : public TableService<AppMenuService> {
 public:
     std::string_view name() const override { return "menu"; }
-    bool handle(std::string_view command, InvokeCall& call,
-                const std::vector<const config::GrantScope*>& scopes) override;
 
 private:
+    friend TableService;
     struct Item {
         std::string text;
         bool checked = false;
         bool enabled = true;
     };
+    struct Command {
+        std::string_view name;
+        Answer (AppMenuService::*body)(const ArgReader& args);
+    };
+    static std::span<const Command> commands();
+    void run(const Command& command, InvokeCall& call, const Scopes& scopes);
 
-    Result<nlohmann::json> run(std::string_view command, const InvokeCall& call);
+    Answer make_item(const ArgReader& args);
+    Answer text(const ArgReader& args);
+    Answer is_checked(const ArgReader& args);
+    Answer is_enabled(const ArgReader& args);
+    Answer items(const ArgReader& args);
+    Answer set_text(const ArgReader& args);
+    Answer set_checked(const ArgReader& args);
+    Answer set_enabled(const ArgReader& args);
+    Answer accept(const ArgReader& args);
+    // The item `rid` names, or none.
+    Result<Item*> item(const ArgReader& args);
 
     std::mutex mu_;
     std::int64_t next_rid_ = 1;

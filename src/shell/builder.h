@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/app_context.h"
+#include "shell/app_context.h"
 #include "shell/invoke.h"
 
 namespace zemlo::shell {
@@ -39,7 +39,7 @@ struct ShellSpec {
     std::vector<PluginSpec> plugins;  // in registration order
     InvokeHandler invoke_handler = nullptr;
     SetupHook setup = nullptr;
-    config::AppContext context;
+    AppContext context;
     std::vector<std::string> argv;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
@@ -14,21 +15,6 @@ namespace {
 
 using Json = nlohmann::json;
 using nlohmann::ordered_json;
-
-using Answer = Result<ordered_json>;
-
-void answer(const InvokeCall& call, Answer result) {
-    if (result.ok()) {
-        call.resolver.resolve_json(json::compact(result.value()));
-    } else {
-        call.resolver.reject(result.error());
-    }
-}
-
-Answer done(Result<void> r) {
-    if (!r.ok()) return r.take_error();
-    return ordered_json();
-}
 
 // ---- window ------------------------------------------------------------------------------
 
@@ -161,14 +147,12 @@ Result<ResizeDirection> read_direction(const ArgReader& args, std::string_view c
                                  *text));
 }
 
-using WindowBody = Answer (*)(Window& w, const ArgReader& args, std::string_view command);
-
 struct WindowCommand {
     std::string_view name;
-    WindowBody body;
+    Answer (*body)(Window& w, const ArgReader& args, std::string_view command);
 };
 
-const WindowCommand kWindowCommands[] = {
+constexpr WindowCommand kWindowCommands[] = {
     {"show", [](Window& w, const ArgReader&, std::string_view) { return done(w.show()); }},
     {"hide", [](Window& w, const ArgReader&, std::string_view) { return done(w.hide()); }},
     {"unminimize",
@@ -246,22 +230,18 @@ const WindowCommand kWindowCommands[] = {
      }},
 };
 
-class WindowService final : public Service {
+class WindowService final : public TableService<WindowService> {
 public:
     std::string_view name() const override { return "window"; }
 
-    bool handle(std::string_view command, InvokeCall& call,
-                const std::vector<const config::GrantScope*>&) override {
-        for (const auto& entry : kWindowCommands) {
-            if (entry.name != command) continue;
-            answer(call, run(entry, call));
-            return true;
-        }
-        return false;
+    static std::span<const WindowCommand> commands() { return kWindowCommands; }
+
+    void run(const WindowCommand& entry, InvokeCall& call, const Scopes&) {
+        answer(call, on_window(entry, call));
     }
 
 private:
-    static Answer run(const WindowCommand& entry, const InvokeCall& call) {
+    static Answer on_window(const WindowCommand& entry, const InvokeCall& call) {
         const ArgReader args(entry.name, call.payload);
         const auto label = ZTRY(args.optional_text("label")).value_or(call.window_label);
         auto window = call.app ? call.app->get_window(label) : nullptr;
@@ -274,53 +254,68 @@ private:
 
 // Listening happens inside the page; the native side only carries page-emitted events to every
 // listener: emit {event, payload?} and emit_to {target, event, payload?} (one webview: the same).
-class EventService final : public Service {
+Answer emit_to_every_listener(const InvokeCall& call, const ArgReader& args) {
+    const auto event = ZTRY(args.required_text("event"));
+    const auto payload = ZTRY(args.optional_json("payload")).value_or(Json());
+    if (!call.app) return make_error("the application is gone");
+    return done(call.app->emit(event, payload));
+}
+
+struct EventCommand {
+    std::string_view name;
+    Answer (*body)(const InvokeCall& call, const ArgReader& args);
+};
+
+constexpr EventCommand kEventCommands[] = {
+    {"emit", &emit_to_every_listener},
+    {"emit_to", &emit_to_every_listener},
+};
+
+class EventService final : public TableService<EventService> {
 public:
     std::string_view name() const override { return "event"; }
 
-    bool handle(std::string_view command, InvokeCall& call,
-                const std::vector<const config::GrantScope*>&) override {
-        if (command != "emit" && command != "emit_to") return false;
-        answer(call, emit(command, call));
-        return true;
-    }
+    static std::span<const EventCommand> commands() { return kEventCommands; }
 
-private:
-    static Answer emit(std::string_view command, const InvokeCall& call) {
-        const ArgReader args(command, call.payload);
-        const auto event = ZTRY(args.required_text("event"));
-        const auto payload = ZTRY(args.optional_json("payload")).value_or(Json());
-        if (!call.app) return make_error("the application is gone");
-        return done(call.app->emit(event, payload));
+    void run(const EventCommand& entry, InvokeCall& call, const Scopes&) {
+        answer(call, entry.body(call, ArgReader(entry.name, call.payload)));
     }
 };
 
 // ---- app ---------------------------------------------------------------------------------
 
-class AppService final : public Service {
+struct AppFacts {
+    std::string version, name, identifier, shell_version;
+};
+
+struct AppCommand {
+    std::string_view name;
+    std::string AppFacts::*fact;
+};
+
+constexpr AppCommand kAppCommands[] = {
+    {"version", &AppFacts::version},
+    {"name", &AppFacts::name},
+    {"identifier", &AppFacts::identifier},
+    {"shell_version", &AppFacts::shell_version},
+};
+
+class AppService final : public TableService<AppService> {
 public:
-    explicit AppService(const config::AppContext& context)
-        : version_(context.package.version.text),
-          name_(context.config.product_name),
-          identifier_(context.config.identifier) {}
+    explicit AppService(const AppContext& context)
+        : facts_{context.package.version.text, context.config.product_name,
+                 context.config.identifier, kShellVersion} {}
 
     std::string_view name() const override { return "app"; }
 
-    bool handle(std::string_view command, InvokeCall& call,
-                const std::vector<const config::GrantScope*>&) override {
-        const std::string* text = nullptr;
-        const std::string shell_version = kShellVersion;
-        if (command == "version") text = &version_;
-        if (command == "name") text = &name_;
-        if (command == "identifier") text = &identifier_;
-        if (command == "shell_version") text = &shell_version;
-        if (text == nullptr) return false;
-        answer(call, ordered_json(*text));
-        return true;
+    static std::span<const AppCommand> commands() { return kAppCommands; }
+
+    void run(const AppCommand& entry, InvokeCall& call, const Scopes&) {
+        answer(call, ordered_json(facts_.*entry.fact));
     }
 
 private:
-    std::string version_, name_, identifier_;
+    AppFacts facts_;
 };
 
 const char* event_name(WindowEventKind kind, bool focused) {
@@ -343,8 +338,7 @@ const char* event_name(WindowEventKind kind, bool focused) {
 
 }  // namespace
 
-void register_core_services(ServiceRegistry& registry, const AppHandle&,
-                            const config::AppContext& context) {
+void register_core_services(ServiceRegistry& registry, const AppContext& context) {
     // The services reach the application through each call's own handle, so they keep none.
     registry.add(std::make_unique<WindowService>());
     registry.add(std::make_unique<EventService>());

@@ -4,16 +4,15 @@
 // "plugin:app|…". They act only through shell::Window and shell::App, so every backend shares
 // them.
 
-#include "config/app_context.h"
-#include "shell/bridge.h"
+#include "shell/app_context.h"
+#include "shell/service.h"
 
 namespace zemlo::shell {
 
 // The version of the shell itself, reported by "plugin:app|shell_version".
 inline constexpr const char* kShellVersion = ZEMLO_VERSION;
 
-void register_core_services(ServiceRegistry& registry, const AppHandle& app,
-                            const config::AppContext& context);
+void register_core_services(ServiceRegistry& registry, const AppContext& context);
 
 // Sends the window's events to the page as shell events (sizes and positions in physical pixels):
 //   "window:focus", "window:blur"          payload null

@@ -15,6 +15,7 @@
 
 #include "core/result.h"
 #include "core/unique_function.h"
+#include "shell/icon.h"
 
 namespace zemlo::shell {
 
@@ -63,8 +64,15 @@ struct WindowEvent {
 
 enum class ResizeDirection { East, North, NorthEast, NorthWest, South, SouthEast, SouthWest, West };
 
-// The platform's own window handle (an X11 window id here).
-using NativeHandle = std::uintptr_t;
+// Why a window could not be put into the ordinary stacking band.
+enum class RestackFailure {
+    NoHandle,  // the window has no handle of the platform's window system
+    Refused,   // the window system refused the request
+};
+struct RestackError {
+    RestackFailure kind = RestackFailure::Refused;
+    std::string text;
+};
 
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
 
@@ -101,7 +109,10 @@ public:
     virtual Result<PhysicalSize> outer_size() = 0;
     virtual Result<PhysicalPosition> inner_position() = 0;
     virtual Result<PhysicalSize> inner_size() = 0;
-    virtual Result<NativeHandle> native_handle() = 0;
+
+    // Puts the window into the ordinary (not topmost) stacking band without moving or
+    // activating it.
+    virtual Result<void, RestackError> restack_not_topmost() = 0;
 
     // Hands a script to the page; the result of the script is never read.
     virtual Result<void> eval(std::string script) = 0;
@@ -126,12 +137,6 @@ struct TrayIconEvent {
     Kind kind = Kind::Click;
     Button button = Button::Left;
     State state = State::Up;
-};
-
-struct RgbaIcon {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> rgba;  // rows top to bottom
 };
 
 class App;
@@ -169,9 +174,6 @@ public:
     virtual Result<void> request_exit(int code) = 0;
     // Cleans up and ends the process at once.
     [[noreturn]] virtual void exit_now(int code) = 0;
-
-    // Puts a window into the ordinary (not topmost) stacking band without moving or activating it.
-    virtual Result<void> restack_not_topmost(NativeHandle handle) = 0;
 
     virtual Result<void> remove_app_menu() = 0;
     virtual Result<void> hide_app_menu() = 0;

@@ -13,6 +13,11 @@ Result<std::unique_ptr<FakeHttpServer>> FakeHttpServer::start() {
 }
 
 FakeHttpServer::~FakeHttpServer() {
+    {
+        std::lock_guard lock(mu_);
+        stopping_ = true;
+    }
+    arrived_.notify_all();
     if (server_) server_->stop();
 }
 
@@ -41,6 +46,11 @@ void FakeHttpServer::reply_once(std::string path, HttpReply reply) {
 void FakeHttpServer::set_default_reply(HttpReply reply) {
     std::lock_guard lock(mu_);
     default_reply_ = std::move(reply);
+}
+
+void FakeHttpServer::gather(std::string path, size_t count) {
+    std::lock_guard lock(mu_);
+    gatherings_.insert_or_assign(std::move(path), std::make_shared<Gathering>(Gathering{count, 0}));
 }
 
 std::vector<HttpRequest> FakeHttpServer::requests() const {
@@ -72,14 +82,24 @@ void FakeHttpServer::reset() {
     requests_.clear();
     standing_.clear();
     once_.clear();
+    gatherings_.clear();
     default_reply_ = HttpReply::text(404, "not found");
 }
 
 HttpReply FakeHttpServer::handle(const HttpRequest& request) {
-    std::lock_guard lock(mu_);
+    std::unique_lock lock(mu_);
     requests_.push_back(request);
     arrived_.notify_all();
     std::string path = request.path();
+    if (auto it = gatherings_.find(path); it != gatherings_.end()) {
+        const std::shared_ptr<Gathering> gathering = it->second;
+        ++gathering->arrived;
+        arrived_.notify_all();
+        const bool together = arrived_.wait_for(lock, std::chrono::seconds(10), [&] {
+            return stopping_ || gathering->arrived >= gathering->count;
+        });
+        if (!together || stopping_) return HttpReply::text(504, "held alone");
+    }
     if (auto it = once_.find(path); it != once_.end() && !it->second.empty()) {
         HttpReply reply = std::move(it->second.front());
         it->second.pop_front();

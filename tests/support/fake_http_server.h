@@ -35,6 +35,10 @@ public:
     void reply_once(std::string path, HttpReply reply);
     // For paths without a reply; at first a 404 with the text "not found".
     void set_default_reply(HttpReply reply);
+    // Holds each request to `path` until `count` of them have arrived, then all are answered: the
+    // proof that the callers did not wait for each other. A request still waiting after 10 s is
+    // answered 504 "held alone", so a test of callers that queue fails instead of hanging.
+    void gather(std::string path, size_t count);
 
     std::vector<HttpRequest> requests() const;
     std::vector<HttpRequest> requests_to(std::string_view path) const;
@@ -49,12 +53,19 @@ private:
     FakeHttpServer() = default;
     HttpReply handle(const HttpRequest& request);
 
+    struct Gathering {
+        size_t count = 0;
+        size_t arrived = 0;
+    };
+
     mutable std::mutex mu_;
     mutable std::condition_variable arrived_;
     std::vector<HttpRequest> requests_;
     std::map<std::string, HttpReply, std::less<>> standing_;
     std::map<std::string, std::deque<HttpReply>, std::less<>> once_;
     HttpReply default_reply_ = HttpReply::text(404, "not found");
+    std::map<std::string, std::shared_ptr<Gathering>, std::less<>> gatherings_;
+    bool stopping_ = false;
     std::unique_ptr<LoopbackHttpServer> server_;  // last: stopped before the state above goes
 };
 

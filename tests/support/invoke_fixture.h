@@ -1,37 +1,89 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "config/capability.h"
 #include "core/json.h"
 #include "lib.h"
+#include "shell/browsers.h"
 #include "shell/headless/harness.h"
+#include "shell/linux/host.h"
 
 namespace zemlo::test {
 
-// A headless shell with the window `main`, the program's access lists and its dispatcher.
+// Records what would have been started instead of starting it.
+class RecordingLauncher final : public shell::Launcher {
+public:
+    std::vector<std::vector<std::string>> started;
+    std::optional<std::string> failure;
+
+    Result<void> spawn(const std::vector<std::string>& argv) override {
+        if (failure) return make_error(*failure);
+        started.push_back(argv);
+        return ok();
+    }
+};
+
+// A system without any installed browser.
+class NoBrowsers final : public shell::BrowserProbe {
+public:
+    std::optional<shell::RegistryValue> read_default_value(shell::RegistryRoot,
+                                                           const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> env(const char*) override { return std::nullopt; }
+    shell::PathKind path_kind(const std::string&) override { return shell::PathKind::Missing; }
+};
+
+// A headless shell with the window `main` and the program's own wiring: its plug-ins, access
+// lists and dispatcher, composed by the host as the program composes them. What would reach the
+// system is put in `deps` (a recording launcher, no browsers, no configuration folder, no
+// restart); a test changes `deps` and calls rewire() before its first call.
 class InvokeFixture : public ::testing::Test {
 protected:
+    InvokeFixture() {
+        deps.launcher = launcher;
+        deps.browsers = &no_browsers;
+        deps.config_folder = "";
+        deps.restart = shell::RestartFn();
+    }
+
     std::shared_ptr<shell::headless::HeadlessApp> app = shell::headless::HeadlessApp::create();
-    config::AccessAuthority acl = config::build_access_authority();
-    shell::ServiceRegistry services;
+    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    NoBrowsers no_browsers;
+    shell::HostDeps deps;
+
+    // The host over `deps`, composed at its first use.
+    shell::ShellHost& host() {
+        if (!host_) {
+            host_ = std::make_unique<shell::ShellHost>(program_spec({"zemlo"}));
+            host_->compose(app, {}, deps);
+        }
+        return *host_;
+    }
+    // The next call composes the services again, over the `deps` of then.
+    void rewire() { host_.reset(); }
 
     shell::headless::InvokeOutcome invoke(const std::string& command,
                                           const std::string& args_json = "{}") {
         auto args = json::parse_strict(args_json);
         EXPECT_TRUE(args.ok()) << args_json;
         return shell::headless::invoke_and_wait(
-            app, acl, services, &invoke_handler, command,
+            app, host(), command,
             InvokePayload(args.ok() ? args.take() : nlohmann::json::object()));
     }
 
     shell::headless::InvokeOutcome invoke_bytes(const std::string& command) {
-        return shell::headless::invoke_and_wait(app, acl, services, &invoke_handler, command,
+        return shell::headless::invoke_and_wait(app, host(), command,
                                                 InvokePayload(std::vector<std::uint8_t>{1, 2, 3}));
     }
+
+private:
+    std::unique_ptr<shell::ShellHost> host_;
 };
 
 }  // namespace zemlo::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/minisign.h"
+#include "update/minisign.h"
 
 namespace zemlo::test {
 

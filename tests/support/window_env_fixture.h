@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/float_guard.h"
 #include "commands/window_env.h"
 #include "core/clock.h"
-#include "lib.h"
 #include "shell/headless/headless.h"
 
 namespace zemlo::test {

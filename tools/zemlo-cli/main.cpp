@@ -1,5 +1,6 @@
-// zemlo-cli invoke NAME 'JSON': runs one command through the program's dispatcher on the headless
-// shell, as the page would call it, and prints the answer.
+// zemlo-cli invoke NAME 'JSON': runs one call through the program's own shell wiring (the access
+// gate, the shell services and the command dispatcher) on the headless shell, as the page would
+// make it, and prints the answer.
 
 #include <csignal>
 #include <cstdio>
@@ -7,11 +8,9 @@
 #include <string>
 
 #include "auth/session_validity.h"
-#include "config/app_context.h"
 #include "core/dotenv.h"
 #include "core/json.h"
 #include "lib.h"
-#include "shell/assets.h"
 #include "shell/headless/harness.h"
 
 namespace {
@@ -35,17 +34,15 @@ int main(int argc, char** argv) {
                      args.error().c_str());
         return 2;
     }
-    auto ctx = zemlo::config::build_app_context(zemlo::embedded_assets());
-    if (!ctx) {
-        std::fprintf(stderr, "zemlo-cli: %s\n", ctx.error().c_str());
-        return 2;
-    }
     // Commands check page user ids against the stored session, as in the program.
     zemlo::auth::install_signed_in_uid_source();
+    zemlo::shell::ShellHost host(zemlo::program_spec({argv[0]}));
     auto app = zemlo::shell::headless::HeadlessApp::create();
-    zemlo::shell::ServiceRegistry services;
-    auto outcome = zemlo::shell::headless::invoke_and_wait(app, ctx.value().acl, services,
-                                                           &zemlo::invoke_handler, argv[2],
+    zemlo::shell::HostDeps deps;
+    // Starting this harness again in place would only repeat the same call.
+    deps.restart = zemlo::shell::RestartFn();
+    host.compose(app, {}, std::move(deps));
+    auto outcome = zemlo::shell::headless::invoke_and_wait(app, host, argv[2],
                                                            zemlo::InvokePayload(args.take()));
     std::fwrite(outcome.payload.data(), 1, outcome.payload.size(), stdout);
     std::fputc('\n', stdout);

@@ -84,7 +84,7 @@ struct FakeAuthService::State {
     std::map<std::string, Access> access_tokens;
     std::map<std::string, std::string> refresh_tokens;  // unused refresh token -> sub
     std::int64_t access_lifetime = 3600;
-    std::chrono::milliseconds refresh_delay{0};
+    std::function<void()> refresh_hold;
     int refresh_requests = 0;
     int next_user = 1;
 
@@ -200,6 +200,12 @@ HttpReply sign_up(State& s, const HttpRequest& r) {
 }
 
 HttpReply refresh(State& s, const HttpRequest& r) {
+    std::function<void()> hold;
+    {
+        std::lock_guard lock(s.mu);
+        hold = s.refresh_hold;
+    }
+    if (hold) hold();
     auto body = json_body(r);
     std::lock_guard lock(s.mu);
     ++s.refresh_requests;
@@ -214,7 +220,6 @@ HttpReply refresh(State& s, const HttpRequest& r) {
         s.refresh_tokens.erase(it);
         reply = json_reply(200, s.issue(sub));
     }
-    reply.delay = s.refresh_delay;
     return reply;
 }
 
@@ -269,9 +274,9 @@ void FakeAuthService::set_access_lifetime(std::int64_t seconds) {
     state_->access_lifetime = seconds;
 }
 
-void FakeAuthService::set_refresh_delay(std::chrono::milliseconds delay) {
+void FakeAuthService::set_refresh_hold(std::function<void()> hold) {
     std::lock_guard lock(state_->mu);
-    state_->refresh_delay = delay;
+    state_->refresh_hold = std::move(hold);
 }
 
 FakeAuthService::Tokens FakeAuthService::sign_in_directly(const std::string& email) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +38,9 @@ public:
     int refresh_requests() const;
     // Lifetime of issued access tokens (expires_in); 3600 s at first.
     void set_access_lifetime(std::int64_t seconds);
-    // Delay before the token endpoint answers, so that tests can overlap two refreshes.
-    void set_refresh_delay(std::chrono::milliseconds delay);
+    // Runs on the request's thread before the token endpoint looks at a refresh, so that a test
+    // can hold one refresh while another caller catches up; none: refreshes go on at once.
+    void set_refresh_hold(std::function<void()> hold);
     // Registers `email` when new and issues it tokens, as a sign-in would.
     Tokens sign_in_directly(const std::string& email);
 

@@ -1,5 +1,7 @@
 #include "shell/gtk/clipboard.h"
 
+#include <span>
+
 #include <gtk/gtk.h>
 
 #include "core/json.h"
@@ -21,21 +23,23 @@ void on_text(GtkClipboard*, const gchar* text, gpointer data) {
     }
 }
 
-class ClipboardService final : public Service {
+class ClipboardService final : public TableService<ClipboardService> {
 public:
     std::string_view name() const override { return "clipboard-manager"; }
 
-    bool handle(std::string_view command, InvokeCall& call,
-                const std::vector<const config::GrantScope*>&) override {
-        if (command == "read_text") {
-            read_text(call);
-        } else if (command == "write_text") {
-            write_text(call);
-        } else {
-            return false;
-        }
-        return true;
+    // Each answers from the loop thread, once GTK has done the work.
+    struct Command {
+        std::string_view name;
+        void (*body)(const InvokeCall& call);
+    };
+    static std::span<const Command> commands() {
+        static constexpr Command kClipboardCommands[] = {
+            {"read_text", &ClipboardService::read_text},
+            {"write_text", &ClipboardService::write_text},
+        };
+        return kClipboardCommands;
     }
+    void run(const Command& command, InvokeCall& call, const Scopes&) { command.body(call); }
 
 private:
     static void on_loop(const InvokeCall& call, MainTask task) {

@@ -1,6 +1,7 @@
 #include "shell/gtk/global_shortcut.h"
 
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,41 +54,47 @@ Error registration_failed(const std::string& shortcut, std::string_view why) {
     return make_error(fmt::format("{} 快捷键注册失败: {}", shortcut, why));
 }
 
-class GlobalShortcutService final : public Service {
+class GlobalShortcutService final : public TableService<GlobalShortcutService> {
 public:
     std::string_view name() const override { return "global-shortcut"; }
 
-    bool handle(std::string_view command, InvokeCall& call,
-                const std::vector<const config::GrantScope*>&) override {
-        Body body = nullptr;
-        if (command == "is_registered") body = &GlobalShortcutService::is_registered;
-        if (command == "register") body = &GlobalShortcutService::take;
-        if (command == "unregister") body = &GlobalShortcutService::let_go;
-        if (body == nullptr) return false;
-        if (!call.app) {
-            call.resolver.reject("the application is gone");
-            return true;
-        }
-        // The grabs live on the loop thread; the page's calls already arrive there.
-        auto queued = call.app->run_on_main([this, body, command = std::string(command),
-                                             payload = call.payload, resolver = call.resolver,
-                                             app = std::weak_ptr<App>(call.app)] {
-            auto answer = (this->*body)(command, payload, app);
-            if (answer.ok()) {
-                resolver.resolve_json(answer.take());
-            } else {
-                resolver.reject(answer.error());
-            }
-        });
-        if (!queued.ok()) call.resolver.reject(queued.error());
-        return true;
+private:
+    friend TableService;
+    // Each gives the compact JSON answer.
+    struct Command {
+        std::string_view name;
+        Result<std::string> (GlobalShortcutService::*body)(const std::string& command,
+                                                           const InvokePayload& payload,
+                                                           const std::weak_ptr<App>& app);
+    };
+    static std::span<const Command> commands() {
+        using S = GlobalShortcutService;
+        static constexpr Command kShortcutCommands[] = {
+            {"is_registered", &S::is_registered},
+            {"register", &S::take},
+            {"unregister", &S::let_go},
+        };
+        return kShortcutCommands;
     }
 
-private:
-    // Each gives the compact JSON answer.
-    using Body = Result<std::string> (GlobalShortcutService::*)(const std::string& command,
-                                                                const InvokePayload& payload,
-                                                                const std::weak_ptr<App>& app);
+    void run(const Command& command, InvokeCall& call, const Scopes&) {
+        if (!call.app) {
+            call.resolver.reject("the application is gone");
+            return;
+        }
+        // The grabs live on the loop thread; the page's calls already arrive there.
+        auto queued = call.app->run_on_main(
+            [this, body = command.body, name = std::string(command.name), payload = call.payload,
+             resolver = call.resolver, app = std::weak_ptr<App>(call.app)] {
+                auto answer = (this->*body)(name, payload, app);
+                if (answer.ok()) {
+                    resolver.resolve_json(answer.take());
+                } else {
+                    resolver.reject(answer.error());
+                }
+            });
+        if (!queued.ok()) call.resolver.reject(queued.error());
+    }
 
     Result<std::string> is_registered(const std::string& command, const InvokePayload& payload,
                                       const std::weak_ptr<App>&) {

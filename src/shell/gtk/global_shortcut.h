@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shell/bridge.h"
+#include "shell/service.h"
 
 namespace zemlo::shell::gtk {
 

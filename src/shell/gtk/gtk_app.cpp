@@ -11,37 +11,25 @@
 #include "shell/gtk/bridge_script.h"
 #include "shell/gtk/clipboard.h"
 #include "shell/gtk/global_shortcut.h"
-#include "shell/gtk/plugins.h"
 #include "shell/gtk/web_context.h"
 #include "shell/main_thread.h"
-#include "shell/opener.h"
 #include "shell/page_ipc.h"
-#include "shell/services.h"
 
 namespace zemlo::shell::gtk {
 
-GtkApp::GtkApp(ShellSpec spec) : spec_(std::move(spec)), queue_(MainQueue::create()) {
-    automation_ =
-        std::find(spec_.argv.begin(), spec_.argv.end(), "--automation") != spec_.argv.end();
+GtkApp::GtkApp(std::shared_ptr<ShellHost> host)
+    : host_(std::move(host)), queue_(MainQueue::create()) {
+    const auto& argv = host_->spec().argv;
+    automation_ = std::find(argv.begin(), argv.end(), "--automation") != argv.end();
     devtools_ = automation_ || env::trimmed("ZEMLO_DEVTOOLS") == std::optional<std::string>("1");
 }
 
-Result<std::shared_ptr<GtkApp>> GtkApp::create(ShellSpec spec) {
-    std::shared_ptr<GtkApp> app(new GtkApp(std::move(spec)));
-    const config::AppContext& context = app->spec_.context;
-    register_core_services(app->services_, app, context);
-    for (const auto& plugin : app->spec_.plugins) {
-        if (plugin.kind == PluginKind::Clipboard) app->services_.add(make_clipboard_service());
-        if (plugin.kind == PluginKind::GlobalShortcut)
-            app->services_.add(make_global_shortcut_service());
-    }
-    register_plugin_services(app->services_, app, app->spec_);
-    for (const auto& plugin : app->spec_.plugins)
-        if (plugin.kind == PluginKind::Opener && plugin.open_links_in_page)
-            app->routing_.page_scripts.emplace_back(OPENER_LINK_SCRIPT);
-    app->routing_.acl = &context.acl;
-    app->routing_.services = &app->services_;
-    app->routing_.handler = app->spec_.invoke_handler;
+Result<std::shared_ptr<GtkApp>> GtkApp::create(std::shared_ptr<ShellHost> host) {
+    std::shared_ptr<GtkApp> app(new GtkApp(std::move(host)));
+    const AppContext& context = app->host_->context();
+    app->host_->compose(app,
+                        BackendServices{&make_clipboard_service, &make_global_shortcut_service});
+    app->routing_.host = app->host_.get();
     app->routing_.bridge_key = ZTRY(new_bridge_key());
 
     WebContextOptions options;
@@ -62,20 +50,16 @@ Result<std::shared_ptr<GtkApp>> GtkApp::create(ShellSpec spec) {
 }
 
 Result<void> GtkApp::start() {
-    for (const auto& config : spec_.context.config.windows) {
+    for (const auto& config : host_->context().config.windows) {
         auto created = create_window(config);
         if (!created.ok())
             return make_error(fmt::format("window `{}`: {}", config.label, created.error()));
     }
-    if (auto main = get_window("main")) {
-        if (auto forwarded = forward_window_events(shared_from_this(), *main); !forwarded.ok())
-            logf("[shell] window events will not reach the page: {}", forwarded.error());
-    }
-    if (spec_.setup) spec_.setup(shared_from_this());
+    host_->start(shared_from_this());
     return ok();
 }
 
-Result<void> GtkApp::create_window(const config::WindowConfig& config) {
+Result<void> GtkApp::create_window(const WindowConfig& config) {
     GtkShellWindow::Setup setup;
     setup.config = &config;
     setup.context = context_;
@@ -84,7 +68,7 @@ Result<void> GtkApp::create_window(const config::WindowConfig& config) {
     setup.app = weak_from_this();
     setup.devtools = devtools_;
     setup.automation = automation_;
-    setup.icon = spec_.context.default_window_icon;
+    setup.icon = host_->context().default_window_icon;
     std::weak_ptr<GtkApp> weak = shared_from_this();
     setup.on_destroyed = [weak](const std::string& label) {
         if (auto self = weak.lock()) self->window_destroyed(label);
@@ -154,13 +138,6 @@ void GtkApp::exit_now(int code) {
     std::exit(code);
 }
 
-Result<void> GtkApp::restack_not_topmost(NativeHandle handle) {
-    return queue_->run_or_post([self = shared_from_this(), handle] {
-        for (const auto& window : self->windows())
-            if (window->xid() == handle) window->leave_stacking_bands();
-    });
-}
-
 // There is no application menu on this platform.
 Result<void> GtkApp::remove_app_menu() {
     return ok();
@@ -200,7 +177,7 @@ Result<void> GtkApp::build_tray(TraySpec spec) {
 }
 
 std::optional<RgbaIcon> GtkApp::default_window_icon() const {
-    return spec_.context.default_window_icon;
+    return host_->context().default_window_icon;
 }
 
 }  // namespace zemlo::shell::gtk

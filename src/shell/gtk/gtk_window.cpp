@@ -128,7 +128,7 @@ Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(Setup setup) {
 }
 
 Result<void> GtkShellWindow::build(Setup& setup) {
-    const config::WindowConfig& config = *setup.config;
+    const WindowConfig& config = *setup.config;
     on_destroyed_ = std::move(setup.on_destroyed);
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -175,7 +175,7 @@ Result<void> GtkShellWindow::build(Setup& setup) {
     page.devtools = setup.devtools;
     page.automation = setup.automation;
     page.background = config.background_color.value_or(
-        config.transparent ? config::Rgba8{0, 0, 0, 0} : config::Rgba8{255, 255, 255, 255});
+        config.transparent ? Rgba8{0, 0, 0, 0} : Rgba8{255, 255, 255, 255});
     PageHooks hooks;
     hooks.routing = setup.routing;
     hooks.app = setup.app;
@@ -388,10 +388,19 @@ Result<void> GtkShellWindow::on_event(WindowEventHandler handler) {
     return ok();
 }
 
-void GtkShellWindow::leave_stacking_bands() {
-    if (window_ == nullptr) return;
-    gtk_window_set_keep_above(window_, FALSE);
-    gtk_window_set_keep_below(window_, FALSE);
+// Out of both the above and the below band. Asked from another thread, it waits for the loop,
+// so a window without a handle is reported to that thread too.
+Result<void, RestackError> GtkShellWindow::restack_not_topmost() {
+    auto restacked = query<bool>([this]() -> Result<bool> {
+        if (!has_x11_window()) return false;
+        gtk_window_set_keep_above(window_, FALSE);
+        gtk_window_set_keep_below(window_, FALSE);
+        return true;
+    });
+    if (!restacked.ok()) return RestackError{RestackFailure::NoHandle, restacked.error()};
+    if (!restacked.value())
+        return RestackError{RestackFailure::NoHandle, "the window has no X11 handle"};
+    return {};
 }
 
 // ---- queries ------------------------------------------------------------------------------
@@ -481,19 +490,10 @@ Result<PhysicalSize> GtkShellWindow::inner_size() {
     });
 }
 
-Result<NativeHandle> GtkShellWindow::native_handle() {
-    return query<NativeHandle>([this]() -> Result<NativeHandle> {
-        auto id = xid();
-        if (!id) return make_error("the window has no X11 handle");
-        return *id;
-    });
-}
-
-std::optional<NativeHandle> GtkShellWindow::xid() const {
-    if (window_ == nullptr) return std::nullopt;
+bool GtkShellWindow::has_x11_window() const {
+    if (window_ == nullptr) return false;
     GdkWindow* w = gdk_window();
-    if (w == nullptr || !GDK_IS_X11_WINDOW(w)) return std::nullopt;
-    return static_cast<NativeHandle>(GDK_WINDOW_XID(w));
+    return w != nullptr && GDK_IS_X11_WINDOW(w);
 }
 
 // ---- events -------------------------------------------------------------------------------

@@ -10,8 +10,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "config/app_context.h"
 #include "core/oneshot.h"
+#include "shell/app_context.h"
 #include "shell/gtk/main_queue.h"
 #include "shell/gtk/page_view.h"
 #include "shell/shell.h"
@@ -23,7 +23,7 @@ namespace zemlo::shell::gtk {
 class GtkShellWindow final : public Window, public std::enable_shared_from_this<GtkShellWindow> {
 public:
     struct Setup {
-        const config::WindowConfig* config = nullptr;
+        const WindowConfig* config = nullptr;
         WebKitWebContext* context = nullptr;
         std::shared_ptr<MainQueue> queue;
         const PageRouting* routing = nullptr;
@@ -67,15 +67,12 @@ public:
     Result<PhysicalSize> outer_size() override;
     Result<PhysicalPosition> inner_position() override;
     Result<PhysicalSize> inner_size() override;
-    Result<NativeHandle> native_handle() override;
+    Result<void, RestackError> restack_not_topmost() override;
     Result<void> eval(std::string script) override;
     Result<void> on_event(WindowEventHandler handler) override;
 
     // Loop thread only.
     WebKitWebView* webview() const { return view_; }
-    std::optional<NativeHandle> xid() const;
-    // Out of both the above and the below band, without moving or activating the window.
-    void leave_stacking_bands();
 
 private:
     struct Press {
@@ -101,6 +98,7 @@ private:
     void apply_size_hints();
     int scale() const;
     GdkWindow* gdk_window() const;
+    bool has_x11_window() const;
     void report_geometry();
 
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);

@@ -85,7 +85,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     if (!app) return;
 
     const char* uri = webkit_web_view_get_uri(state->view);
-    config::RequestOrigin origin;
+    RequestOrigin origin;
     origin.local = uri != nullptr && std::string_view(uri).starts_with(kPageOrigin);
     if (!origin.local) origin.url = uri != nullptr ? uri : "";
 
@@ -98,8 +98,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
         Resolver([eval = state->hooks.eval, id = message.id](bool ok, std::string payload) {
             eval(page_ipc::resolve_script(id, ok, payload));
         });
-    route_invoke(*routing.acl, *routing.services, routing.handler, std::move(call), origin,
-                 state->label);
+    routing.host->route(std::move(call), origin, state->label);
 }
 
 }  // namespace
@@ -119,7 +118,8 @@ GtkWidget* create_page_view(WebKitWebContext* context, const PageViewOptions& op
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
-    for (const auto& extra : hooks.routing->page_scripts) {
+    // After the bridge, in the top frame too (the opener's link handling).
+    for (const auto& extra : hooks.routing->host->page_scripts()) {
         WebKitUserScript* s =
             webkit_user_script_new(extra.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -7,26 +7,22 @@
 
 #include <webkit2/webkit2.h>
 
-#include "config/app_context.h"
-#include "shell/bridge.h"
+#include "shell/app_context.h"
+#include "shell/linux/host.h"
 
 namespace zemlo::shell::gtk {
 
 // What every page needs to carry its invocations; owned by the application, outlives the pages.
 struct PageRouting {
-    const config::AccessAuthority* acl = nullptr;
-    const ServiceRegistry* services = nullptr;
-    InvokeHandler handler = nullptr;
+    const ShellHost* host = nullptr;
     std::string bridge_key;
-    // Injected at document start in the top frame, after the bridge (the opener's link handling).
-    std::vector<std::string> page_scripts;
 };
 
 struct PageViewOptions {
     std::string label;  // of the window and its webview
     bool devtools = false;
     bool automation = false;
-    config::Rgba8 background;
+    Rgba8 background;
 };
 
 struct PageHooks {

@@ -8,7 +8,7 @@
 #include "shell/gtk/compat.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/plugins.h"
+#include "shell/linux/host.h"
 
 namespace zemlo::shell::gtk {
 namespace {
@@ -21,10 +21,11 @@ namespace {
 }  // namespace
 
 int run_app(ShellSpec spec) {
+    auto host = std::make_shared<ShellHost>(std::move(spec));
     // The guard acts before any window, service or loop of this copy exists.
     auto ready = std::make_shared<std::weak_ptr<GtkApp>>();
     auto ready_mu = std::make_shared<std::mutex>();
-    const bool handed_over = hand_over_to_running_copy(spec, [ready, ready_mu]() -> AppHandle {
+    const bool handed_over = host->hand_over_to_running_copy([ready, ready_mu]() -> AppHandle {
         std::lock_guard lk(*ready_mu);
         return ready->lock();
     });
@@ -32,7 +33,7 @@ int run_app(ShellSpec spec) {
 
     compat::force_x11_backend();
     if (!gtk_init_check(nullptr, nullptr)) fail("failed to run app", "cannot open the display");
-    auto created = GtkApp::create(std::move(spec));
+    auto created = GtkApp::create(host);
     if (!created.ok()) fail("failed to run app", created.error());
     std::shared_ptr<GtkApp> app = created.take();
     {

@@ -10,7 +10,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "core/log.h"
-#include "shell/single_instance.h"
+#include "shell/linux/single_instance.h"
 
 // How the tray behaves here, compared with the notification area the program was designed for:
 // the icon is a StatusNotifierItem, and its host (the panel) decides what a click does. Hosts open

@@ -9,7 +9,7 @@
 
 #include "core/env.h"
 #include "core/log.h"
-#include "shell/page_protocol.h"
+#include "page/page_protocol.h"
 
 namespace zemlo::shell::gtk {
 namespace {

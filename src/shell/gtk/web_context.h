@@ -6,7 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include "core/result.h"
-#include "shell/assets.h"
+#include "page/assets.h"
 
 namespace zemlo::shell::gtk {
 

@@ -5,10 +5,9 @@
 
 namespace zemlo::shell::headless {
 
-InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app,
-                              const config::AccessAuthority& acl, const ServiceRegistry& services,
-                              InvokeHandler handler, std::string command, InvokePayload payload,
-                              const config::RequestOrigin& origin, std::string window_label) {
+InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app, const ShellHost& host,
+                              std::string command, InvokePayload payload,
+                              const RequestOrigin& origin, std::string window_label) {
     struct Slot {
         std::mutex mu;
         bool done = false;
@@ -29,7 +28,7 @@ InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app,
             }
             if (auto a = weak.lock()) a->wake();
         });
-    route_invoke(acl, services, handler, std::move(call), origin, window_label);
+    host.route(std::move(call), origin, window_label);
     app->run_until([&] {
         std::lock_guard lk(slot->mu);
         return slot->done;

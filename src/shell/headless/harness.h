@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/bridge.h"
 #include "shell/headless/headless.h"
+#include "shell/linux/host.h"
 
 namespace zemlo::shell::headless {
 
@@ -13,11 +13,11 @@ struct InvokeOutcome {
     std::string payload;  // compact JSON text, or the error text
 };
 
-// Invokes one command as the page would and runs the event loop until it is answered.
-InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app,
-                              const config::AccessAuthority& acl, const ServiceRegistry& services,
-                              InvokeHandler handler, std::string command, InvokePayload payload,
-                              const config::RequestOrigin& origin = {true, ""},
+// Invokes one command as the page would, through the host, and runs the event loop until it is
+// answered.
+InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app, const ShellHost& host,
+                              std::string command, InvokePayload payload,
+                              const RequestOrigin& origin = {true, ""},
                               std::string window_label = "main");
 
 }  // namespace zemlo::shell::headless

@@ -139,9 +139,14 @@ Result<PhysicalSize> HeadlessWindow::inner_size() {
     if (auto e = app_->faults().check("inner_size")) return make_error(*e);
     return outer_size();
 }
-Result<NativeHandle> HeadlessWindow::native_handle() {
-    return query<NativeHandle>("native_handle",
-                               [](const WindowState&) { return NativeHandle{0x1001}; });
+// Fails as the handle query ("native_handle") or as the request itself ("restack_not_topmost").
+Result<void, RestackError> HeadlessWindow::restack_not_topmost() {
+    app_->record(label_ + ".restack_not_topmost");
+    if (auto e = app_->faults().check("native_handle"))
+        return RestackError{RestackFailure::NoHandle, *e};
+    if (auto e = app_->faults().check("restack_not_topmost"))
+        return RestackError{RestackFailure::Refused, *e};
+    return {};
 }
 
 Result<void> HeadlessWindow::eval(std::string script) {
@@ -259,12 +264,6 @@ Result<void> HeadlessApp::request_exit(int code) {
 
 void HeadlessApp::exit_now(int code) {
     std::exit(code);
-}
-
-Result<void> HeadlessApp::restack_not_topmost(NativeHandle) {
-    record("app.restack_not_topmost");
-    if (auto e = faults_.check("restack_not_topmost")) return make_error(*e);
-    return ok();
 }
 
 Result<void> HeadlessApp::remove_app_menu() {

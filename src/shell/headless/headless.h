@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "shell/bridge.h"
 #include "shell/shell.h"
 
 namespace zemlo::shell::headless {
@@ -75,7 +74,7 @@ public:
     Result<PhysicalSize> outer_size() override;
     Result<PhysicalPosition> inner_position() override;
     Result<PhysicalSize> inner_size() override;
-    Result<NativeHandle> native_handle() override;
+    Result<void, RestackError> restack_not_topmost() override;
     Result<void> eval(std::string script) override;
     Result<void> on_event(WindowEventHandler handler) override;
 
@@ -112,7 +111,6 @@ public:
     Result<void> emit(std::string_view event, const nlohmann::json& payload) override;
     Result<void> request_exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
-    Result<void> restack_not_topmost(NativeHandle handle) override;
     Result<void> remove_app_menu() override;
     Result<void> hide_app_menu() override;
     Result<MenuItem> create_menu_item(std::string id, std::string label, bool enabled) override;

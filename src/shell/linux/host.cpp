@@ -1,0 +1,141 @@
+#include "shell/linux/host.h"
+
+#include <fmt/format.h>
+
+#include "core/log.h"
+#include "shell/app_menu.h"
+#include "shell/linux/autostart.h"
+#include "shell/linux/browser_probe.h"
+#include "shell/linux/single_instance.h"
+#include "shell/services.h"
+
+namespace zemlo::shell {
+namespace {
+
+const PluginSpec* find_plugin(const ShellSpec& spec, PluginKind kind) {
+    for (const auto& p : spec.plugins)
+        if (p.kind == kind) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+ShellHost::ShellHost(ShellSpec spec) : spec_(std::move(spec)) {
+    if (const auto* opener = find_plugin(spec_, PluginKind::Opener);
+        opener && opener->open_links_in_page)
+        page_scripts_.emplace_back(OPENER_LINK_SCRIPT);
+}
+
+ShellHost::~ShellHost() = default;
+
+bool ShellHost::hand_over_to_running_copy(std::function<AppHandle()> app_when_ready) {
+    const PluginSpec* guard_spec = find_plugin(spec_, PluginKind::SingleInstance);
+    if (guard_spec == nullptr) return false;
+    auto on_second = guard_spec->on_second_instance;
+    auto acquired = SingleInstance::acquire(
+        spec_.context.config.identifier, this_process_hand_over(spec_.argv),
+        [on_second, app_when_ready = std::move(app_when_ready)](HandOver h) {
+            AppHandle app = app_when_ready ? app_when_ready() : nullptr;
+            if (!app || !on_second) return;
+            (void)app->run_on_main(
+                MainTask([app, on_second, h = std::move(h)] { on_second(app, h.args, h.cwd); }));
+        });
+    if (!acquired) {
+        logf("[single-instance] {}", acquired.error());
+        return false;
+    }
+    auto value = acquired.take();
+    if (value.role == InstanceRole::HandedOver) return true;
+    std::lock_guard lk(guard_mu_);
+    guard_ = std::move(value.guard);
+    return false;
+}
+
+void ShellHost::release_single_instance() {
+    std::lock_guard lk(guard_mu_);
+    if (guard_) guard_->release();
+}
+
+void ShellHost::compose(const AppHandle& app, BackendServices backend, HostDeps deps) {
+    if (!deps.launcher) deps.launcher = make_process_launcher();
+    BrowserProbe& browsers = deps.browsers ? *deps.browsers : system_browser_probe();
+    if (deps.executable.empty()) deps.executable = running_executable();
+    if (!deps.restart)
+        deps.restart = make_exec_restart(running_executable(), spec_.argv,
+                                         [this] { release_single_instance(); });
+    if (!deps.config_folder) {
+        auto folder = default_config_folder();
+        if (!folder.ok()) logf("[autostart] unavailable: {}", folder.error());
+        deps.config_folder = folder.ok() ? folder.take() : std::string();
+    }
+
+    register_core_services(services_, spec_.context);
+    services_.add(std::make_unique<AppMenuService>());
+    for (const auto& plugin : spec_.plugins) {
+        switch (plugin.kind) {
+            case PluginKind::SingleInstance:  // a guard, not a service
+                break;
+            case PluginKind::Opener:
+                services_.add(std::make_unique<OpenerService>(deps.launcher, browsers));
+                break;
+            case PluginKind::Clipboard:
+                if (backend.clipboard) services_.add(backend.clipboard());
+                break;
+            case PluginKind::Updater:
+                services_.add(std::make_unique<UpdaterService>(
+                    deps.updater ? *deps.updater : updater_config(spec_.context)));
+                break;
+            case PluginKind::Process:
+                services_.add(std::make_unique<ProcessService>(app, *deps.restart));
+                break;
+            case PluginKind::GlobalShortcut:
+                if (backend.global_shortcut) services_.add(backend.global_shortcut());
+                break;
+            case PluginKind::Autostart:
+                services_.add(std::make_unique<AutostartService>(
+                    *deps.config_folder, deps.executable, plugin.autostart_name,
+                    plugin.autostart_args));
+                break;
+        }
+    }
+}
+
+void ShellHost::start(const AppHandle& app) {
+    if (auto main = app->get_window("main")) {
+        if (auto forwarded = forward_window_events(app, *main); !forwarded.ok())
+            logf("[shell] window events will not reach the page: {}", forwarded.error());
+    }
+    if (spec_.setup) spec_.setup(app);
+}
+
+void ShellHost::route(InvokeCall call, const RequestOrigin& origin,
+                      std::string_view webview_label) const {
+    const auto decision = check_command_access(spec_.context.acl, call.command, call.window_label,
+                                               webview_label, origin);
+    if (!decision.allowed) {
+        call.resolver.reject(decision.refusal);
+        return;
+    }
+    const std::string full = call.command;
+    const std::string_view name = full;
+    const Resolver resolver = call.resolver;
+    if (name.starts_with("plugin:")) {
+        const auto bar = name.find('|');
+        const auto service_name =
+            name.substr(7, bar == std::string_view::npos ? std::string_view::npos : bar - 7);
+        const auto command =
+            bar == std::string_view::npos ? std::string_view() : name.substr(bar + 1);
+        Service* service = services_.find(service_name);
+        if (service == nullptr) {
+            resolver.reject(fmt::format("plugin {} not found", service_name));
+            return;
+        }
+        if (!service->handle(command, call, decision.scopes))
+            resolver.reject(fmt::format("Command {} not found", full));
+        return;
+    }
+    if (spec_.invoke_handler == nullptr || !spec_.invoke_handler(call))
+        resolver.reject(fmt::format("Command {} not found", full));
+}
+
+}  // namespace zemlo::shell
