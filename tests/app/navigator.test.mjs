@@ -2,10 +2,10 @@
 // presses lists the cloud's hits, and Enter hands the first hit's address to the system opener.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { freshHome, geometry, screenshot, startFakeCloud, waitFor, webDriverSession, x } from './lib.mjs';
+import { freshHome, geometry, recordingXdgOpen, screenshot, startFakeCloud, waitFor, webDriverSession, x } from './lib.mjs';
 
 const HITS = [
   { id: 'figma', name: 'Figma', url: 'https://www.figma.com/', icon: '', description: '协作式界面设计', category: null },
@@ -19,17 +19,14 @@ await fetch(`${fake.base}/__control/script`, {
   body: JSON.stringify({ path: '/searchWebsites', body: { ok: true, source: 'cloud', items: HITS } }),
 });
 
-// A recording stand-in for the system opener, first on the program's PATH.
 const home = freshHome();
 const bin = join(home.HOME, 'bin');
-const opened = join(home.HOME, 'opened.txt');
 mkdirSync(bin);
-writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >>'${opened}'\n`);
-chmodSync(join(bin, 'xdg-open'), 0o755);
+const opener = recordingXdgOpen(bin);
 
 const session = await webDriverSession({
   ...home,
-  PATH: `${bin}:${process.env.PATH}`,
+  PATH: opener.path,
   CLOUDBASE_FUNCTION_BASE_URL: fake.base,
   CLOUDBASE_HTTP_ACCESS_TOKEN: '',
 });
@@ -89,7 +86,7 @@ test('a typed search lists the fake cloud’s hits; Enter opens the first throug
   }, 30000, 200);
 
   execFileSync('xdotool', ['key', 'Return']);
-  await waitFor('the opener called', () => existsSync(opened), 15000);
+  await waitFor('the opener called', () => opener.opened());
   await new Promise((r) => setTimeout(r, 500)); // a second, wrong call would land by now
-  assert.equal(readFileSync(opened, 'utf8'), 'https://www.figma.com/\n');
+  assert.equal(opener.opened(), 'https://www.figma.com/\n');
 });
