@@ -1,6 +1,6 @@
 // Helpers for driving the real program under Xvfb: processes, X11 queries and WebDriver.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
@@ -39,6 +39,18 @@ export function freshHome() {
     XDG_CONFIG_HOME: join(home, 'config'),
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_RUNTIME_DIR: runtime,
+  };
+}
+
+// A recording stand-in for the desktop's xdg-open in `dir`: each call appends its arguments, one a
+// line. `path` puts it first on the PATH; `opened()` reads what was recorded so far.
+export function recordingXdgOpen(dir) {
+  const log = join(dir, 'opened');
+  writeFileSync(join(dir, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >>"${log}"\n`);
+  chmodSync(join(dir, 'xdg-open'), 0o755);
+  return {
+    path: `${dir}:${process.env.PATH}`,
+    opened: () => (existsSync(log) ? readFileSync(log, 'utf8') : ''),
   };
 }
 

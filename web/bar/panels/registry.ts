@@ -5,7 +5,7 @@ import type { CoachChatPanelProps } from '../../views/coach/CoachChatPanel';
 // Panels load on first open, so the empty bar starts with the least script. Each view
 // replaces its entry here when it lands.
 export const NotebookPanel = lazy(() => import('../../views/notebook/NotebookPanel'));
-export const NavigatorPanel = lazy(() => import('./NavigatorPlaceholder'));
+export const NavigatorPanel = lazy(() => import('../../views/navigator/NavigatorPanel'));
 export const NewspaperPanel = lazy(() => import('../../views/newspaper/NewspaperPanel'));
 export const ToolsPanel = lazy(() => import('../../tools/panel/ToolsPanel'));
 export const CoachPanel: LazyExoticComponent<ComponentType<CoachChatPanelProps>> = lazy(

@@ -21,7 +21,7 @@ const ARROWS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight']);
 const routedKeydowns = new WeakSet<Event>();
 let keydownInRouting: KeyboardEvent | null = null;
 
-/** True when the routing handled this arrow keydown (dispatched it, or dropped it as a repeat). */
+/** True when the routing passed this arrow keydown on as `zemlo-app-key`. */
 export function wasRoutedAsAppKey(event: Event): boolean {
     return routedKeydowns.has(event);
 }
@@ -68,9 +68,8 @@ export function createKeyRouter(now: () => number = () => performance.now()) {
         }
 
         // Arrows keep their default, so the caret still moves inside text fields.
-        if (!ARROWS.has(event.key)) return;
+        if (!ARROWS.has(event.key) || !accept(event.key)) return;
         routedKeydowns.add(event);
-        if (!accept(event.key)) return;
         keydownInRouting = event;
         try {
             window.dispatchEvent(

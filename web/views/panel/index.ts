@@ -6,6 +6,7 @@ export { networkErrorText } from './networkError';
 export { FADE, HIGHLIGHT_RING, ITEM_SPRING, PANEL_SPRING, TAP_FEEDBACK } from './motion';
 export { PanelFrame, type PanelFrameProps } from './PanelFrame';
 export { PanelHeader, type PanelHeaderProps } from './PanelHeader';
+export { SearchField, type SearchFieldProps } from './SearchField';
 export {
     useListNavigation,
     type ListNavigation,

@@ -9,6 +9,8 @@ export interface ListNavigationOptions {
     enabled: boolean;
     count: number;
     onActivate(index: number): void;
+    /** Another list on screen: the highlight starts at the top, even at the same length. */
+    resetKey?: string;
 }
 
 export interface ListNavigation {
@@ -52,12 +54,14 @@ export function useListNavigation({
     enabled,
     count,
     onActivate,
+    resetKey = '',
 }: ListNavigationOptions): ListNavigation {
     const [index, setIndexState] = useState(0);
     const [pressed, setPressed] = useState(false);
-    const [seenCount, setSeenCount] = useState(count);
-    if (seenCount !== count) {
-        setSeenCount(count);
+    // Reset while rendering, so no later effect can undo a press made on the new list.
+    const [seen, setSeen] = useState({ count, resetKey });
+    if (seen.count !== count || seen.resetKey !== resetKey) {
+        setSeen({ count, resetKey });
         setIndexState(0);
     }
 
