@@ -7,6 +7,11 @@ const pairs = [
   ['BM_DispatchSettingsPing', 'BM_Baseline_BareCommandCall', 'dispatcher round trip (settings_ping)'],
   ['BM_ServeLargestAsset', 'BM_Baseline_MemcpyLargestAsset', 'serve largest page file'],
   [
+    'BM_NewsReplyThroughRecords',
+    'BM_Baseline_NewsReplyParseAndDump',
+    'getNews reply of 80 articles read and written through the record tables vs plain parse and dump',
+  ],
+  [
     'BM_CloudChatThroughDispatcher/iterations:1000/manual_time',
     'BM_Baseline_BareCurlPost/iterations:1000/manual_time',
     'chat_with_ai through the dispatcher vs bare libcurl POST (1,000 calls each)',

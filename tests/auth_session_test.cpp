@@ -65,6 +65,14 @@ TEST(StoredSessionRecord, IsWrittenCompactInMemberOrderWithoutLineBreak) {
     EXPECT_EQ(text.value(), kSessionJson);
 }
 
+TEST(StoredSessionRecord, WritingRefusesTheFirstTextThatIsNotUtf8) {
+    StoredSession s = kSession;
+    s.email = "\xFF";
+    EXPECT_EQ(session_to_json(s).error(), "`email` is not valid UTF-8");
+    s.refresh_token = "r\xC3";
+    EXPECT_EQ(session_to_json(s).error(), "`refresh_token` is not valid UTF-8");
+}
+
 TEST(StoredSessionRecord, ReadingAcceptsAndRefusesAsTheRecordSays) {
     struct Case {
         std::string text;

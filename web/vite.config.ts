@@ -17,5 +17,8 @@ export default defineConfig({
         setupFiles: ['./test/setup.ts'],
         include: ['**/*.test.{ts,tsx}'],
         exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
+        // The first test of a file pays for its imports; on a loaded two-core runner that alone
+        // can pass the 5 s default.
+        testTimeout: 30_000,
     },
 });

@@ -1,15 +1,17 @@
 #include "auth/session_store.h"
 
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "auth/credential_store.h"
 #include "auth/private_file.h"
-#include "auth/record_form.h"
 #include "core/env.h"
 #include "core/json.h"
 #include "core/log.h"
-#include "core/record.h"
 #include "core/text.h"
 
 namespace zemlo::auth {
@@ -39,39 +41,18 @@ std::int64_t unix_seconds(const Clock& clock) {
 }
 
 Result<std::string> session_to_json(const StoredSession& s) {
-    const std::pair<const char*, const std::string*> texts[] = {{"access_token", &s.access_token},
-                                                                {"refresh_token", &s.refresh_token},
-                                                                {"uid", &s.uid},
-                                                                {"email", &s.email}};
-    for (const auto& [name, value] : texts) {
-        if (!text::is_valid_utf8(*value))
-            return make_error(fmt::format("`{}` is not valid UTF-8", name));
-    }
-    nlohmann::ordered_json j;
-    j["access_token"] = s.access_token;
-    j["refresh_token"] = s.refresh_token;
-    j["expires_at"] = s.expires_at;
-    j["refresh_expires_at"] = s.refresh_expires_at;
-    j["uid"] = s.uid;
-    j["email"] = s.email;
-    return json::compact(j);
+    std::optional<std::string_view> not_utf8;
+    record::for_each_member(s, [&](std::string_view name, const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+            if (!not_utf8 && !text::is_valid_utf8(value)) not_utf8 = name;
+        }
+    });
+    if (not_utf8) return make_error(fmt::format("`{}` is not valid UTF-8", *not_utf8));
+    return json::compact(record::write(s));
 }
 
 Result<StoredSession> parse_stored_session(std::string_view text) {
-    const auto value = ZTRY(json::parse_strict(text));
-    const auto object = ZTRY(record_object(
-        value,
-        {"access_token", "refresh_token", "expires_at", "refresh_expires_at", "uid", "email"},
-        "StoredSession"));
-    const RecordReader r(object, "StoredSession");
-    StoredSession s;
-    s.access_token = ZTRY(r.required_text("access_token"));
-    s.refresh_token = ZTRY(r.required_text("refresh_token"));
-    s.expires_at = ZTRY(r.required_i64("expires_at"));
-    s.refresh_expires_at = ZTRY(r.i64_or("refresh_expires_at", 0));
-    s.uid = ZTRY(r.required_text("uid"));
-    s.email = ZTRY(r.required_text("email"));
-    return s;
+    return record::parse<StoredSession>(text);
 }
 
 std::optional<std::filesystem::path> session_backup_path() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "auth/auth_records.h"
 #include "core/clock.h"
 #include "core/result.h"
 
@@ -22,6 +23,20 @@ struct StoredSession {
     std::string email;
 
     bool operator==(const StoredSession&) const = default;
+
+    static constexpr auto schema() {
+        using R = StoredSession;
+        return record::Schema{
+            "StoredSession",
+            required("access_token", &R::access_token),
+            required("refresh_token", &R::refresh_token),
+            required("expires_at", &R::expires_at),
+            defaulted("refresh_expires_at", &R::refresh_expires_at),
+            required("uid", &R::uid),
+            required("email", &R::email),
+        }
+            .with(kRecordStyle);
+    }
 };
 
 // The local refresh window set by each save of a new session: 30 days.

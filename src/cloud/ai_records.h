@@ -8,9 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/record_fields.h"
-#include "core/result.h"
 
-// Records of the coach chat and the resource recommendations (see news_records.h for the rules).
+// Records of the coach chat and the resource recommendations.
 namespace zemlo::cloud {
 
 // One turn of the conversation the page sends; members other than role and content are ignored.
@@ -18,9 +17,13 @@ struct ChatMessage {
     std::string role;
     std::string content;
 
-    [[nodiscard]] static Result<ChatMessage> read(const nlohmann::json& value,
-                                                  std::string path = {});
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        return record::Schema{
+            "ChatMessage",
+            required("role", &ChatMessage::role),
+            required("content", &ChatMessage::content),
+        };
+    }
 };
 
 struct ChatWithAiResult {
@@ -35,9 +38,22 @@ struct ChatWithAiResult {
     std::optional<std::vector<std::string>> notes;
     std::optional<std::string> error;
 
-    [[nodiscard]] static Result<ChatWithAiResult> read(const nlohmann::json& value,
-                                                       std::string path = {});
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        using R = ChatWithAiResult;
+        return record::Schema{
+            "ChatWithAiResult",
+            required("ok", &R::ok),
+            optional("reply", &R::reply),
+            optional("insight", &R::insight),
+            optional("question", &R::question),
+            optional("scene", &R::scene),
+            optional("cached", &R::cached),
+            optional("actions", &R::actions),
+            optional("notesSaved", &R::notes_saved),
+            optional("notes", &R::notes),
+            optional("error", &R::error),
+        };
+    }
 };
 
 struct RecommendResourceItem {
@@ -50,9 +66,22 @@ struct RecommendResourceItem {
     double score = 0;
     std::string reason;
 
-    [[nodiscard]] static Result<RecommendResourceItem> read(const nlohmann::json& value,
-                                                            std::string path = {});
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        using R = RecommendResourceItem;
+        return record::Schema{
+            "RecommendResourceItem",
+            required("id", &R::id),
+            optional("name", &R::name),
+            optional("icon", &R::icon),
+            optional("url", &R::url),
+            optional("category", &R::category),
+            optional("description", &R::description),
+            defaulted("score", &R::score),
+            defaulted("reason", &R::reason),
+        }
+            .written_in(
+                {"id", "score", "reason", "name", "url", "icon", "description", "category"});
+    }
 };
 
 struct RecommendResourcesResult {
@@ -64,9 +93,19 @@ struct RecommendResourcesResult {
     std::optional<std::string> profile_deferred_hint;
     std::optional<bool> invalidated;
 
-    [[nodiscard]] static Result<RecommendResourcesResult> read(const nlohmann::json& value,
-                                                               std::string path = {});
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        using R = RecommendResourcesResult;
+        return record::Schema{
+            "RecommendResourcesResult",
+            defaulted("items", &R::items),
+            defaulted("mode", &R::mode),
+            defaulted("cacheHit", &R::cache_hit),
+            optional("profileFingerprint", &R::profile_fingerprint),
+            optional("emptyHint", &R::empty_hint),
+            optional("profileDeferredHint", &R::profile_deferred_hint),
+            optional("invalidated", &R::invalidated),
+        };
+    }
 };
 
 }  // namespace zemlo::cloud

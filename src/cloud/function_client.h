@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/record_schema.h"
 #include "core/result.h"
 #include "net/http.h"
 
@@ -55,15 +56,15 @@ struct SuccessfulReply {
 [[nodiscard]] Result<SuccessfulReply> post_cloud_function(std::string_view name,
                                                           const nlohmann::ordered_json& body);
 
-// `Record` provides `static Result<Record> read(const nlohmann::json&)`.
-template <class Record>
+// `Record` is declared with a schema() or reads itself (core/record_schema.h).
+template <record::Nested Record>
 [[nodiscard]] Result<Record> call_cloud_function(std::string_view name,
                                                  const nlohmann::ordered_json& body) {
     SuccessfulReply reply = ZTRY(post_cloud_function(name, body));
     if (reply.duplicate) return cloud_result_decode_error(name, *reply.duplicate, reply.body_text);
-    auto record = Record::read(reply.value);
-    if (!record.ok()) return cloud_result_decode_error(name, record.error(), reply.body_text);
-    return record.take();
+    auto decoded = record::read<Record>(reply.value);
+    if (!decoded.ok()) return cloud_result_decode_error(name, decoded.error(), reply.body_text);
+    return decoded.take();
 }
 
 }  // namespace zemlo::cloud

@@ -8,11 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/record_fields.h"
-#include "core/result.h"
 
-// Records of the news functions. Every record reads from a cloud reply with
-// `read(value, path)` and writes for the page with `to_json()`: every member present, in a fixed
-// order, an absent optional one as JSON null.
+// Records of the news functions, read from cloud replies and written for the page
+// (record::read, record::write).
 namespace zemlo::cloud {
 
 struct NewsExplanation {
@@ -31,9 +29,26 @@ struct NewsExplanation {
     std::string model;
     std::vector<std::string> reading;
 
-    [[nodiscard]] static Result<NewsExplanation> read(const nlohmann::json& value,
-                                                      std::string path = {});
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        using R = NewsExplanation;
+        return record::Schema{
+            "NewsExplanation",
+            optional("what", &R::what),
+            optional("why", &R::why),
+            optional({"soWhatNext", "so_what_next"}, &R::so_what_next),
+            defaulted({"openQuestions", "open_questions"}, &R::open_questions),
+            defaulted("implications", &R::implications),
+            defaulted("matchedGoals", &R::matched_goals),
+            defaulted("watch", &R::watch),
+            defaulted("irrelevanceNote", &R::irrelevance_note),
+            optional("promptVersion", &R::prompt_version),
+            defaulted("facts", &R::facts),
+            defaulted("background", &R::background),
+            defaulted("details", &R::details),
+            defaulted("model", &R::model),
+            defaulted("reading", &R::reading),
+        };
+    }
 };
 
 struct NewsItem {
@@ -67,8 +82,41 @@ struct NewsItem {
     std::optional<std::vector<std::string>> matched_goal_ids;
     std::optional<std::vector<std::string>> matched_goal_titles;
 
-    [[nodiscard]] static Result<NewsItem> read(const nlohmann::json& value, std::string path = {});
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        using R = NewsItem;
+        return record::Schema{
+            "NewsItem",
+            required("id", &R::id),
+            required("title", &R::title),
+            optional("titleZh", &R::title_zh),
+            optional({"titleEn", "title_en"}, &R::title_en),
+            optional("summary", &R::summary),
+            optional("summaryZh", &R::summary_zh),
+            optional({"summaryEn", "summary_en"}, &R::summary_en),
+            required("url", &R::url),
+            optional("publishedAt", &R::published_at),
+            optional("category", &R::category),
+            optional("sourceName", &R::source_name),
+            optional("region", &R::region),
+            optional("globalWeight", &R::global_weight),
+            optional("content", &R::content),
+            optional({"contentZh", "content_zh"}, &R::content_zh),
+            optional({"contentEn", "content_en"}, &R::content_en),
+            optional({"sourceLang", "source_lang"}, &R::source_lang),
+            optional({"imageUrl", "image_url"}, &R::image_url),
+            defaulted("occupations", &R::occupations),
+            optional("aiExplanation", &R::ai_explanation),
+            optional({"ttsUrl", "tts_url"}, &R::tts_url),
+            optional({"ttsTextHash", "tts_text_hash"}, &R::tts_text_hash),
+            optional({"editionDate", "edition_date"}, &R::edition_date),
+            optional("editions", &R::editions),
+            optional({"isHeadline", "is_headline"}, &R::is_headline),
+            optional("bucket", &R::bucket),
+            optional({"relevanceScore", "relevance_score"}, &R::relevance_score),
+            optional({"matchedGoalIds", "matched_goal_ids"}, &R::matched_goal_ids),
+            optional({"matchedGoalTitles", "matched_goal_titles"}, &R::matched_goal_titles),
+        };
+    }
 };
 
 // Names one article for getNewsDetail and translateArticle; absent members are left out.
@@ -77,7 +125,15 @@ struct NewsArticleRequest {
     std::optional<std::string> edition_date;
     std::optional<std::string> edition;
 
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        using R = NewsArticleRequest;
+        return record::Schema{
+            "NewsArticleRequest",
+            required("id", &R::id),
+            when_present("editionDate", &R::edition_date),
+            when_present("edition", &R::edition),
+        };
+    }
 };
 
 struct GetNewsResult {
@@ -89,17 +145,27 @@ struct GetNewsResult {
     std::optional<bool> related_pending;
     std::optional<std::string> profile_deferred_hint;
 
-    [[nodiscard]] static Result<GetNewsResult> read(const nlohmann::json& value,
-                                                    std::string path = {});
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        using R = GetNewsResult;
+        return record::Schema{
+            "GetNewsResult",
+            required("items", &R::items),
+            optional("related", &R::related),
+            optional("world", &R::world),
+            optional({"relatedMode", "related_mode"}, &R::related_mode),
+            optional({"relatedEmptyHint", "related_empty_hint"}, &R::related_empty_hint),
+            optional({"relatedPending", "related_pending"}, &R::related_pending),
+            optional({"profileDeferredHint", "profile_deferred_hint"}, &R::profile_deferred_hint),
+        };
+    }
 };
 
 struct NewsDetailResult {
     NewsItem item;
 
-    [[nodiscard]] static Result<NewsDetailResult> read(const nlohmann::json& value,
-                                                       std::string path = {});
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        return record::Schema{"NewsDetailResult", required("item", &NewsDetailResult::item)};
+    }
 };
 
 struct GetNewspaperEditionResult {
@@ -108,9 +174,17 @@ struct GetNewspaperEditionResult {
     nlohmann::json edition;  // the cloud's document, passed through (null when it has none)
     bool delayed = false;
 
-    [[nodiscard]] static Result<GetNewspaperEditionResult> read(const nlohmann::json& value,
-                                                                std::string path = {});
-    OrderedJson to_json() const;
+    static constexpr auto schema() {
+        using R = GetNewspaperEditionResult;
+        return record::Schema{
+            "GetNewspaperEditionResult",
+            required("ok", &R::ok),
+            defaulted({"requestedDate", "requested_date"}, &R::requested_date),
+            required("edition", &R::edition),
+            defaulted("delayed", &R::delayed),
+        }
+            .written_in({"ok", "edition", "delayed", "requestedDate"});
+    }
 };
 
 struct TranslateArticleResult {
@@ -118,8 +192,15 @@ struct TranslateArticleResult {
     std::optional<std::string> translated;
     std::optional<std::string> error;
 
-    [[nodiscard]] static Result<TranslateArticleResult> read(const nlohmann::json& value,
-                                                             std::string path = {});
+    static constexpr auto schema() {
+        using R = TranslateArticleResult;
+        return record::Schema{
+            "TranslateArticleResult",
+            required("ok", &R::ok),
+            optional("translated", &R::translated),
+            optional("error", &R::error),
+        };
+    }
 };
 
 struct ExplainNewsResult {
@@ -128,8 +209,16 @@ struct ExplainNewsResult {
     std::optional<bool> cached;
     std::optional<std::string> error;
 
-    [[nodiscard]] static Result<ExplainNewsResult> read(const nlohmann::json& value,
-                                                        std::string path = {});
+    static constexpr auto schema() {
+        using R = ExplainNewsResult;
+        return record::Schema{
+            "ExplainNewsResult",
+            required("ok", &R::ok),
+            optional("explanation", &R::explanation),
+            optional("cached", &R::cached),
+            optional("error", &R::error),
+        };
+    }
 };
 
 }  // namespace zemlo::cloud

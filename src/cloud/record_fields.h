@@ -1,25 +1,31 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "core/record.h"
+#include "core/record_schema.h"
 #include "core/result.h"
 
-// Reading and writing the records of cloud replies. Readers follow one rule set: unknown
-// members are skipped, a field present under two of its names is a duplicate, optional fields
-// take JSON null as none, defaulted fields refuse null. Errors name where they happened
-// ("items[2].url: invalid type: null, expected a string"), so a refused reply says which member
-// broke it.
+// The records of cloud replies are declared with core/record_schema.h: unknown members skipped,
+// a member given under two of its names a duplicate, optional members taking JSON null as none,
+// defaulted ones refusing it, errors naming where they happened
+// ("items[2].url: invalid type: null, expected a string").
 namespace zemlo::cloud {
 
 using OrderedJson = nlohmann::ordered_json;
 
+using record::defaulted;
+using record::optional;
+using record::required;
+using record::when_present;
+
+// Reads a record by hand, for one whose reading a table cannot declare; the rules and error texts
+// are those of the declared records.
 class FieldReader {
 public:
     // `path` locates the object inside the reply ("" for the reply itself).
@@ -27,108 +33,25 @@ public:
                                                   std::string_view record_name,
                                                   std::string path = {});
 
-    [[nodiscard]] Result<std::optional<std::string>> text(FieldNames names) const;
-    [[nodiscard]] Result<std::string> text_or(FieldNames names, std::string_view fallback) const;
-    [[nodiscard]] Result<std::string> required_text(FieldNames names) const;
-    [[nodiscard]] Result<std::optional<bool>> boolean(FieldNames names) const;
-    [[nodiscard]] Result<bool> boolean_or(FieldNames names, bool fallback) const;
-    [[nodiscard]] Result<bool> required_boolean(FieldNames names) const;
-    [[nodiscard]] Result<std::optional<std::int32_t>> i32(FieldNames names) const;
-    [[nodiscard]] Result<std::optional<double>> number(FieldNames names) const;
-    [[nodiscard]] Result<double> number_or(FieldNames names, double fallback) const;
-    [[nodiscard]] Result<std::optional<std::vector<std::string>>> text_list(FieldNames names) const;
-    [[nodiscard]] Result<std::vector<std::string>> text_list_or_empty(FieldNames names) const;
-    // An array whose elements are kept as they are.
-    [[nodiscard]] Result<std::optional<std::vector<nlohmann::json>>> list(FieldNames names) const;
-    // Any JSON value, null included; missing fails.
-    [[nodiscard]] Result<nlohmann::json> required_value(FieldNames names) const;
-
-    // A nested record: `Record::read(value, path)` with the path of the field.
-    template <class Record>
-    [[nodiscard]] Result<std::optional<Record>> record(FieldNames names) const {
-        const nlohmann::json* v = ZTRY(located(names, reader_.find(names)));
-        if (v == nullptr || v->is_null()) return std::optional<Record>{};
-        return std::optional<Record>{ZTRY(Record::read(*v, child_path(names.first())))};
-    }
-    template <class Record>
-    [[nodiscard]] Result<Record> required_record(FieldNames names) const {
-        const nlohmann::json* v = ZTRY(located(names, reader_.find(names)));
-        if (v == nullptr) return missing(names);
-        return Record::read(*v, child_path(names.first()));
+    // The member by `rule`, as a T (a std::optional for the optional rules); `fallback` is what
+    // a defaulted member missing from the object gives.
+    template <class T>
+    [[nodiscard]] Result<T> get(FieldNames names, record::Rule rule, T fallback = {}) const {
+        ZTRY(object_.read(names, rule, fallback));
+        return fallback;
     }
 
-    // Lists of nested records: optional (null is none), empty when missing, or required; null is
-    // a type error for the last two.
-    template <class Record>
-    [[nodiscard]] Result<std::optional<std::vector<Record>>> record_list(FieldNames names) const {
-        const auto items = ZTRY(list(names));
-        if (!items) return std::optional<std::vector<Record>>{};
-        return std::optional<std::vector<Record>>{ZTRY(read_each<Record>(names, *items))};
-    }
-    template <class Record>
-    [[nodiscard]] Result<std::vector<Record>> record_list_or_empty(FieldNames names) const {
-        const nlohmann::json* v = ZTRY(located(names, reader_.find(names)));
-        if (v == nullptr) return std::vector<Record>{};
-        if (!v->is_array()) return type_error(names, *v, "a sequence");
-        return read_each<Record>(names, v->get<std::vector<nlohmann::json>>());
-    }
-    template <class Record>
-    [[nodiscard]] Result<std::vector<Record>> required_record_list(FieldNames names) const {
-        const nlohmann::json* v = ZTRY(located(names, reader_.find(names)));
-        if (v == nullptr) return missing(names);
-        if (!v->is_array()) return type_error(names, *v, "a sequence");
-        return read_each<Record>(names, v->get<std::vector<nlohmann::json>>());
+    [[nodiscard]] Result<std::optional<std::string>> text(FieldNames names) const {
+        return get<std::optional<std::string>>(names, record::Rule::Optional);
     }
 
 private:
-    FieldReader(RecordReader reader, std::string path) : reader_(reader), path_(std::move(path)) {}
+    explicit FieldReader(record::ObjectReader object) : object_(std::move(object)) {}
 
-    std::string child_path(std::string_view field) const;
-    // Frames a field's error with the place it refers to.
-    template <class T>
-    Result<T> located(FieldNames names, Result<T> r) const {
-        if (r.ok()) return r;
-        return frame(names, r.error());
-    }
-    Error frame(FieldNames names, const std::string& error) const;
-    Error missing(FieldNames names) const;
-    Error type_error(FieldNames names, const nlohmann::json& found,
-                     std::string_view expected) const;
-
-    template <class Record>
-    Result<std::vector<Record>> read_each(FieldNames names,
-                                          const std::vector<nlohmann::json>& items) const {
-        std::vector<Record> out;
-        out.reserve(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            out.push_back(ZTRY(
-                Record::read(items[i], child_path(names.first()) + "[" + std::to_string(i) + "]")));
-        }
-        return out;
-    }
-
-    RecordReader reader_;
-    std::string path_;
+    record::ObjectReader object_;
 };
 
-// Writers: none becomes JSON null.
-OrderedJson or_null(const std::optional<std::string>& v);
-OrderedJson or_null(const std::optional<bool>& v);
-OrderedJson or_null(const std::optional<std::int32_t>& v);
-OrderedJson or_null(const std::optional<double>& v);
-OrderedJson or_null(const std::optional<std::vector<std::string>>& v);
-OrderedJson or_null(const std::optional<nlohmann::json>& v);
+// A free-form value as it goes out: object members in ascending byte order at every depth.
 OrderedJson to_ordered(const nlohmann::json& v);
-
-template <class Record>
-OrderedJson list_to_json(const std::vector<Record>& items) {
-    OrderedJson out = OrderedJson::array();
-    for (const auto& item : items) out.push_back(item.to_json());
-    return out;
-}
-template <class Record>
-OrderedJson list_to_json(const std::optional<std::vector<Record>>& items) {
-    return items ? list_to_json(*items) : OrderedJson(nullptr);
-}
 
 }  // namespace zemlo::cloud

@@ -26,7 +26,7 @@ Result<std::optional<std::vector<cloud::ChatMessage>>> read_messages(const ArgRe
     std::vector<cloud::ChatMessage> messages;
     messages.reserve(raw->size());
     for (const auto& element : *raw) {
-        auto message = cloud::ChatMessage::read(element);
+        auto message = record::read<cloud::ChatMessage>(element);
         if (!message.ok()) return args.fail("messages", message.error());
         messages.push_back(message.take());
     }
@@ -51,7 +51,8 @@ Result<std::string> chat(const ChatRequest& request) {
         const std::string_view content = text::trim(message.content);
         if (content.empty()) return make_error("消息内容不能为空");
         if (role != "user" && role != "assistant") return make_error("消息格式不正确");
-        messages.push_back(cloud::ChatMessage{std::string(role), std::string(content)}.to_json());
+        messages.push_back(
+            record::write(cloud::ChatMessage{std::string(role), std::string(content)}));
     }
     if (action == "chat" && messages.empty()) return make_error("消息不能为空");
 
@@ -67,7 +68,7 @@ Result<std::string> chat(const ChatRequest& request) {
 
     const auto reply =
         ZTRY(cloud::call_cloud_function<cloud::ChatWithAiResult>("chatWithAI", body));
-    return json::compact(reply.to_json());
+    return json::compact(record::write(reply));
 }
 
 }  // namespace
@@ -121,7 +122,7 @@ Result<std::string> recommend_resources(const InvokeCall& call) {
 
     const auto reply = ZTRY(
         cloud::call_cloud_function<cloud::RecommendResourcesResult>("recommendResources", body));
-    return json::compact(reply.to_json());
+    return json::compact(record::write(reply));
 }
 
 Result<std::string> explain_news(const InvokeCall& call) {
@@ -144,7 +145,7 @@ Result<std::string> explain_news(const InvokeCall& call) {
     const auto reply =
         ZTRY(cloud::call_cloud_function<cloud::ExplainNewsResult>("explainNews", body));
     if (!reply.explanation) return make_error("解读结果为空");
-    return json::compact(reply.explanation->to_json());
+    return json::compact(record::write(*reply.explanation));
 }
 
 }  // namespace zemlo::commands

@@ -69,7 +69,7 @@ Result<std::string> get_news(const InvokeCall& call) {
     put_present(body, "skipRelated", skip_related);
 
     const auto reply = ZTRY(cloud::call_cloud_function<cloud::GetNewsResult>("getNews", body));
-    return json::compact(reply.to_json());
+    return json::compact(record::write(reply));
 }
 
 Result<std::string> get_news_detail(const InvokeCall& call) {
@@ -83,11 +83,11 @@ Result<std::string> get_news_detail(const InvokeCall& call) {
     request.edition_date = cloud::trimmed_nonblank(edition_date);
     request.edition = cloud::edition_of(edition);
 
-    const auto reply = ZTRY(
-        cloud::call_cloud_function<cloud::NewsDetailResult>("getNewsDetail", request.to_json()));
+    const auto reply = ZTRY(cloud::call_cloud_function<cloud::NewsDetailResult>(
+        "getNewsDetail", record::write(request)));
     logf("[get_news_detail] id={} ttsUrl={} hash={}", reply.item.id, logged_url(reply.item.tts_url),
          logged(reply.item.tts_text_hash));
-    return json::compact(reply.to_json());
+    return json::compact(record::write(reply));
 }
 
 Result<std::string> get_newspaper_edition(const InvokeCall& call) {
@@ -99,7 +99,7 @@ Result<std::string> get_newspaper_edition(const InvokeCall& call) {
 
     const auto reply = ZTRY(
         cloud::call_cloud_function<cloud::GetNewspaperEditionResult>("getNewspaperEdition", body));
-    return json::compact(reply.to_json());
+    return json::compact(record::write(reply));
 }
 
 Result<std::string> translate_article(const InvokeCall& call) {
@@ -110,7 +110,7 @@ Result<std::string> translate_article(const InvokeCall& call) {
     request.id = ZTRY(article_id(id_arg));
 
     const auto reply = ZTRY(cloud::call_cloud_function<cloud::TranslateArticleResult>(
-        "translateArticle", request.to_json()));
+        "translateArticle", record::write(request)));
     if (!reply.translated || text::trim(*reply.translated).empty()) {
         return make_error("翻译结果为空");
     }

@@ -3,25 +3,11 @@
 #include <fmt/format.h>
 
 #include "core/json.h"
+#include "core/record_schema.h"
 
 namespace zemlo {
-namespace {
 
-Result<nlohmann::json> read_any(const nlohmann::json& v) {
-    return v;
-}
-
-Result<nlohmann::json> read_object(const nlohmann::json& v) {
-    if (!v.is_object()) return json::invalid_type(v, json::kExpectMap);
-    return v;
-}
-
-Result<std::vector<nlohmann::json>> read_list(const nlohmann::json& v) {
-    if (!v.is_array()) return json::invalid_type(v, json::kExpectList);
-    return v.get<std::vector<nlohmann::json>>();
-}
-
-}  // namespace
+using record::Rule;
 
 RecordReader::RecordReader(const nlohmann::json& obj, std::string_view record_name)
     : obj_(&obj), record_name_(record_name) {}
@@ -56,97 +42,87 @@ Presence RecordReader::presence(FieldNames names) const {
     return Presence::Missing;
 }
 
-template <class T, class Read>
-Result<std::optional<T>> RecordReader::optional_of(FieldNames names, Read read) const {
-    const nlohmann::json* v = ZTRY(find(names));
-    if (v == nullptr || v->is_null()) return std::optional<T>{};
-    return std::optional<T>{ZTRY(read(*v))};
-}
-
-template <class T, class Read>
-Result<T> RecordReader::or_default(FieldNames names, Read read, T fallback) const {
-    const nlohmann::json* v = ZTRY(find(names));
-    if (v == nullptr) return fallback;
-    return read(*v);
-}
-
-template <class T, class Read>
-Result<T> RecordReader::required(FieldNames names, Read read) const {
-    const nlohmann::json* v = ZTRY(find(names));
-    if (v == nullptr) return make_error(fmt::format("missing field `{}`", names.first()));
-    return read(*v);
+// The getters are the declared records' member reading, without paths in the errors.
+template <class T>
+Result<T> RecordReader::get(FieldNames names, Rule rule, T fallback) const {
+    const auto object =
+        ZTRY(record::ObjectReader::open(*obj_, record_name_, record::Place({}, false)));
+    ZTRY(object.read(names, rule, fallback));
+    return fallback;
 }
 
 Result<std::optional<std::string>> RecordReader::text(FieldNames names) const {
-    return optional_of<std::string>(names, json::read_text);
+    return get<std::optional<std::string>>(names, Rule::Optional);
 }
 
 Result<std::string> RecordReader::text_or(FieldNames names, std::string_view fallback) const {
-    return or_default<std::string>(names, json::read_text, std::string(fallback));
+    return get(names, Rule::Defaulted, std::string(fallback));
 }
 
 Result<std::string> RecordReader::required_text(FieldNames names) const {
-    return required<std::string>(names, json::read_text);
+    return get<std::string>(names, Rule::Required);
 }
 
 Result<std::optional<bool>> RecordReader::boolean(FieldNames names) const {
-    return optional_of<bool>(names, json::read_bool);
+    return get<std::optional<bool>>(names, Rule::Optional);
 }
 
 Result<bool> RecordReader::boolean_or(FieldNames names, bool fallback) const {
-    return or_default<bool>(names, json::read_bool, fallback);
+    return get(names, Rule::Defaulted, fallback);
 }
 
 Result<std::optional<std::int64_t>> RecordReader::i64(FieldNames names) const {
-    return optional_of<std::int64_t>(names, json::read_i64);
+    return get<std::optional<std::int64_t>>(names, Rule::Optional);
 }
 
 Result<std::int64_t> RecordReader::i64_or(FieldNames names, std::int64_t fallback) const {
-    return or_default<std::int64_t>(names, json::read_i64, fallback);
+    return get(names, Rule::Defaulted, fallback);
 }
 
 Result<std::int64_t> RecordReader::required_i64(FieldNames names) const {
-    return required<std::int64_t>(names, json::read_i64);
+    return get<std::int64_t>(names, Rule::Required);
 }
 
 Result<std::optional<std::int32_t>> RecordReader::i32(FieldNames names) const {
-    return optional_of<std::int32_t>(names, json::read_i32);
+    return get<std::optional<std::int32_t>>(names, Rule::Optional);
 }
 
 Result<std::int32_t> RecordReader::i32_or(FieldNames names, std::int32_t fallback) const {
-    return or_default<std::int32_t>(names, json::read_i32, fallback);
+    return get(names, Rule::Defaulted, fallback);
 }
 
 Result<std::optional<double>> RecordReader::number(FieldNames names) const {
-    return optional_of<double>(names, json::read_f64);
+    return get<std::optional<double>>(names, Rule::Optional);
 }
 
 Result<double> RecordReader::number_or(FieldNames names, double fallback) const {
-    return or_default<double>(names, json::read_f64, fallback);
+    return get(names, Rule::Defaulted, fallback);
 }
 
 Result<std::optional<nlohmann::json>> RecordReader::value(FieldNames names) const {
-    return optional_of<nlohmann::json>(names, read_any);
+    return get<std::optional<nlohmann::json>>(names, Rule::Optional);
 }
 
 Result<std::optional<std::vector<std::string>>> RecordReader::text_list(FieldNames names) const {
-    return optional_of<std::vector<std::string>>(names, json::read_text_list);
+    return get<std::optional<std::vector<std::string>>>(names, Rule::Optional);
 }
 
 Result<std::vector<std::string>> RecordReader::text_list_or_empty(FieldNames names) const {
-    return or_default<std::vector<std::string>>(names, json::read_text_list, {});
+    return get<std::vector<std::string>>(names, Rule::Defaulted);
 }
 
 Result<std::optional<nlohmann::json>> RecordReader::object(FieldNames names) const {
-    return optional_of<nlohmann::json>(names, read_object);
+    auto found = ZTRY(value(names));
+    if (found && !found->is_object()) return json::invalid_type(*found, json::kExpectMap);
+    return found;
 }
 
 Result<std::optional<std::vector<nlohmann::json>>> RecordReader::list(FieldNames names) const {
-    return optional_of<std::vector<nlohmann::json>>(names, read_list);
+    return get<std::optional<std::vector<nlohmann::json>>>(names, Rule::Optional);
 }
 
 Result<std::vector<nlohmann::json>> RecordReader::list_or_empty(FieldNames names) const {
-    return or_default<std::vector<nlohmann::json>>(names, read_list, {});
+    return get<std::vector<nlohmann::json>>(names, Rule::Defaulted);
 }
 
 }  // namespace zemlo

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,25 +15,34 @@
 
 namespace zemlo {
 
+namespace record {
+// How a member of a record is read (and written, core/record_schema.h): required (missing fails),
+// defaulted (missing keeps the default; null is a type error), optional (missing or null is
+// none), or optional but left out when written.
+enum class Rule { Required, Defaulted, Optional, WhenPresent };
+}  // namespace record
+
 // The names a record field answers to: its own name first, then its aliases.
-// Pass one name ("id") or a braced list ({"createdAt", "created_at"}); a list must outlive
-// the call it is passed to, which a braced temporary does.
+// Pass one name ("id"), a braced list ({"createdAt", "created_at"}) or a span of names; a list or
+// span must outlive the call it is passed to, which a braced temporary does.
 class FieldNames {
 public:
     // NOLINTBEGIN(google-explicit-constructor): names are passed as plain literals or lists
     FieldNames(const char* name) : single_(name) {}
     FieldNames(std::string_view name) : single_(name) {}
     FieldNames(const std::string& name) : single_(name) {}
-    FieldNames(std::initializer_list<std::string_view> names) : list_(names) {}
+    FieldNames(std::initializer_list<std::string_view> names)
+        : list_(std::data(names), names.size()) {}
+    FieldNames(std::span<const std::string_view> names) : list_(names) {}
     // NOLINTEND(google-explicit-constructor)
 
-    const std::string_view* begin() const { return list_.size() != 0 ? list_.begin() : &single_; }
-    const std::string_view* end() const { return list_.size() != 0 ? list_.end() : &single_ + 1; }
+    const std::string_view* begin() const { return list_.empty() ? &single_ : list_.data(); }
+    const std::string_view* end() const { return begin() + (list_.empty() ? 1 : list_.size()); }
     std::string_view first() const { return *begin(); }
 
 private:
     std::string_view single_;
-    std::initializer_list<std::string_view> list_;
+    std::span<const std::string_view> list_;
 };
 
 enum class Presence { Missing, Null, Present };
@@ -97,12 +107,8 @@ public:
     [[nodiscard]] Result<const nlohmann::json*> find(FieldNames names) const;
 
 private:
-    template <class T, class Read>
-    Result<std::optional<T>> optional_of(FieldNames names, Read read) const;
-    template <class T, class Read>
-    Result<T> or_default(FieldNames names, Read read, T fallback) const;
-    template <class T, class Read>
-    Result<T> required(FieldNames names, Read read) const;
+    template <class T>
+    Result<T> get(FieldNames names, record::Rule rule, T fallback = {}) const;
 
     const nlohmann::json* obj_;
     std::string_view record_name_;

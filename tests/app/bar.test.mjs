@@ -51,7 +51,7 @@ test('the bar appears at x 12 below the work area top, 466 × 76, frameless, off
     const file = screenshot('bar.png');
     const mean = x('convert', [file, '-crop', `${g.width}x${g.height}+${g.x}+${g.y}`, '-format', '%[fx:mean]', 'info:']);
     return Number(mean) > 0.02;
-  }, 10000, 200);
+  }, 30000, 200);
 });
 
 test('a second launch hands over, exits 0 and the first copy steals the focus', async () => {

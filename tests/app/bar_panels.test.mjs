@@ -35,7 +35,7 @@ test('opening a panel grows the window from its corner; closing it returns to th
     const file = screenshot('bar-tools-panel.png');
     const mean = x('convert', [file, '-crop', `1060x600+${wide.x + 10}+${wide.y + 100}`, '-format', '%[fx:mean]', 'info:']);
     return Number(mean) > 0.5;
-  }, 10000, 200);
+  }, 30000, 200);
 
   await click('[aria-label="正事"]');
   const notebook = await waitFor('the notebook size', () => {

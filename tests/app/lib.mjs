@@ -161,9 +161,17 @@ export async function webDriverSession(env, extraArgs = []) {
     if (!r.ok) throw new Error(`${path}: ${JSON.stringify(j.value)}`);
     return j.value;
   };
+  const executeAsync = (script, args = []) => call('POST', '/execute/async', { script, args });
   return {
     execute: (script, args = []) => call('POST', '/execute/sync', { script, args }),
-    executeAsync: (script, args = []) => call('POST', '/execute/async', { script, args }),
+    executeAsync,
+    // A command through the page's bridge: {ok: true, v} or {ok: false, e} with the rejection.
+    invoke: (cmd, args = {}) =>
+      executeAsync(
+        `const [cmd, args, done] = arguments;
+         window.__zemloIpc.invoke(cmd, args).then((v) => done({ ok: true, v }), (e) => done({ ok: false, e }));`,
+        [cmd, args],
+      ),
     url: () => call('GET', '/url'),
     async close() {
       try {

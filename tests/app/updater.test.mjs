@@ -36,12 +36,7 @@ const session = await webDriverSession({
 });
 after(() => session.close());
 
-const invoke = (cmd, args = {}) =>
-  session.executeAsync(
-    `const [cmd, args, done] = arguments;
-     window.__zemloIpc.invoke(cmd, args).then((v) => done({ ok: true, v }), (e) => done({ ok: false, e }));`,
-    [cmd, args],
-  );
+const invoke = session.invoke;
 
 test('the templated manifest is asked first, then the plain one', async () => {
   const found = await invoke('plugin:updater|check');

@@ -6,6 +6,7 @@ import { siteBaseUrl } from '../core/config';
 import { useAuthStore } from '../core/stores/authStore';
 import { useUiStore, type PanelId } from '../core/stores/uiStore';
 import { startWindowDrag } from '../core/window/windowDrag';
+import { ITEM_SPRING } from '../views/panel/motion';
 import { useDueTodoReminder, useTodoSync } from './dueTodoReminder';
 import { AccountButton } from './floating/AccountButton';
 import { BarIconButton } from './floating/BarIconButton';
@@ -14,8 +15,6 @@ import { floatBar } from './floating/floatBar';
 import { NotebookButton } from './floating/NotebookButton';
 import { Tooltip } from './floating/Tooltip';
 import { Wordmark } from './floating/Wordmark';
-
-const BAR_SPRING = { type: 'spring', stiffness: 380, damping: 32 } as const;
 
 const PANEL_BUTTONS: { panel: PanelId; tooltip: string; Icon: typeof Newspaper }[] = [
     { panel: 'category', tooltip: '网站导航', Icon: Compass },
@@ -47,7 +46,7 @@ export function FloatingBar() {
             data-component="NAV-001"
             initial={{ opacity: 0 }}
             animate={{ opacity: 1 }}
-            transition={BAR_SPRING}
+            transition={ITEM_SPRING}
             onMouseDown={dragFromPill}
             className="zemlo-bar flex h-12 w-full items-center gap-1 pr-1.5 pl-1.5"
         >

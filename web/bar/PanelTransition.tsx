@@ -1,7 +1,6 @@
 import { motion, type Variants } from 'motion/react';
 import type { ReactNode } from 'react';
-
-export const PANEL_SPRING = { type: 'spring', stiffness: 420, damping: 36, mass: 0.85 } as const;
+import { PANEL_SPRING } from '../views/panel/motion';
 
 export interface SlideContext {
     direction: -1 | 0 | 1;

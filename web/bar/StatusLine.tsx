@@ -3,9 +3,9 @@ import { AnimatePresence, motion } from 'motion/react';
 import { showAuthToast } from '../core/stores/authStore';
 import { useToastLine } from '../core/stores/toast';
 import { restartApp } from '../core/updater/updaterStore';
+import { ITEM_SPRING } from '../views/panel/motion';
 import type { UpdateBanner } from './useUpdateBanner';
 
-const POP = { type: 'spring', stiffness: 380, damping: 32 } as const;
 const popIn = { opacity: 0, y: -6, scale: 0.98 };
 const shown = { opacity: 1, y: 0, scale: 1 };
 
@@ -28,7 +28,7 @@ export function StatusLine({ banner }: { banner: UpdateBanner }) {
                         initial={popIn}
                         animate={shown}
                         exit={popIn}
-                        transition={POP}
+                        transition={ITEM_SPRING}
                         className="zemlo-toast zemlo-toast-success pointer-events-auto flex items-center gap-2 py-1 pr-1 pl-3.5"
                     >
                         <span>新版本就绪</span>
@@ -61,7 +61,7 @@ export function StatusLine({ banner }: { banner: UpdateBanner }) {
                         initial={popIn}
                         animate={shown}
                         exit={popIn}
-                        transition={POP}
+                        transition={ITEM_SPRING}
                         className={`zemlo-toast max-w-full truncate ${
                             toast.kind === 'error'
                                 ? 'zemlo-toast-error'

@@ -27,22 +27,37 @@ export function readJson(key: string): unknown {
     }
 }
 
-export function writeText(key: string, value: string): void {
+/** Whether the value was stored; a full or refusing storage never throws here. */
+export function writeText(key: string, value: string): boolean {
+    const storage = local();
+    if (storage === null) return false;
     try {
-        local()?.setItem(key, value);
+        storage.setItem(key, value);
+        return true;
     } catch {
-        // full or refused: the in-memory state still counts
+        return false;
     }
 }
 
-export function writeJson(key: string, value: unknown): void {
+export function removeKey(key: string): boolean {
+    const storage = local();
+    if (storage === null) return false;
+    try {
+        storage.removeItem(key);
+        return true;
+    } catch {
+        return false;
+    }
+}
+
+export function writeJson(key: string, value: unknown): boolean {
     let text: string;
     try {
         text = JSON.stringify(value);
     } catch {
-        return;
+        return false;
     }
-    writeText(key, text);
+    return writeText(key, text);
 }
 
 export function isRecord(value: unknown): value is Record<string, unknown> {

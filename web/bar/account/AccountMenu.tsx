@@ -31,8 +31,7 @@ import {
 import { panelColorStyle } from '../../core/theme/usePanelColor';
 import { manualCheckWithReport } from '../../core/updater/updaterStore';
 import { avatarLetter } from '../floating/AccountButton';
-
-const DROP = { type: 'spring', stiffness: 420, damping: 36, mass: 0.85 } as const;
+import { PANEL_SPRING } from '../../views/panel/motion';
 
 function Row({ label, children }: { label: string; children: ReactNode }) {
     return (
@@ -128,7 +127,7 @@ export function AccountMenu({ currentVersion, onSignOut }: Props) {
     useEffect(() => {
         if (!inShell) return;
         let live = true;
-        isAutostartEnabled()
+        void isAutostartEnabled()
             .catch(() => false)
             .then((on) => live && setAutostart(on));
         return () => {
@@ -201,7 +200,7 @@ export function AccountMenu({ currentVersion, onSignOut }: Props) {
                 data-component="ACCOUNT-MENU"
                 initial={{ opacity: 0, y: -8, scale: 0.98 }}
                 animate={{ opacity: 1, y: 0, scale: 1 }}
-                transition={DROP}
+                transition={PANEL_SPRING}
                 style={panelColorStyle(color)}
                 className="zemlo-panel-scroll absolute top-[58px] right-2 z-30 max-h-[560px] w-[300px] origin-top-right rounded-zemlo-lg border py-2"
             >

@@ -3,6 +3,7 @@ import { motion } from 'motion/react';
 import { useEffect, useRef, type PointerEvent } from 'react';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
 import { Wordmark } from '../floating/Wordmark';
+import { PANEL_SPRING } from '../../views/panel/motion';
 import { CodeCells } from './CodeCells';
 import {
     backToEmail,
@@ -14,8 +15,6 @@ import {
     useLoginFlow,
     verifyCode,
 } from './loginFlow';
-
-const PANEL_SPRING = { type: 'spring', stiffness: 420, damping: 36, mass: 0.85 } as const;
 
 function EmailStep({ busy }: { busy: boolean }) {
     const email = useLoginFlow((s) => s.email);

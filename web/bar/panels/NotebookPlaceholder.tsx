@@ -1,4 +1,4 @@
-import { CalendarDays, NotebookPen } from 'lucide-react';
+import { NotebookPen } from 'lucide-react';
 import { useEffect, useState, type FormEvent } from 'react';
 import { currentUserId } from '../../core/session';
 import { showAuthToast } from '../../core/stores/authStore';
@@ -88,12 +88,7 @@ export default function NotebookPlaceholder() {
             toolbar={toolbar}
         >
             {tab === 'calendar' ? (
-                <ComingSoon>
-                    <span className="inline-flex items-center gap-1.5">
-                        <CalendarDays size={14} aria-hidden="true" />
-                        日历和倒数日即将上线。
-                    </span>
-                </ComingSoon>
+                <ComingSoon>日历和倒数日即将上线。</ComingSoon>
             ) : items.length === 0 ? (
                 <ComingSoon>
                     {tab === 'todo' ? '还没有待办，写下今天最重要的一件事。' : '还没有笔记。'}

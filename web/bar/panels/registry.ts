@@ -7,7 +7,7 @@ import type { CoachPanelProps } from './CoachPlaceholder';
 export const NotebookPanel = lazy(() => import('./NotebookPlaceholder'));
 export const NavigatorPanel = lazy(() => import('./NavigatorPlaceholder'));
 export const NewspaperPanel = lazy(() => import('./NewspaperPlaceholder'));
-export const ToolsPanel = lazy(() => import('./ToolsPlaceholder'));
+export const ToolsPanel = lazy(() => import('../../tools/panel/ToolsPanel'));
 export const CoachPanel: LazyExoticComponent<ComponentType<CoachPanelProps>> = lazy(
     () => import('./CoachPlaceholder'),
 );

@@ -10,6 +10,7 @@ import {
 } from '../../core/preferences/options';
 import { useUiStore } from '../../core/stores/uiStore';
 import { WindowResizeHandles } from '../../core/window/WindowResizeHandles';
+import { PANEL_SPRING } from '../../views/panel/motion';
 import {
     canChooseDetail,
     canChooseOccupation,
@@ -24,8 +25,6 @@ import {
     type PickerStep,
 } from './pickerDraft';
 import { savePreferences } from './savePreferences';
-
-const RISE = { type: 'spring', stiffness: 420, damping: 36, mass: 0.85 } as const;
 
 const HEADINGS: Record<PickerStep, [string, string]> = {
     1: ['改偏好设置', '最多选 3 个。选「其他」请填写具体方向。'],
@@ -137,7 +136,7 @@ export function OccupationPicker() {
                 aria-label={heading}
                 initial={{ opacity: 0, y: 8 }}
                 animate={{ opacity: 1, y: 0 }}
-                transition={RISE}
+                transition={PANEL_SPRING}
                 onClick={(event) => event.stopPropagation()}
                 className="relative flex max-h-full w-full max-w-[440px] flex-col overflow-hidden rounded-zemlo-lg border border-(--zemlo-memo-border) bg-(--zemlo-memo-bg) text-(--color-zemlo-memo-ink) shadow-(--zemlo-memo-shadow) backdrop-blur-xl"
             >

@@ -16,6 +16,21 @@ export interface AppKeyDetail {
 
 const ARROWS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight']);
 
+// Arrows keep their default, so nothing on a keydown tells a listener that the routing has
+// already passed it on as `zemlo-app-key`. These marks do, for listeners that take both.
+const routedKeydowns = new WeakSet<Event>();
+let keydownInRouting: KeyboardEvent | null = null;
+
+/** True when the routing handled this arrow keydown (dispatched it, or dropped it as a repeat). */
+export function wasRoutedAsAppKey(event: Event): boolean {
+    return routedKeydowns.has(event);
+}
+
+/** The keydown whose `zemlo-app-key` is being dispatched right now, if any. */
+export function keydownBeingRouted(): KeyboardEvent | null {
+    return keydownInRouting;
+}
+
 /**
  * The page's key handler, for the capture phase. The webview can hand one press to the page
  * twice, so a routed key of the same name within 50 ms of the last accepted one is dropped.
@@ -53,12 +68,18 @@ export function createKeyRouter(now: () => number = () => performance.now()) {
         }
 
         // Arrows keep their default, so the caret still moves inside text fields.
-        if (ARROWS.has(event.key) && accept(event.key)) {
+        if (!ARROWS.has(event.key)) return;
+        routedKeydowns.add(event);
+        if (!accept(event.key)) return;
+        keydownInRouting = event;
+        try {
             window.dispatchEvent(
                 new CustomEvent<AppKeyDetail>(APP_KEY_EVENT, {
                     detail: { key: event.key, shiftKey: event.shiftKey },
                 }),
             );
+        } finally {
+            keydownInRouting = null;
         }
     };
 }

@@ -117,10 +117,21 @@ describe('classifyToast', () => {
         ['更新失败，请稍后再试', 'error'],
         ['请先登录', 'error'],
         ['  最多 5 个  ', 'error'],
+        // failure words win over the success words beside them
+        ['Alt+Space 已被占用，换一个快捷键后再试', 'error'],
+        ['验证码已失效，请重新发送', 'error'],
+        ['验证失败次数过多，请重新获取验证码', 'error'],
+        ['更新服务器暂时不可用，请稍后再试', 'error'],
+        ['已保存，但无法同步', 'error'],
+        ['本地存储已满，未同步的内容可能丢失', 'error'],
+        ['更新出错', 'error'],
+        ['保存错误', 'error'],
         ['已是最新版本', 'success'],
         ['保存好了', 'success'],
         ['目录已更新到 v2', 'success'],
+        ['新版本就绪', 'success'],
         ['欢迎回来', 'default'],
+        ['欢迎加入 Zemlo', 'default'],
         ['', 'default'],
     ])('%s is %s', (text, kind) => {
         expect(classifyToast(text)).toBe(kind);
@@ -132,7 +143,10 @@ describe('the toast line', () => {
         vi.useFakeTimers();
     });
 
-    const advance = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+    const advance = (ms: number) =>
+        act(() => {
+            vi.advanceTimersByTime(ms);
+        });
 
     it('shows a text 2,800 ms; a newer text runs from its own start', () => {
         const { result } = renderHook(() => useToastLine());

@@ -5,10 +5,27 @@ export type ToastKind = 'error' | 'success' | 'default';
 
 export const TOAST_MS = 2_800;
 
-const ERROR_WORDS = ['失败', '出错', '错误', '不可用', '请先', '不能', '至少', '最多', '检查'];
+// Words that report a failure make a text an error whatever else it says ("已被占用" holds
+// the success word "已"), so they are tested first.
+const ERROR_WORDS = [
+    '失败',
+    '出错',
+    '错误',
+    '无法',
+    '占用',
+    '不可用',
+    '已失效',
+    '过多',
+    '丢失',
+    '请先',
+    '不能',
+    '至少',
+    '最多',
+    '检查',
+];
 const SUCCESS_WORDS = ['已', '成功', '完成', '保存', '标为', '删除', '更新', '就绪'];
 
-/** Error words are tested first, so "更新失败" is an error and not a success. */
+
 export function classifyToast(text: string): ToastKind {
     const trimmed = text.trim();
     if (ERROR_WORDS.some((word) => trimmed.includes(word))) return 'error';

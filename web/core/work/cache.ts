@@ -1,7 +1,16 @@
-import { isRecord, readJson, storageOwner, writeJson } from '../storage';
+import {
+    isRecord,
+    readJson,
+    readText,
+    removeKey,
+    storageOwner,
+    writeJson,
+    writeText,
+} from '../storage';
 import {
     emptyWorkData,
     entityOfList,
+    LIST_KEYS,
     type ListKey,
     type OutboxOp,
     type Tombstones,
@@ -75,11 +84,7 @@ export function readOutbox(uid: string): OutboxOp[] {
     return Array.isArray(value) ? value.filter(isOutboxOp) : [];
 }
 
-export function writeOutbox(uid: string, outbox: OutboxOp[]): void {
-    writeJson(workKey(uid, 'outbox'), outbox);
-}
-
-export function writeList(uid: string, list: ListKey, data: WorkData): void {
+function cacheOf(list: ListKey, data: WorkData): WorkCache {
     const cache: WorkCache = {
         savedAt: Date.now(),
         items: data[list],
@@ -90,7 +95,69 @@ export function writeList(uid: string, list: ListKey, data: WorkData): void {
         cache.firstPageIds = data.memoFirstPageIds[kind];
         cache.hasMore = data.memoHasMore[kind];
     }
-    writeJson(listKey(uid, list), cache);
+    return cache;
+}
+
+/** The lists whose stored value differs between the two states (changes copy what they touch). */
+function changedLists(before: WorkData, after: WorkData): ListKey[] {
+    return LIST_KEYS.filter((list) => {
+        const entity = entityOfList(list);
+        if (before[list] !== after[list]) return true;
+        if (before.tombstones[entity] !== after.tombstones[entity]) return true;
+        if (list !== 'memosTodo' && list !== 'memosNote') return false;
+        const kind = list === 'memosTodo' ? 'todo' : 'note';
+        return (
+            before.memoFirstPageIds[kind] !== after.memoFirstPageIds[kind] ||
+            before.memoHasMore[kind] !== after.memoHasMore[kind]
+        );
+    });
+}
+
+/** The number of the last stored write of the user's work (0 before the first). */
+export function readRevision(uid: string): number {
+    const value = readJson(workKey(uid, 'revision'));
+    return typeof value === 'number' && Number.isSafeInteger(value) ? value : 0;
+}
+
+export function writeRevision(uid: string, revision: number): void {
+    writeJson(workKey(uid, 'revision'), revision);
+}
+
+/**
+ * Stores what changed from `before` to `after` as write number `revision`, all or nothing,
+ * the outbox first: a list is never stored ahead of the queued operation that will send its
+ * change, so a reload cannot find a temporary record that nothing will create. The number
+ * goes last, so a page that sees it sees the whole write. When storage refuses a write, the
+ * values already written go back, and storage keeps `before`.
+ */
+export function saveWorkData(
+    uid: string,
+    before: WorkData,
+    after: WorkData,
+    revision: number,
+): 'saved' | 'unchanged' | 'refused' {
+    const writes: [string, unknown][] = [];
+    if (before.outbox !== after.outbox) writes.push([workKey(uid, 'outbox'), after.outbox]);
+    for (const list of changedLists(before, after)) {
+        writes.push([listKey(uid, list), cacheOf(list, after)]);
+    }
+    if (writes.length === 0) return 'unchanged';
+    writes.push([workKey(uid, 'revision'), revision]);
+    const written: [string, string | null][] = [];
+    for (const [key, value] of writes) {
+        const previous = readText(key);
+        if (writeJson(key, value)) {
+            written.push([key, previous]);
+            continue;
+        }
+        for (const [done, old] of written.reverse()) {
+            if (!(old === null ? removeKey(done) : writeText(done, old))) {
+                console.warn('[workStore] could not restore', done);
+            }
+        }
+        return 'refused';
+    }
+    return 'saved';
 }
 
 /** A user's stored work; anything missing or unreadable reads as empty. */

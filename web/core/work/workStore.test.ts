@@ -1,16 +1,33 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { plannerCloud } from '../../test/plannerCloud';
+import { useAuthStore } from '../stores/authStore';
 import { countDueTodos, todosDueToday } from './dueTodos';
 import { localToday } from './dates';
 import { isTempId } from './ids';
-import { emptyWorkState, isPendingRecord, useWorkStore } from './workStore';
+import { holdLock } from './locks';
+import type { Memo, OutboxOp } from './types';
+import { emptyWorkState, isPendingRecord, useWorkStore, workSaved } from './workStore';
 
 const work = () => useWorkStore.getState();
 const flush = () => work().flushOutbox();
 const stored = (uid: string, suffix: string) =>
     JSON.parse(localStorage.getItem(`zemlo.work.${uid}.${suffix}`) ?? 'null');
 const queue = () => work().outbox.map((op) => [op.entity, op.op, op.recordId]);
+
+/** A second copy of the store, as after the page is loaded again. */
+async function reloadPage(): Promise<typeof useWorkStore> {
+    vi.resetModules();
+    return (await import('./workStore')).useWorkStore;
+}
+
+/** Stored lists of u1, loaded as the page would find them. */
+function seed(lists: Record<string, { id: string; [member: string]: unknown }[]>) {
+    for (const [suffix, items] of Object.entries(lists)) {
+        localStorage.setItem(`zemlo.work.u1.${suffix}`, JSON.stringify({ savedAt: 1, items }));
+    }
+    work().hydrate('u1');
+}
 
 let shell: FakeShell;
 let cloud: ReturnType<typeof plannerCloud>;
@@ -180,7 +197,7 @@ describe('enqueueing while offline', () => {
     });
 
     it('updates change the record and queue the changed fields (memos with their kind)', async () => {
-        useWorkStore.setState({ memosTodo: [{ id: 'm1', content: 'x', updatedAt: 'old' }] });
+        seed({ 'memos.todo': [{ id: 'm1', content: 'x', updatedAt: 'old' }] });
         work().enqueueUpdateMemo('u1', 'todo', 'm1', { dueDate: null, isDone: true, id: 'evil' });
         await flush();
         expect(work().memosTodo[0]).toMatchObject({
@@ -199,7 +216,7 @@ describe('enqueueing while offline', () => {
     });
 
     it('deletes leave a tombstone; a permanent id queues the delete', async () => {
-        useWorkStore.setState({ memosNote: [{ id: 'm1' }, { id: 'm2' }], goals: [{ id: 'g1' }] });
+        seed({ 'memos.note': [{ id: 'm1' }, { id: 'm2' }], goals: [{ id: 'g1' }] });
         work().enqueueDeleteMemo('u1', 'note', 'm1');
         work().enqueueDeleteGoal('u1', 'g1');
         await flush();
@@ -264,6 +281,7 @@ describe('replaying', () => {
         work().enqueueCreateMemo({ uid: 'u1', kind: 'note', content: 'n' });
         await flush();
         work().replaceTempId(goal.id, 'g-server');
+        await workSaved();
 
         expect(work().goals.map((g) => g.id)).toEqual(['g-server']);
         expect(queue()).toEqual([
@@ -302,12 +320,12 @@ describe('replaying', () => {
         await vi.waitFor(() => expect(shell.commands()).toEqual(['create_memo']));
 
         work().enqueueDeleteMemo('u1', 'todo', memo.id);
-        expect(queue()).toEqual([
-            ['memo', 'create', memo.id],
-            ['memo', 'delete', memo.id],
-        ]);
-        // survives a restart in this state
-        expect(stored('u1', 'outbox')).toHaveLength(2);
+        // The create stays queued and the tombstone says the record is gone, also in
+        // storage: whoever finishes the create queues the delete.
+        expect(queue()).toEqual([['memo', 'create', memo.id]]);
+        await workSaved();
+        expect(stored('u1', 'outbox')).toHaveLength(1);
+        expect(stored('u1', 'memos.todo').tombstones).toHaveProperty(memo.id);
 
         held()({ memo: { id: 'm77' }, deduped: false });
         await flush();
@@ -344,7 +362,7 @@ describe('replaying', () => {
     });
 
     it('a countdown edit sends every changed field', async () => {
-        useWorkStore.setState({ countdowns: [{ id: 'c1', title: 't', category: 'life' }] });
+        seed({ countdowns: [{ id: 'c1', title: 't', category: 'life' }] });
         work().enqueueUpdateCountdown('u1', 'c1', {
             category: 'work',
             recurrence: 'weekly',
@@ -479,8 +497,8 @@ describe('synchronising', () => {
     });
 
     it('a memo deleted here stays deleted and a memo with a queued update keeps its content', async () => {
-        useWorkStore.setState({
-            memosTodo: [
+        seed({
+            'memos.todo': [
                 { id: 'm1', content: 'one' },
                 { id: 'm2', content: 'local' },
             ],
@@ -533,9 +551,7 @@ describe('synchronising', () => {
     });
 
     it('merges whole lists of goals, countdowns and reviews', async () => {
-        useWorkStore.setState({
-            goals: [{ id: 'g1', title: 'local', updatedAt: '2030-01-01T00:00:00Z' }],
-        });
+        seed({ goals: [{ id: 'g1', title: 'local', updatedAt: '2030-01-01T00:00:00Z' }] });
         cloud.lists.manage_goals = [
             { id: 'g2', title: 'new' },
             { id: 'g1', title: 'older', updatedAt: '2029-01-01T00:00:00Z' },
@@ -671,12 +687,12 @@ describe('storage', () => {
         expect(work().outbox).toEqual([]);
     });
 
-    it('replaceGoal and replaceReview replace in place or insert first', () => {
-        work().hydrate('u1');
-        useWorkStore.setState({ goals: [{ id: 'g1', title: 'a' }, { id: 'g2' }] });
+    it('replaceGoal and replaceReview replace in place or insert first', async () => {
+        seed({ goals: [{ id: 'g1', title: 'a' }, { id: 'g2' }] });
         work().replaceGoal('u1', { id: 'g2', title: 'b' });
         work().replaceGoal('u1', { id: 'g3' });
         work().replaceReview('u1', { id: 'r1' });
+        await workSaved();
         expect(work().goals).toEqual([
             { id: 'g3' },
             { id: 'g1', title: 'a' },
@@ -688,6 +704,215 @@ describe('storage', () => {
     it('replaceTempId without a loaded user does nothing', () => {
         work().replaceTempId('tmp_x', 'y');
         expect(localStorage.length).toBe(0);
+    });
+});
+
+describe('a full storage', () => {
+    // Keys ending in one of these cannot grow: a full storage still takes smaller values.
+    const full = new Set<string>();
+    const toasts = () => useAuthStore.getState().authToastSeq;
+    const contents = (items: { content?: unknown }[]) => items.map((m) => m.content);
+    const storedTodos = () => contents(stored('u1', 'memos.todo')?.items ?? []);
+    const storedQueue = () =>
+        (stored('u1', 'outbox') ?? []).map((op: OutboxOp) => `${op.op} ${op.recordId}`);
+
+    beforeEach(() => {
+        full.clear();
+        const setItem = Storage.prototype.setItem;
+        vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (
+            this: Storage,
+            key: string,
+            value: string,
+        ) {
+            const grows = value.length > (this.getItem(key)?.length ?? 0);
+            if (grows && [...full].some((suffix) => key.endsWith(suffix))) {
+                throw new DOMException('full', 'QuotaExceededError');
+            }
+            setItem.call(this, key, value);
+        });
+        useAuthStore.setState({ authToast: null, authToastSeq: 0 });
+        work().hydrate('u1');
+        goOffline();
+    });
+
+    /** Queues "a" while storage takes it, then "b" and an edit of "a" while `suffix` is full. */
+    async function editWhileFull(suffix: string) {
+        const a = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
+        await workSaved();
+        full.add(suffix);
+        const b = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'b' });
+        await workSaved();
+        work().enqueueUpdateMemo('u1', 'todo', a.id, { content: 'a2' });
+        await workSaved();
+
+        expect(contents(work().memosTodo)).toEqual(['b', 'a2']);
+        expect(queue()).toEqual([
+            ['memo', 'create', a.id],
+            ['memo', 'create', b.id],
+            ['memo', 'update', a.id],
+        ]);
+        // Storage keeps the state before the refused write, whole: no record without its create.
+        expect(storedTodos()).toEqual(['a']);
+        expect(storedQueue()).toEqual([`create ${a.id}`]);
+        expect(useAuthStore.getState().authToast).toBe('本地存储已满，未同步的内容可能丢失');
+        expect(toasts()).toBe(1);
+
+        cloud.offline = false;
+        shell.calls.length = 0;
+        await flush();
+        expect(shell.calls.map((c) => [c.cmd, c.args.id, c.args.content])).toEqual([
+            ['create_memo', undefined, 'a'],
+            ['create_memo', undefined, 'b'],
+            ['update_memo', 'm1', 'a2'],
+        ]);
+        expect(work().outbox).toEqual([]);
+        expect(toasts()).toBe(1);
+    }
+
+    async function storageFreed() {
+        full.clear();
+        work().enqueueUpdateMemo('u1', 'todo', 'm2', { isDone: true });
+        await flush();
+        expect(stored('u1', 'memos.todo').items.map((m: Memo) => [m.id, m.content])).toEqual([
+            ['m2', 'b'],
+            ['m1', 'a2'],
+        ]);
+        expect(stored('u1', 'outbox')).toEqual([]);
+    }
+
+    it('a list refused after the outbox was written undoes the commit; memory carries on', async () => {
+        await editWhileFull('.memos.todo');
+        await storageFreed();
+    });
+
+    it('a full outbox: what was sent is stored once the stored queue stops growing', async () => {
+        await editWhileFull('.outbox');
+        expect(storedQueue()).toEqual([]);
+        await storageFreed();
+    });
+
+    it('a reload after a refused outbox write finds the queue as stored and no orphaned record', async () => {
+        const first = await reloadPage();
+        const reloaded = await reloadPage();
+        try {
+            first.getState().hydrate('u1');
+            first.getState().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'kept' });
+            await first.getState().flushOutbox();
+            full.add('.outbox');
+            first.getState().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'lost' });
+            await first.getState().flushOutbox();
+            expect(contents(first.getState().memosTodo)).toEqual(['lost', 'kept']);
+
+            reloaded.getState().hydrate('u1');
+            expect(contents(reloaded.getState().memosTodo)).toEqual(['kept']);
+            expect(reloaded.getState().outbox.map((op) => op.payload.content)).toEqual(['kept']);
+
+            full.clear();
+            cloud.offline = false;
+            shell.calls.length = 0;
+            await reloaded.getState().flushOutbox();
+            expect(shell.calls.map((c) => [c.cmd, c.args.content])).toEqual([
+                ['create_memo', 'kept'],
+            ]);
+            expect(reloaded.getState().memosTodo.map((m) => m.id)).toEqual(['m1']);
+        } finally {
+            first.setState(emptyWorkState());
+            reloaded.setState(emptyWorkState());
+        }
+    });
+});
+
+describe('another page over the same storage', () => {
+    const otherCreate = (content: string): [OutboxOp, Memo] => {
+        const id = `tmp_other_${content}`;
+        return [
+            {
+                id: `tmp_op_${content}`,
+                uid: 'u1',
+                entity: 'memo',
+                op: 'create',
+                recordId: id,
+                payload: { content, intentType: 'todo', dueDate: null, goalId: null, kind: 'todo' },
+                createdAt: '2025-01-01T00:00:00.000Z',
+            },
+            { id, uid: 'u1', content, updatedAt: '2025-01-01T00:00:00.000Z' },
+        ];
+    };
+    /** Stores what another page queued, as that page would. */
+    function otherPageAdds(content: string) {
+        const [op, memo] = otherCreate(content);
+        const todos = stored('u1', 'memos.todo') ?? { savedAt: 1, items: [] };
+        localStorage.setItem('zemlo.work.u1.outbox', JSON.stringify([...(stored('u1', 'outbox') ?? []), op]));
+        localStorage.setItem(
+            'zemlo.work.u1.memos.todo',
+            JSON.stringify({ ...todos, items: [memo, ...todos.items] }),
+        );
+    }
+
+    beforeEach(() => {
+        work().hydrate('u1');
+        goOffline();
+    });
+
+    it('its storage events show its work here, and writes here keep its operations', async () => {
+        const mine = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'mine' });
+        await workSaved();
+
+        otherPageAdds('seen');
+        window.dispatchEvent(new StorageEvent('storage', { key: 'zemlo.work.u1.outbox' }));
+        expect(work().memosTodo.map((m) => m.content)).toEqual(['seen', 'mine']);
+        window.dispatchEvent(new StorageEvent('storage', { key: 'zemlo.work.u2.outbox' }));
+        expect(work().outbox).toHaveLength(2);
+
+        // Written before its event reaches this page: the queue is read again before writing.
+        otherPageAdds('unseen');
+        work().enqueueUpdateMemo('u1', 'todo', mine.id, { content: 'mine2' });
+        await workSaved();
+        expect(stored('u1', 'outbox').map((op: OutboxOp) => op.payload.content)).toEqual([
+            'mine',
+            'seen',
+            'unseen',
+            'mine2',
+        ]);
+        expect(work().memosTodo.map((m) => m.content)).toEqual(['unseen', 'seen', 'mine2']);
+
+        cloud.offline = false;
+        shell.calls.length = 0;
+        await Promise.all([flush(), flush()]);
+        expect(shell.calls.map((c) => [c.cmd, c.args.content])).toEqual([
+            ['create_memo', 'mine'],
+            ['create_memo', 'seen'],
+            ['create_memo', 'unseen'],
+            ['update_memo', 'mine2'],
+        ]);
+        expect(stored('u1', 'outbox')).toEqual([]);
+    });
+
+    it('a record it is creating right now, deleted here, is deleted on the server once created', async () => {
+        otherPageAdds('theirs');
+        work().hydrate('u1');
+        const [op] = otherCreate('theirs');
+        // The other page holds the claim on its create while it sends it.
+        const release = await holdLock(`zemlo.work.u1.sending.${op.id}`);
+        work().enqueueDeleteMemo('u1', 'todo', op.recordId);
+        await workSaved();
+        expect(stored('u1', 'outbox').map((queued: OutboxOp) => queued.id)).toEqual([op.id]);
+        release();
+
+        // Had the create not been on its way, the delete would simply cancel it.
+        const own = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'own' });
+        work().enqueueDeleteMemo('u1', 'todo', own.id);
+        await workSaved();
+        expect(stored('u1', 'outbox').map((queued: OutboxOp) => queued.id)).toEqual([op.id]);
+
+        cloud.offline = false;
+        shell.calls.length = 0;
+        await flush();
+        expect(shell.calls.map((c) => [c.cmd, c.args.id ?? c.args.content])).toEqual([
+            ['create_memo', 'theirs'],
+            ['delete_memo', 'm1'],
+        ]);
+        expect(work().outbox).toEqual([]);
     });
 });
 

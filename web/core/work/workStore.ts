@@ -5,14 +5,14 @@ import { invokeManageGoalsList } from '../commands/manageGoals';
 import { invokeManageReviewsList } from '../commands/manageReviews';
 import { errorText } from '../invoke';
 import { isRecord } from '../storage';
-import { loadWorkData, writeList, writeOutbox } from './cache';
+import { workKey } from './cache';
 import { nowIso } from './dates';
 import { executeOutboxOp } from './executeOutboxOp';
 import { isTempId, newTempId } from './ids';
+import { createWorkJournal, type WorkChange } from './journal';
 import { mergeMemoFirstPage, mergeServerItems } from './merge';
 import {
     emptyWorkData,
-    LIST_KEYS,
     memoList,
     type CalendarCountdown,
     type Goal,
@@ -20,6 +20,7 @@ import {
     type Memo,
     type MemoKind,
     type OutboxOp,
+    type OutboxOpKind,
     type Review,
     type WorkData,
     type WorkEntity,
@@ -101,11 +102,13 @@ export interface WorkState extends WorkData {
 
 // Replays run one after another on this chain, page-wide.
 let replayChain: Promise<void> = Promise.resolve();
-// The operation being sent right now, if any.
-let inFlight: OutboxOp | null = null;
 // Temporary ids already replaced, so a view still holding one writes to the server id.
 const renamedIds = new Map<string, string>();
-let listeningOnline = false;
+let listening = false;
+
+const journal = createWorkJournal((uid, data) => {
+    if (useWorkStore.getState().uid === uid) useWorkStore.setState(data);
+});
 
 function pickData(state: WorkData): WorkData {
     const { goals, memosTodo, memosNote, countdowns, reviews } = state;
@@ -130,11 +133,16 @@ function queuedIds(outbox: readonly OutboxOp[], entity: WorkEntity): Set<string>
 function makeOp(
     uid: string,
     entity: WorkEntity,
-    op: OutboxOp['op'],
+    op: OutboxOpKind,
     recordId: string,
     payload: Record<string, unknown>,
 ): OutboxOp {
     return { id: newTempId(), uid, entity, op, recordId, payload, createdAt: nowIso() };
+}
+
+/** Changes run again on fresher data, so an operation joins the queue only once. */
+function withOp(outbox: OutboxOp[], op: OutboxOp): OutboxOp[] {
+    return outbox.some((queued) => queued.id === op.id) ? outbox : [...outbox, op];
 }
 
 function itemsOf<T extends WorkRecord>(reply: unknown): T[] {
@@ -174,18 +182,43 @@ function renameInData(data: WorkData, tempId: string, serverId: string): WorkDat
     };
 }
 
+function deletePayload(create: OutboxOp): Record<string, unknown> {
+    return create.entity === 'memo' ? { kind: create.payload.kind } : {};
+}
+
+/**
+ * What a sent operation leaves behind: it leaves the queue, and a create gives its record
+ * the server id. A record deleted while its create was on its way is deleted on the server
+ * too, behind everything queued so far.
+ */
+function sentChange(op: OutboxOp, serverId: string | null): WorkChange {
+    const followUp =
+        serverId !== null && op.op === 'create'
+            ? makeOp(op.uid, op.entity, 'delete', serverId, deletePayload(op))
+            : null;
+    return (data) => {
+        let next = data;
+        if (serverId !== null) next = renameInData(next, op.recordId, serverId);
+        let outbox = next.outbox.filter((queued) => queued.id !== op.id);
+        if (followUp !== null && next.tombstones[op.entity][op.recordId] !== undefined) {
+            outbox = withOp(outbox, followUp);
+        }
+        return { ...next, outbox };
+    };
+}
+
 export const useWorkStore = create<WorkState>()((set, get) => {
-    /** The user's data: in memory when that user is loaded, else as stored. */
-    function dataOf(uid: string): WorkData {
+    /** The user's work as this page sees it now. */
+    function current(uid: string): WorkData {
         const state = get();
-        return state.uid === uid ? pickData(state) : loadWorkData(uid);
+        return state.uid === uid ? pickData(state) : journal.view(uid);
     }
 
-    /** Storage first, then the state, so both agree after every operation. */
-    function commit(uid: string, next: WorkData, lists: readonly ListKey[], outbox: boolean) {
-        for (const list of lists) writeList(uid, list, next);
-        if (outbox) writeOutbox(uid, next.outbox);
-        if (get().uid === uid) set(next);
+    /** Applies a change here at once and hands it on to storage. */
+    function apply(uid: string, change: WorkChange): { data: WorkData; stored: Promise<void> } {
+        const data = change(current(uid), journal.sendingHere());
+        if (get().uid === uid) set(data);
+        return { data, stored: journal.record(uid, change) };
     }
 
     function startReplay(): void {
@@ -195,33 +228,30 @@ export const useWorkStore = create<WorkState>()((set, get) => {
     async function replay(): Promise<void> {
         const uid = get().uid;
         if (uid === null) return;
-        for (;;) {
-            if (get().uid !== uid) return;
-            const op = get().outbox[0];
-            if (op === undefined || op.uid !== uid) return;
-            let serverId: string | null;
-            inFlight = op;
-            try {
-                serverId = await executeOutboxOp(op);
-            } catch (error) {
-                console.warn(
-                    '[workStore] outbox replay stopped',
-                    op.entity,
-                    op.op,
-                    errorText(error),
-                );
-                return;
-            } finally {
-                inFlight = null;
+        // One page sends at a time; each operation is taken from the queue as stored then.
+        await journal.replayTurn(uid, async () => {
+            for (;;) {
+                if (get().uid !== uid) return;
+                const head = await journal.takeHead(uid);
+                if (head === null) return;
+                const { op } = head;
+                let serverId: string | null;
+                try {
+                    serverId = await executeOutboxOp(op);
+                } catch (error) {
+                    head.abandon();
+                    console.warn(
+                        '[workStore] outbox replay stopped',
+                        op.entity,
+                        op.op,
+                        errorText(error),
+                    );
+                    return;
+                }
+                if (serverId !== null) renamedIds.set(op.recordId, serverId);
+                await head.finish(sentChange(op, serverId));
             }
-            let data = dataOf(uid);
-            if (serverId !== null) {
-                renamedIds.set(op.recordId, serverId);
-                data = renameInData(data, op.recordId, serverId);
-            }
-            data = { ...data, outbox: data.outbox.filter((queued) => queued.id !== op.id) };
-            commit(uid, data, serverId !== null ? LIST_KEYS : [], true);
-        }
+        });
     }
 
     function enqueueCreate<T extends WorkRecord>(
@@ -232,11 +262,16 @@ export const useWorkStore = create<WorkState>()((set, get) => {
         payload: Changes,
         place: 'first' | 'last' = 'first',
     ): T {
-        const data = dataOf(uid);
         const op = makeOp(uid, entity, 'create', record.id, payload);
-        const current = data[list] as WorkRecord[];
-        const items = place === 'first' ? [record, ...current] : [...current, record];
-        commit(uid, { ...data, [list]: items, outbox: [...data.outbox, op] }, [list], true);
+        apply(uid, (data) => {
+            const items = data[list] as WorkRecord[];
+            const placed = items.some((item) => item.id === record.id)
+                ? items
+                : place === 'first'
+                  ? [record, ...items]
+                  : [...items, record];
+            return { ...data, [list]: placed, outbox: withOp(data.outbox, op) };
+        });
         startReplay();
         return record;
     }
@@ -250,67 +285,65 @@ export const useWorkStore = create<WorkState>()((set, get) => {
         extra: Changes = {},
     ): void {
         const id = renamedIds.get(givenId) ?? givenId;
-        const data = dataOf(uid);
-        // A temporary record without a queued create was deleted; an update of it could
-        // never be sent and would hold up every later write.
-        if (isTempId(id) && !data.outbox.some((op) => op.recordId === id && op.op === 'create')) {
-            return;
-        }
         const fields = withoutId(changes);
         const updatedAt = nowIso();
-        const items = (data[list] as WorkRecord[]).map((item) =>
-            item.id === id ? { ...item, ...fields, updatedAt } : item,
-        );
         const op = makeOp(uid, entity, 'update', id, { ...fields, ...extra });
-        commit(uid, { ...data, [list]: items, outbox: [...data.outbox, op] }, [list], true);
-        startReplay();
+        const { data } = apply(uid, (data) => {
+            // A temporary record without a queued create was deleted; an update of it could
+            // never be sent and would hold up every later write.
+            if (
+                isTempId(id) &&
+                !data.outbox.some((queued) => queued.recordId === id && queued.op === 'create')
+            ) {
+                return data;
+            }
+            const items = (data[list] as WorkRecord[]).map((item) =>
+                item.id === id ? { ...item, ...fields, updatedAt } : item,
+            );
+            return { ...data, [list]: items, outbox: withOp(data.outbox, op) };
+        });
+        if (data.outbox.some((queued) => queued.id === op.id)) startReplay();
     }
 
     /** Returns whether an operation is now queued for the delete. */
     function enqueueDelete(
         uid: string,
-        lists: readonly ListKey[],
         list: ListKey,
         entity: WorkEntity,
         givenId: string,
         payload: Record<string, unknown>,
     ): boolean {
         const id = renamedIds.get(givenId) ?? givenId;
-        const data = dataOf(uid);
-        const tombstones = {
-            ...data.tombstones,
-            [entity]: { ...data.tombstones[entity], [id]: nowIso() },
-        };
-        const items = (data[list] as WorkRecord[]).filter((item) => item.id !== id);
-        let outbox: OutboxOp[];
-        let queued = false;
-        if (!isTempId(id)) {
-            outbox = [...data.outbox, makeOp(uid, entity, 'delete', id, payload)];
-            queued = true;
-        } else {
-            // A create already on its way will make the record on the server; keep it and
-            // queue the delete behind it, so the delete follows with the server id.
-            const sending =
-                inFlight?.uid === uid && inFlight.recordId === id && inFlight.op === 'create'
-                    ? inFlight.id
-                    : null;
-            outbox = data.outbox.filter((op) => op.recordId !== id || op.id === sending);
-            if (sending !== null) {
-                outbox.push(makeOp(uid, entity, 'delete', id, payload));
-                queued = true;
-            }
-        }
-        commit(uid, { ...data, [list]: items, tombstones, outbox }, lists, true);
-        return queued;
+        const deletedAt = nowIso();
+        const op = makeOp(uid, entity, 'delete', id, payload);
+        const { data } = apply(uid, (data, sending) => {
+            const tombstones = {
+                ...data.tombstones,
+                [entity]: { ...data.tombstones[entity], [id]: deletedAt },
+            };
+            const items = (data[list] as WorkRecord[]).filter((item) => item.id !== id);
+            // A temporary record's queued operations go with it, except a create already on
+            // its way: once it answers, the delete follows with the server id.
+            const outbox = isTempId(id)
+                ? data.outbox.filter(
+                      (queued) =>
+                          queued.recordId !== id ||
+                          (queued.op === 'create' && sending.has(queued.id)),
+                  )
+                : withOp(data.outbox, op);
+            return { ...data, [list]: items, tombstones, outbox };
+        });
+        return data.outbox.some((queued) => queued.id === op.id);
     }
 
     function replaceRecord(uid: string, list: 'goals' | 'reviews', record: WorkRecord): void {
-        const data = dataOf(uid);
-        const items = data[list] as WorkRecord[];
-        const at = items.findIndex((item) => item.id === record.id);
-        const next =
-            at === -1 ? [record, ...items] : items.map((item, i) => (i === at ? record : item));
-        commit(uid, { ...data, [list]: next }, [list], false);
+        apply(uid, (data) => {
+            const items = data[list] as WorkRecord[];
+            const at = items.findIndex((item) => item.id === record.id);
+            const next =
+                at === -1 ? [record, ...items] : items.map((item, i) => (i === at ? record : item));
+            return { ...data, [list]: next };
+        });
     }
 
     async function syncList(
@@ -320,28 +353,40 @@ export const useWorkStore = create<WorkState>()((set, get) => {
         read: (uid: string) => Promise<unknown>,
     ): Promise<void> {
         const server = itemsOf(await read(uid));
-        const data = dataOf(uid);
-        const merged = mergeServerItems(
-            data[list] as WorkRecord[],
-            server,
-            queuedIds(data.outbox, entity),
-            data.tombstones[entity],
-        );
-        commit(uid, { ...data, [list]: merged }, [list], false);
+        await apply(uid, (data) => ({
+            ...data,
+            [list]: mergeServerItems(
+                data[list] as WorkRecord[],
+                server,
+                queuedIds(data.outbox, entity),
+                data.tombstones[entity],
+            ),
+        })).stored;
+    }
+
+    function listen(): void {
+        if (listening || typeof window === 'undefined') return;
+        listening = true;
+        window.addEventListener('online', () => {
+            if (get().uid !== null) startReplay();
+        });
+        // Another page over the same storage changed this user's work.
+        window.addEventListener('storage', (event) => {
+            const uid = get().uid;
+            if (uid === null) return;
+            if (event.key !== null && !event.key.startsWith(workKey(uid, ''))) return;
+            set(journal.view(uid));
+        });
+        window.addEventListener('pagehide', () => journal.saveBeforeLeaving());
     }
 
     return {
         ...emptyWorkState(),
 
         hydrate(uid) {
-            const data = loadWorkData(uid);
+            const data = journal.view(uid);
             set({ ...data, uid, hydrated: true });
-            if (!listeningOnline && typeof window !== 'undefined') {
-                listeningOnline = true;
-                window.addEventListener('online', () => {
-                    if (get().uid !== null) startReplay();
-                });
-            }
+            listen();
             return {
                 hadGoals: data.goals.length > 0,
                 hadMemos: data.memosTodo.length > 0 || data.memosNote.length > 0,
@@ -358,49 +403,35 @@ export const useWorkStore = create<WorkState>()((set, get) => {
         async syncMemos(uid, kind) {
             const reply = await invokeGetMemos(uid, 0, kind);
             const page = itemsOf<Memo>(reply);
-            const data = dataOf(uid);
             const list = memoList(kind);
-            const merged = mergeMemoFirstPage(
-                data[list],
-                page,
-                data.memoFirstPageIds[kind],
-                queuedIds(data.outbox, 'memo'),
-                data.tombstones.memo,
-            );
-            commit(
-                uid,
-                {
-                    ...data,
-                    [list]: merged,
-                    memoFirstPageIds: { ...data.memoFirstPageIds, [kind]: page.map((m) => m.id) },
-                    memoHasMore: { ...data.memoHasMore, [kind]: reply.hasMore === true },
-                },
-                [list],
-                false,
-            );
+            await apply(uid, (data) => ({
+                ...data,
+                [list]: mergeMemoFirstPage(
+                    data[list],
+                    page,
+                    data.memoFirstPageIds[kind],
+                    queuedIds(data.outbox, 'memo'),
+                    data.tombstones.memo,
+                ),
+                memoFirstPageIds: { ...data.memoFirstPageIds, [kind]: page.map((m) => m.id) },
+                memoHasMore: { ...data.memoHasMore, [kind]: reply.hasMore === true },
+            })).stored;
         },
 
         async appendMemos(uid, kind, offset) {
             const reply = await invokeGetMemos(uid, offset, kind);
             const page = itemsOf<Memo>(reply);
-            const data = dataOf(uid);
             const list = memoList(kind);
-            const merged = mergeServerItems(
-                data[list],
-                page,
-                queuedIds(data.outbox, 'memo'),
-                data.tombstones.memo,
-            );
-            commit(
-                uid,
-                {
-                    ...data,
-                    [list]: merged,
-                    memoHasMore: { ...data.memoHasMore, [kind]: reply.hasMore === true },
-                },
-                [list],
-                false,
-            );
+            await apply(uid, (data) => ({
+                ...data,
+                [list]: mergeServerItems(
+                    data[list],
+                    page,
+                    queuedIds(data.outbox, 'memo'),
+                    data.tombstones.memo,
+                ),
+                memoHasMore: { ...data.memoHasMore, [kind]: reply.hasMore === true },
+            })).stored;
         },
 
         flushOutbox() {
@@ -527,28 +558,17 @@ export const useWorkStore = create<WorkState>()((set, get) => {
             enqueueUpdate(uid, memoList(kind), 'memo', id, changes, { kind }),
 
         enqueueDeleteGoal(uid, id) {
-            enqueueDelete(uid, ['goals'], 'goals', 'goal', id, {});
+            enqueueDelete(uid, 'goals', 'goal', id, {});
             startReplay();
         },
 
         enqueueDeleteCountdown(uid, id) {
-            enqueueDelete(uid, ['countdowns'], 'countdowns', 'countdown', id, {});
+            enqueueDelete(uid, 'countdowns', 'countdown', id, {});
             startReplay();
         },
 
         enqueueDeleteMemo(uid, kind, id) {
-            // Both memo caches carry the one memo tombstone map.
-            const queued = enqueueDelete(
-                uid,
-                ['memosTodo', 'memosNote'],
-                memoList(kind),
-                'memo',
-                id,
-                {
-                    kind,
-                },
-            );
-            if (queued) startReplay();
+            if (enqueueDelete(uid, memoList(kind), 'memo', id, { kind })) startReplay();
         },
 
         replaceGoal: (uid, record) => replaceRecord(uid, 'goals', record),
@@ -558,10 +578,15 @@ export const useWorkStore = create<WorkState>()((set, get) => {
             const uid = get().uid;
             if (uid === null) return;
             renamedIds.set(tempId, serverId);
-            commit(uid, renameInData(dataOf(uid), tempId, serverId), LIST_KEYS, true);
+            apply(uid, (data) => renameInData(data, tempId, serverId));
         },
     };
 });
+
+/** Settles once every change made so far has had its turn at storage. */
+export function workSaved(): Promise<void> {
+    return journal.saved();
+}
 
 /** The store's empty state, as at page start. */
 export function emptyWorkState(): Pick<WorkState, 'uid' | 'hydrated'> & WorkData {

@@ -1,10 +1,13 @@
 // The page's start in Chromium, each figure beside a baseline measured in the same run:
 // the empty bar's initial download (script and style, gzip) against its budget, and the
 // time from navigation to the bar's first render against a blank page's first paint.
+// Then workday counting of the date module (see datesBench.ts).
 // Run with `npm run bench:page` after `npm run build`.
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { median, runBench } from './benchMain';
 import { launchChromium } from '../support/chromium';
+import { benchWorkdays } from './datesBench';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import {
     BLANK_PAGE,
@@ -18,11 +21,6 @@ import { serveDirectory } from '../support/staticServer';
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 7);
 const distDir = fileURLToPath(new URL('../../dist', import.meta.url));
 
-const median = (values: number[]) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    const middle = Math.floor(sorted.length / 2);
-    return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
-};
 const kb = (bytes: number) => `${(bytes / 1024).toFixed(1)} KB`;
 
 async function main(): Promise<number> {
@@ -75,10 +73,7 @@ async function main(): Promise<number> {
     }
 }
 
-main().then(
-    (code) => process.exit(code),
-    (error: unknown) => {
-        console.error('page bench failed:', error);
-        process.exit(1);
-    },
-);
+runBench('page bench', async () => {
+    const code = await main();
+    return benchWorkdays(50, median) ? code : 1;
+});

@@ -34,8 +34,11 @@ export interface HarnessApi {
     hydrate(uid: string): void;
     createTodo(uid: string, content: string): HarnessRecord;
     updateTodo(uid: string, id: string, changes: Record<string, unknown>): void;
+    deleteTodo(uid: string, id: string): void;
     createCountdown(uid: string, title: string, targetDate: string): HarnessRecord;
     flush(): Promise<void>;
+    /** Settles once every change so far has had its turn at storage. */
+    saved(): Promise<void>;
     work(): HarnessWork;
     /** Settles with the catalogue or the failure's message. */
     fetchCatalog(): Promise<{ ok: true; version: string } | { ok: false; message: string }>;

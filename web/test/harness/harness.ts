@@ -4,7 +4,7 @@ import type { HarnessApi, HarnessCatalog } from '../../e2e/support/harnessApi';
 import { getCatalogIndex } from '../../core/catalog/catalogIndex';
 import { fetchWebCatalog, loadWebCatalog } from '../../core/catalog/catalogService';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
-import { useWorkStore } from '../../core/work/workStore';
+import { useWorkStore, workSaved } from '../../core/work/workStore';
 
 const work = () => useWorkStore.getState();
 let catalogLoad: Promise<void> = Promise.resolve();
@@ -24,9 +24,11 @@ const api: HarnessApi = {
     hydrate: (uid) => void work().hydrate(uid),
     createTodo: (uid, content) => work().enqueueCreateMemo({ uid, kind: 'todo', content }),
     updateTodo: (uid, id, changes) => work().enqueueUpdateMemo(uid, 'todo', id, changes),
+    deleteTodo: (uid, id) => work().enqueueDeleteMemo(uid, 'todo', id),
     createCountdown: (uid, title, targetDate) =>
         work().enqueueCreateCountdown({ uid, title, targetDate, category: 'life' }),
     flush: () => work().flushOutbox(),
+    saved: workSaved,
     work: () => {
         const { uid, memosTodo, countdowns, outbox } = work();
         return { uid, memosTodo, countdowns, outbox };

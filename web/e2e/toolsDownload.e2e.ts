@@ -1,0 +1,96 @@
+import type { BrowserContext, Response } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { openBarPage } from './support/barPage';
+import { useBuiltPage } from './support/builtPage';
+import { openTool, openToolsPanel } from './support/toolsPage';
+
+// Text that only the named module carries, as it survives minification.
+const LIBRARIES: Record<string, string> = {
+    'react-markdown': 'disallowedElements',
+    'remark-gfm': 'tableDelimiterRow',
+    'react-dom/server': 'renderToReadableStream',
+    turndown: 'x-turndown',
+    jsdiff: 'useLongestToken',
+    papaparse: 'UndetectableDelimiter',
+};
+
+const TOOL_MODULES: Record<string, string> = {
+    kit: 'data-tool-frame',
+    'word-count': '粘贴要统计的文本',
+    'dedupe-sort': '每行一条，粘贴列表',
+    'strip-blank': '去掉空行并复制',
+    space: '合并连续空格',
+    'case-convert': '一键复制全部',
+    'text-diff': 'data-diff',
+    regex: '待匹配文本',
+    similarity: '字符 bigram Jaccard',
+    'keyword-density': '指定关键词',
+    'dup-line': '只显示重复项',
+    'markdown-preview': '支持 **加粗**',
+    'md-html': 'Markdown 中的原生 HTML',
+    'md-toc': '纯文本列表',
+    'html-md': '复杂页面的内联样式会丢失',
+    'table-markdown': '复制 Markdown',
+    'csv-md': '首行为表头',
+};
+
+// Every script the browser fetched while recording, by address.
+function recordScripts(context: BrowserContext) {
+    const scripts = new Map<string, Promise<string>>();
+    const onResponse = (response: Response) => {
+        if (new URL(response.url()).pathname.endsWith('.js')) {
+            scripts.set(response.url(), response.text().catch(() => ''));
+        }
+    };
+    context.on('response', onResponse);
+    return {
+        /** The markers' names found in the scripts fetched since the last call. */
+        async take(markers: Record<string, string>): Promise<string[]> {
+            const bodies = await Promise.all(scripts.values());
+            scripts.clear();
+            return Object.entries(markers)
+                .filter(([, marker]) => bodies.some((body) => body.includes(marker)))
+                .map(([name]) => name);
+        },
+        stop: () => context.off('response', onResponse),
+    };
+}
+
+const ALL = { ...LIBRARIES, ...TOOL_MODULES };
+
+describe('what the tools panel downloads', () => {
+    const built = useBuiltPage();
+
+    it('fetches no tool or tool library for the bar or the list, and md-html’s when it opens', async () => {
+        const recorder = recordScripts(built.browser.context);
+        try {
+            const { page } = await openBarPage(built.browser.context, built.server.url, built.shellScript, {
+                window: {},
+                answers: { 'plugin:clipboard-manager|read_text': null },
+            });
+            await page.waitForLoadState('networkidle');
+            expect(await recorder.take(ALL)).toEqual([]);
+
+            await openToolsPanel(page);
+            await page.waitForLoadState('networkidle');
+            expect(await recorder.take(ALL)).toEqual([]);
+
+            await openTool(page, 'Markdown ↔ HTML');
+            await page.getByRole('button', { name: '载入示例' }).waitFor();
+            await page.waitForLoadState('networkidle');
+            expect(await recorder.take(ALL)).toEqual(['react-markdown', 'remark-gfm', 'react-dom/server', 'kit', 'md-html']);
+
+            // the HTML converter loads at the first conversion
+            await page.getByRole('radio', { name: 'HTML → Markdown' }).click();
+            await page.getByRole('button', { name: '载入示例' }).click();
+            await page.getByRole('button', { name: '转换', exact: true }).click();
+            await page.waitForFunction(() =>
+                (document.querySelector('textarea[aria-label="输出（只读）"]') as HTMLTextAreaElement).value.includes('# 标题'),
+            );
+            expect(await recorder.take(ALL)).toEqual(['turndown']);
+            await page.close();
+        } finally {
+            recorder.stop();
+        }
+    });
+});

@@ -1,0 +1,54 @@
+import { useEffect, useReducer } from 'react';
+import { ToolFrame, ToolNote } from '../../kit';
+import { CALC_HINT, initialCalcState, KEYPAD, keyFromKeyboard, pressKey } from './calculator';
+
+const typingInField = (element: Element | null): boolean =>
+    element instanceof HTMLInputElement || element instanceof HTMLTextAreaElement;
+
+export default function Calculator() {
+    const [state, press] = useReducer(pressKey, initialCalcState);
+
+    useEffect(() => {
+        const onKey = (event: KeyboardEvent) => {
+            if (event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return;
+            if (typingInField(document.activeElement) || typingInField(event.target as Element | null)) return;
+            const key = keyFromKeyboard(event.key);
+            if (!key) return;
+            // Enter would also click a focused key, Backspace and "/" have page defaults.
+            event.preventDefault();
+            event.stopPropagation();
+            press(key);
+        };
+        window.addEventListener('keydown', onKey);
+        return () => window.removeEventListener('keydown', onKey);
+    }, []);
+
+    return (
+        <ToolFrame>
+            <output
+                aria-label="显示"
+                aria-live="polite"
+                className="zemlo-field block truncate text-right font-zemlo-mono text-2xl leading-10"
+            >
+                {state.display}
+            </output>
+            <div className="grid grid-cols-4 gap-2">
+                {KEYPAD.flat().map(({ key, wide, primary }) => (
+                    <button
+                        key={key}
+                        type="button"
+                        onClick={() => press(key)}
+                        className={`zemlo-btn h-10 text-base ${wide ? 'col-span-2' : ''} ${
+                            primary
+                                ? 'zemlo-btn-primary'
+                                : 'bg-(--zemlo-memo-input-bg) font-medium text-(--color-zemlo-memo-ink)'
+                        }`}
+                    >
+                        {key}
+                    </button>
+                ))}
+            </div>
+            <ToolNote>{CALC_HINT}</ToolNote>
+        </ToolFrame>
+    );
+}

@@ -1,0 +1,55 @@
+import type { MouseEvent } from 'react';
+import Markdown, { type Components } from 'react-markdown';
+import remarkGfm from 'remark-gfm';
+import { openUrlWithBrowser } from '../../core/browser/openUrlWithBrowser';
+
+const plugins = [remarkGfm];
+
+const WEB_LINK = /^https?:\/\//i;
+
+// The preview never navigates the page: web links open in the browser, others do nothing.
+function onLinkClick(event: MouseEvent<HTMLAnchorElement>, href: string | undefined) {
+    event.preventDefault();
+    if (href && WEB_LINK.test(href)) void openUrlWithBrowser(href);
+}
+
+const components: Components = {
+    a: ({ node: _node, href, children, ...rest }) => (
+        <a
+            {...rest}
+            href={href}
+            onClick={(event) => onLinkClick(event, href)}
+            onAuxClick={(event) => event.preventDefault()}
+        >
+            {children}
+        </a>
+    ),
+};
+
+// Readable defaults for the rendered elements; the page's base styles reset them.
+const PROSE = [
+    'text-zemlo-t3 leading-6 break-words',
+    '[&_h1]:my-2 [&_h1]:text-zemlo-20 [&_h1]:font-bold',
+    '[&_h2]:my-2 [&_h2]:text-zemlo-18 [&_h2]:font-semibold',
+    '[&_h3]:my-1.5 [&_h3]:text-zemlo-16 [&_h3]:font-semibold',
+    '[&_h4]:font-semibold [&_h5]:font-semibold [&_h6]:font-semibold',
+    '[&_p]:my-1.5 [&_ul]:my-1.5 [&_ul]:list-disc [&_ul]:pl-5 [&_ol]:my-1.5 [&_ol]:list-decimal [&_ol]:pl-5',
+    '[&_a]:text-(--zemlo-primary) [&_a]:underline',
+    '[&_code]:rounded [&_code]:bg-(--zemlo-memo-input-bg) [&_code]:px-1 [&_code]:font-zemlo-mono',
+    '[&_pre]:my-2 [&_pre]:overflow-auto [&_pre]:rounded-lg [&_pre]:bg-(--zemlo-memo-input-bg) [&_pre]:p-2',
+    '[&_blockquote]:my-2 [&_blockquote]:border-l-4 [&_blockquote]:border-(--color-zemlo-memo-hairline) [&_blockquote]:pl-3',
+    '[&_table]:my-2 [&_table]:border-collapse [&_th]:border [&_th]:px-2 [&_th]:py-1 [&_td]:border [&_td]:px-2 [&_td]:py-1',
+    '[&_th]:border-(--color-zemlo-memo-hairline) [&_td]:border-(--color-zemlo-memo-hairline)',
+    '[&_img]:max-w-full [&_hr]:my-3',
+].join(' ');
+
+/** GFM rendered for reading; raw HTML inside shows as text. */
+export function MarkdownView({ text, label }: { text: string; label: string }) {
+    return (
+        <article aria-label={label} className={PROSE}>
+            <Markdown remarkPlugins={plugins} components={components}>
+                {text}
+            </Markdown>
+        </article>
+    );
+}

@@ -1,0 +1,54 @@
+import { Component, Suspense, type ReactNode } from 'react';
+import { LoadingState } from '../../views/panel';
+import { toolComponents } from '../registry';
+
+export const TOOL_FAILED_TEXT = '这个工具出错了，请返回列表后重新打开';
+
+interface BoundaryState {
+    failed: boolean;
+}
+
+// A tool that throws (or whose script cannot load) leaves the panel and "返回列表" working.
+class ToolBoundary extends Component<{ children: ReactNode }, BoundaryState> {
+    state: BoundaryState = { failed: false };
+
+    static getDerivedStateFromError(): BoundaryState {
+        return { failed: true };
+    }
+
+    componentDidCatch(error: unknown) {
+        console.warn('[tools] tool failed', error);
+    }
+
+    render() {
+        if (this.state.failed) {
+            return (
+                <p role="alert" className="m-0 text-zemlo-t4 text-zemlo-error">
+                    {TOOL_FAILED_TEXT}
+                </p>
+            );
+        }
+        return this.props.children;
+    }
+}
+
+interface Props {
+    slug: string;
+    initialInput: string;
+}
+
+/** The open tool's component; a slug without one draws an empty body. */
+export function ToolBody({ slug, initialInput }: Props) {
+    const Tool = Object.hasOwn(toolComponents, slug) ? toolComponents[slug] : undefined;
+    return (
+        <div data-tool-body={slug} className="flex min-h-0 flex-1 flex-col">
+            {Tool && (
+                <ToolBoundary key={slug}>
+                    <Suspense fallback={<LoadingState />}>
+                        <Tool key={slug} layout="embedded" initialInput={initialInput} />
+                    </Suspense>
+                </ToolBoundary>
+            )}
+        </div>
+    );
+}

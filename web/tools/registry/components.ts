@@ -1,0 +1,78 @@
+import { createElement, lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import type { ToolProps } from '../kit/types';
+
+export type ToolComponent = LazyExoticComponent<ComponentType<ToolProps>>;
+
+/**
+ * A tool component loaded on first open. `fixed` props are passed on every draw, so one
+ * component can serve several slugs (a mode or a title per slug).
+ */
+export function lazyTool<P extends object = object>(
+    load: () => Promise<{ default: ComponentType<ToolProps & P> }>,
+    fixed?: P,
+): ToolComponent {
+    if (fixed === undefined) return lazy(load as () => Promise<{ default: ComponentType<ToolProps> }>);
+    return lazy(() =>
+        load().then(({ default: Tool }) => ({
+            default: (props: ToolProps) => createElement(Tool, { ...props, ...fixed }),
+        })),
+    );
+}
+
+/**
+ * Slug → component, each loaded only when its tool opens, so the panel's own script holds no
+ * tool. A tool joins with one line: `'slug': lazyTool(() => import('../family/Tool')),`.
+ * A slug without an entry opens with an empty body.
+ */
+export const toolComponents: Readonly<Record<string, ToolComponent>> = {
+    // text
+    'word-count': lazyTool(() => import('../text/WordCount')),
+    'dedupe-sort': lazyTool(() => import('../text/DedupeSort')),
+    'strip-blank': lazyTool(() => import('../text/StripBlank')),
+    space: lazyTool(() => import('../text/Space')),
+    'case-convert': lazyTool(() => import('../text/CaseConvert')),
+    'text-diff': lazyTool(() => import('../text/TextDiff')),
+    regex: lazyTool(() => import('../text/Regex')),
+    similarity: lazyTool(() => import('../text/Similarity')),
+    'keyword-density': lazyTool(() => import('../text/KeywordDensity')),
+    'dup-line': lazyTool(() => import('../text/DupLine')),
+    // Markdown and tables
+    'markdown-preview': lazyTool(() => import('../markdown/MarkdownPreview')),
+    'md-html': lazyTool(() => import('../markdown/MdHtml')),
+    'md-toc': lazyTool(() => import('../markdown/MdToc')),
+    'html-md': lazyTool(() => import('../markdown/HtmlMd')),
+    'table-markdown': lazyTool(() => import('../markdown/TableMarkdown')),
+    'csv-md': lazyTool(() => import('../markdown/CsvMd')),
+    // calculators and unit converters
+    calculator: lazyTool(() => import('../calc/calculator/Calculator')),
+    scientific: lazyTool(() => import('../calc/scientific/Scientific')),
+    fraction: lazyTool(() => import('../calc/fraction/Fraction')),
+    'gcd-lcm': lazyTool(() => import('../calc/gcd-lcm/GcdLcm')),
+    'stat-basic': lazyTool(() => import('../calc/stat-basic/StatBasic')),
+    ohm: lazyTool(() => import('../calc/ohm/Ohm')),
+    'unit-convert': lazyTool(() => import('../calc/unit-convert/UnitConvert')),
+    'data-size': lazyTool(() => import('../calc/data-size/DataSize')),
+    angle: lazyTool(() => import('../calc/angle/Angle')),
+    cooking: lazyTool(() => import('../calc/cooking/Cooking')),
+    percent: lazyTool(() => import('../calc/percent/Percent')),
+    ratio: lazyTool(() => import('../calc/ratio/Ratio')),
+    // finance
+    'amount-cn': lazyTool(() => import('../finance/amount-cn/AmountCn')),
+    loan: lazyTool(() => import('../finance/loan/Loan'), { slug: 'loan' as const }),
+    mortgage: lazyTool(() => import('../finance/loan/Loan'), { slug: 'mortgage' as const }),
+    compound: lazyTool(() => import('../finance/compound/Compound')),
+    saving: lazyTool(() => import('../finance/saving/Saving')),
+    'income-tax': lazyTool(() => import('../finance/income-tax/IncomeTax')),
+    profit: lazyTool(() => import('../finance/profit/Profit')),
+    installment: lazyTool(() => import('../finance/installment/Installment')),
+    'tax-price': lazyTool(() => import('../finance/tax-price/TaxPrice')),
+    discount: lazyTool(() => import('../finance/discount/Discount')),
+    cagr: lazyTool(() => import('../finance/cagr/Cagr')),
+    // health
+    bmi: lazyTool(() => import('../health/bmi/Bmi')),
+    'body-fat': lazyTool(() => import('../health/body-fat/BodyFat')),
+    bmr: lazyTool(() => import('../health/bmr/Bmr')),
+    tdee: lazyTool(() => import('../health/tdee/Tdee')),
+    'heart-rate': lazyTool(() => import('../health/heart-rate/HeartRate')),
+    water: lazyTool(() => import('../health/water/Water')),
+};

@@ -1,0 +1,12 @@
+export { EmptyState, type EmptyStateProps } from './EmptyState';
+export { ListItemHighlight, type ListItemHighlightProps } from './ListItemHighlight';
+export { LoadingState } from './LoadingState';
+export { logSearch } from './logSearch';
+export { FADE, HIGHLIGHT_RING, ITEM_SPRING, PANEL_SPRING, TAP_FEEDBACK } from './motion';
+export { PanelFrame, type PanelFrameProps } from './PanelFrame';
+export { PanelHeader, type PanelHeaderProps } from './PanelHeader';
+export {
+    useListNavigation,
+    type ListNavigation,
+    type ListNavigationOptions,
+} from './useListNavigation';

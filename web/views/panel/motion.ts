@@ -1,0 +1,28 @@
+import type { Transition } from 'motion/react';
+
+/** Highlight movement, small buttons, chat bubbles. */
+export const ITEM_SPRING = {
+    type: 'spring',
+    stiffness: 380,
+    damping: 32,
+} as const satisfies Transition;
+
+/** Dialogs, panel swaps and the navigator's column changes. */
+export const PANEL_SPRING = {
+    type: 'spring',
+    stiffness: 420,
+    damping: 36,
+    mass: 0.85,
+} as const satisfies Transition;
+
+/** Dialog backdrops. */
+export const FADE = { duration: 0.2, ease: 'easeInOut' } as const satisfies Transition;
+
+/** Pressed look of buttons drawn with motion (`whileTap`). */
+export const TAP_FEEDBACK = { scale: 0.97, filter: 'brightness(0.94)' } as const;
+
+/** The ring around the highlighted list entry. */
+export const HIGHLIGHT_RING = {
+    boxShadow: '0 0 0 2px color-mix(in srgb, var(--zemlo-primary) 70%, transparent)',
+    borderRadius: 12,
+} as const;
