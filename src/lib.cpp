@@ -128,6 +128,10 @@ bool invoke_handler(shell::InvokeCall& call) {
     return true;
 }
 
+bool is_command(std::string_view name) {
+    return find_command(name) != nullptr;
+}
+
 namespace {
 
 void park_bar(const shell::AppHandle& app) {
