@@ -1,7 +1,7 @@
 #include "lib.h"
 
 #include <pthread.h>
-#include <signal.h>
+#include <csignal>
 
 #include <array>
 #include <cstdio>
@@ -230,7 +230,7 @@ void* build_context_thread(void* arg) {
 shell::AppContext build_context_on_large_stack() {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+    pthread_attr_setstacksize(&attr, std::size_t{8} * 1024 * 1024);
     ConfigJob job;
     pthread_t thread;
     const int rc = pthread_create(&thread, &attr, &build_context_thread, &job);

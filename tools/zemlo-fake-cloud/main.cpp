@@ -2,7 +2,7 @@
 // through /__control/ on the same port: script (POST), reset (POST), requests (GET), health (GET).
 // With --releases DIR it is also the release server of the self-updater (releases.h).
 
-#include <signal.h>
+#include <csignal>
 
 #include <charconv>
 #include <cstdio>
