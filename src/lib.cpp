@@ -1,7 +1,7 @@
 #include "lib.h"
 
 #include <pthread.h>
-#include <signal.h>
+#include <csignal>
 
 #include <array>
 #include <cstdio>
@@ -151,6 +151,10 @@ bool invoke_handler(shell::InvokeCall& call) {
     return true;
 }
 
+bool is_command(std::string_view name) {
+    return find_command(name) != nullptr;
+}
+
 namespace {
 
 void park_bar(const shell::AppHandle& app) {
@@ -249,7 +253,7 @@ void* build_context_thread(void* arg) {
 shell::AppContext build_context_on_large_stack() {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+    pthread_attr_setstacksize(&attr, std::size_t{8} * 1024 * 1024);
     ConfigJob job;
     pthread_t thread;
     const int rc = pthread_create(&thread, &attr, &build_context_thread, &job);

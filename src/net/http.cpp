@@ -162,7 +162,7 @@ std::variant<Prepared, Failure> prepare(const Request& request) {
         has_content_type = has_content_type || iequals(name, "Content-Type");
         has_expect = has_expect || iequals(name, "Expect");
         // "Name:" would tell libcurl to drop the field; "Name;" sends it with an empty value.
-        if (!append(value.empty() ? name + ";" : name + ": " + value))
+        if (!append(value.empty() ? name + ";" : fmt::format("{}: {}", name, value)))
             return build_failure("out of memory");
     }
     // Otherwise libcurl invents a form Content-Type for bodies and makes large ones wait for a

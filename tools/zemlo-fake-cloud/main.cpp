@@ -5,7 +5,7 @@
 // its path is printed before the "listening" line. The recognition service at "/" (asr_service.h)
 // takes its secret pair and sentence from --asr-secret-id, --asr-secret-key and --asr-sentence.
 
-#include <signal.h>
+#include <csignal>
 
 #include <charconv>
 #include <cstdio>
