@@ -315,6 +315,7 @@ TEST(SessionFromToken, LifetimeUidAndRefreshWindow) {
     }
     AuthEnv a;
     a.env.unset("HOME");
+    a.env.unset("XDG_DATA_HOME");
     a.fail(Op::Set, StoreFailure::Access);
     auto unsaved = session_from_token({"at", "rt", 60, "s1"}, "e", a.clock);
     ASSERT_FALSE(unsaved.ok());
