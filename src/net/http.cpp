@@ -67,11 +67,19 @@ struct Capture {
     HeaderList headers;
     std::string body;
     const std::function<bool(std::string_view, int)>* sink = nullptr;
+    std::optional<std::size_t> max_body;
+    std::size_t received = 0;
+    bool too_large = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* cap = static_cast<Capture*>(user);
     const size_t n = size * count;
+    if (cap->max_body && n > *cap->max_body - cap->received) {
+        cap->too_large = true;
+        return 0;
+    }
+    cap->received += n;
     if (cap->sink != nullptr && *cap->sink) return (*cap->sink)({data, n}, cap->status) ? n : 0;
     cap->body.append(data, n);
     return n;
@@ -215,6 +223,7 @@ Outcome perform(const Request& request) {
     CURL* h = easy.get();
     Capture cap;
     cap.sink = &request.body_sink;
+    cap.max_body = request.max_body_bytes;
     char errbuf[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -269,10 +278,13 @@ Outcome perform(const Request& request) {
         return Response{static_cast<int>(status), std::move(cap.headers), std::move(cap.body)};
     }
 
-    std::string detail = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    std::string detail = cap.too_large ? std::string(kTooLarge)
+                         : errbuf[0]   ? std::string(errbuf)
+                                       : std::string(curl_easy_strerror(rc));
     while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\n')) detail.pop_back();
     Failure failure;
     failure.timed_out = rc == CURLE_OPERATION_TIMEDOUT;
+    failure.too_large = cap.too_large;
     if (cap.head_done) {
         failure.kind = FailureKind::ReadBody;
         failure.status = cap.status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,7 +35,16 @@ struct Request {
     std::function<bool(std::string_view piece, int status)> body_sink;
     // Ends a transfer that has moved no data for this long; none by default.
     std::optional<std::chrono::seconds> stall_timeout;
+    // Ends the transfer as a body failure ("response too large") as soon as more body bytes than
+    // this arrive, so an endless reply is never held in memory; none by default.
+    std::optional<std::size_t> max_body_bytes;
 };
+
+// The limit for replies read whole into memory (cloud functions, database reads, sign-in).
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{32} << 20;
+
+// The detail of the failure of a reply cut at Request::max_body_bytes.
+inline constexpr std::string_view kTooLarge = "response too large";
 
 struct Response {
     int status = 0;
@@ -60,6 +70,7 @@ struct Failure {
     std::string message;
     std::optional<int> status;  // set for ReadBody
     bool timed_out = false;     // a time-out of the request ended it
+    bool too_large = false;     // the body passed Request::max_body_bytes
 };
 
 using Outcome = std::variant<Response, Failure>;

@@ -6,12 +6,14 @@ import { execFile } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, baseEnv, freshHome, recordingXdgOpen, waitFor } from './lib.mjs';
+import { BUILD, baseEnv, keepStderr, freshHome, recordingXdgOpen, waitFor } from './lib.mjs';
 
 function cli(args, env) {
   return new Promise((resolve) => {
-    execFile(join(BUILD, 'zemlo-cli'), ['invoke', ...args], { env: baseEnv(env), encoding: 'utf8' }, (error, stdout, stderr) =>
-      resolve({ code: error ? error.code : 0, stdout: stdout.trim(), stderr }),
+    execFile(join(BUILD, 'zemlo-cli'), ['invoke', ...args], { env: baseEnv(env), encoding: 'utf8' }, (error, stdout, stderr) => {
+      keepStderr(stderr);
+      resolve({ code: error ? error.code : 0, stdout: stdout.trim(), stderr });
+    },
     );
   });
 }

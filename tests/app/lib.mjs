@@ -1,6 +1,7 @@
 // Helpers for driving the real program under Xvfb: processes, X11 queries and WebDriver.
 import { spawn, execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { after } from 'node:test';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
@@ -10,6 +11,17 @@ export const BUILD = process.env.ZEMLO_BUILD_DIR ?? join(ROOT, 'build');
 export const PROGRAM = join(BUILD, 'zemlo');
 export const ARTIFACTS = join(ROOT, 'build', 'app-artifacts');
 mkdirSync(ARTIFACTS, { recursive: true });
+
+// Everything the programs write to standard error, and every credential the fake cloud handed out
+// or received, go here; tests/app/no-secrets-in-logs.mjs checks the one against the other.
+export const STDERR_DIR = join(ARTIFACTS, 'stderr');
+export const SECRETS_DIR = join(ARTIFACTS, 'secrets');
+mkdirSync(STDERR_DIR, { recursive: true });
+mkdirSync(SECRETS_DIR, { recursive: true });
+const stderrLog = join(STDERR_DIR, `${process.pid}.log`);
+export function keepStderr(text) {
+  if (text) appendFileSync(stderrLog, text);
+}
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -67,6 +79,7 @@ export function startProgram(args = [], env = {}) {
   const lines = [];
   let partial = '';
   child.stderr.on('data', (chunk) => {
+    keepStderr(chunk.toString('utf8'));
     partial += chunk.toString('utf8');
     const parts = partial.split('\n');
     partial = parts.pop();
@@ -148,7 +161,17 @@ export function freePort() {
 // A WebDriver session on the real program, started by WebKitWebDriver with --automation.
 export async function webDriverSession(env, extraArgs = []) {
   const port = await freePort();
-  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { env: baseEnv(env), stdio: 'ignore' });
+  // The program inherits the driver's standard error.
+  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { env: baseEnv(env), stdio: ['ignore', 'ignore', 'pipe'] });
+  const lines = [];
+  let partial = '';
+  driver.stderr.on('data', (chunk) => {
+    const text = chunk.toString('utf8');
+    keepStderr(text);
+    const parts = (partial + text).split('\n');
+    partial = parts.pop();
+    lines.push(...parts);
+  });
   const base = `http://127.0.0.1:${port}`;
   await waitFor('WebKitWebDriver', async () => (await fetch(`${base}/status`)).ok, 10000);
   const res = await fetch(`${base}/session`, {
@@ -175,6 +198,7 @@ export async function webDriverSession(env, extraArgs = []) {
   };
   const executeAsync = (script, args = []) => call('POST', '/execute/async', { script, args });
   return {
+    lines,
     execute: (script, args = []) => call('POST', '/execute/sync', { script, args }),
     executeAsync,
     // A command through the page's bridge: {ok: true, v} or {ok: false, e} with the rejection.
@@ -214,5 +238,15 @@ export async function startFakeCloud(args = []) {
     });
     fake.on('exit', () => reject(new Error('fake cloud ended')));
   });
-  return { process: fake, exited, port, base: `http://127.0.0.1:${port}`, ca };
+  const base = `http://127.0.0.1:${port}`;
+  // Runs before the test file's own hook ends the fake.
+  after(async () => {
+    try {
+      const secrets = await (await fetch(`${base}/__control/secrets`)).json();
+      writeFileSync(join(SECRETS_DIR, `${process.pid}-${port}.json`), JSON.stringify(secrets));
+    } catch {
+      // The fake ended early; its test has failed already.
+    }
+  });
+  return { process: fake, exited, port, base, ca };
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,10 @@ private:
     std::map<std::string, Handler, std::less<>> controls_;
     std::mutex log_mu_;
     std::vector<test::HttpRequest> log_;
+    // Every credential that crossed the fake (kept across resets), so the end-to-end suites can
+    // check that none of them shows up in the program's logs.
+    std::set<std::string> secrets_;
+    void note_secrets(const test::HttpRequest& request, const test::HttpReply& reply);
 };
 
 }  // namespace zemlo::fake_cloud

@@ -1,5 +1,6 @@
 // A loopback stand-in for the cloud services, for end-to-end runs. Scripts and inspection go
-// through /__control/ on the same port: script (POST), reset (POST), requests (GET), health (GET).
+// through /__control/ on the same port: script (POST), reset (POST), requests (GET), health (GET),
+// secrets (GET: every credential seen in a request or reply so far, kept across resets).
 // With --releases DIR it is also the release server of the self-updater (releases.h). The port
 // speaks TLS as well; the authority's certificate goes to --ca-file (else a temporary file) and
 // its path is printed before the "listening" line. The recognition service at "/" (asr_service.h)
