@@ -134,20 +134,19 @@ async function main(): Promise<number> {
         await benchFiles(page, [big]);
         await watchLongTasks(page);
 
-        // image-compress
-        await openTool(page, '图片压缩');
+        // image-compress, opened afresh for each run so every run waits for its own result link
         const compress: number[] = [];
         const compressLong: number[] = [];
         const bare: number[] = [];
         for (let run = 0; run < RUNS; run++) {
+            await openTool(page, '图片压缩');
             await resetLongest(page);
             compress.push(await timeTool(page, [big], 'a:has-text("下载结果")'));
             compressLong.push(await longest(page));
-            await page.evaluate(() => document.querySelector('[data-tool-body] a')?.remove());
+            await page.getByRole('button', { name: '返回列表' }).click();
             bare.push(await bareEncode(page, 0.7));
         }
         report('image-compress of a 24-megapixel JPEG', median(compress), median(bare), Math.max(...compressLong), 0.25, 'bare decode–draw–encode');
-        await page.getByRole('button', { name: '返回列表' }).click();
 
         // image-pdf
         await page.evaluate(() => document.getElementById('bench-files')?.remove());
