@@ -45,7 +45,7 @@ async function signIn(email) {
   return verified.value.uid;
 }
 
-const sessionFile = join(home.HOME, 'Library/Application Support/com.kavrin.zemlo-tarvo/auth-session.json');
+const sessionFile = join(home.XDG_DATA_HOME, 'com.kavrin.zemlo-tarvo/auth-session.json');
 
 test('categories, recents, bookmarks, profile and own sites against the fake cloud', async () => {
   const categories = cli('list_website_categories');
