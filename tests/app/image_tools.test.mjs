@@ -57,8 +57,17 @@ const chooseFile = (file, name, mime) =>
 
 async function openTool(name) {
   await type('input[aria-label="搜索工具"]', name);
+  // A card's button reads its name, then its description.
   await waitFor(`the card ${name}`, () =>
-    clickText('section[aria-label="效率工具"] li button', name).catch(() => false),
+    session
+      .execute(
+        `const card = [...document.querySelectorAll('section[aria-label="效率工具"] li button')]
+            .find((b) => b.querySelector('span > span')?.textContent.trim() === arguments[0]);
+         card?.click();
+         return !!card;`,
+        [name],
+      )
+      .catch(() => false),
   );
   await waitFor(`${name} drawn`, () => exists('[data-tool-body] [data-tool-frame]'));
 }
