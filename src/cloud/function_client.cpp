@@ -105,8 +105,8 @@ Result<SuccessfulReply> post_cloud_function(std::string_view name,
         }
         return make_error(fmt::format("云函数请求失败 ({}): {}", name, failure->message));
     }
-    const auto& response = std::get<net::Response>(outcome);
-    std::string text = response.text_lossy();
+    auto& response = std::get<net::Response>(outcome);
+    std::string text = text::take_lossy_utf8(std::move(response.body));
     if (!response.is_success()) {
         return make_error(fmt::format("云函数 HTTP 错误 ({}): status={}, body={}", name,
                                       net::status_text(response.status), text));

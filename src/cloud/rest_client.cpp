@@ -90,8 +90,8 @@ Result<RestReply> rest_fetch(std::string_view table_arg, const QueryPairs& pairs
         }
         return make_error(fmt::format("PostgREST 请求失败 ({}): {}", table, failure->message));
     }
-    const auto& response = std::get<net::Response>(outcome);
-    std::string body = response.text_lossy();
+    auto& response = std::get<net::Response>(outcome);
+    std::string body = text::take_lossy_utf8(std::move(response.body));
     if (!response.is_success()) {
         return make_error(fmt::format("PostgREST HTTP 错误 ({}): status={}, body={}", table,
                                       net::status_text(response.status), body));

@@ -52,19 +52,25 @@ struct CategoryRow {
     }
 };
 
-OrderedJson category_item(const CategoryRow& row) {
-    const auto or_null = [](const std::optional<std::string>& v) {
-        return v ? OrderedJson(*v) : OrderedJson(nullptr);
+OrderedJson category_item(CategoryRow&& row) {
+    const auto or_null = [](std::optional<std::string>& v) {
+        return v ? OrderedJson(std::move(*v)) : OrderedJson(nullptr);
     };
     OrderedJson item = OrderedJson::object();
-    item["id"] = row.id;
-    item["name"] = row.name;
-    item["icon"] = row.icon;
-    item["sortOrder"] = row.sort_order;
-    item["type"] = row.type;
-    item["parentId"] = or_null(row.parent_id);
-    item["level"] = row.level;
-    item["slug"] = or_null(row.slug);
+    // A thousand rows go through here: members are appended in place (their names are distinct).
+    auto& members = item.get_ref<OrderedJson::object_t&>();
+    members.reserve(8);
+    const auto add = [&members](const char* name, OrderedJson value) {
+        members.OrderedJson::object_t::Container::emplace_back(name, std::move(value));
+    };
+    add("id", std::move(row.id));
+    add("name", std::move(row.name));
+    add("icon", std::move(row.icon));
+    add("sortOrder", row.sort_order);
+    add("type", std::move(row.type));
+    add("parentId", or_null(row.parent_id));
+    add("level", row.level);
+    add("slug", or_null(row.slug));
     return item;
 }
 
@@ -172,22 +178,23 @@ Result<std::string> list_website_categories(const InvokeCall& /*call*/) {
     std::vector<CategoryRow> kept;
     std::unordered_set<std::string> seen;
     for (int offset = 0; offset <= kLastCategoryOffset; offset += kCategoryPage) {
-        const auto page = ZTRY(cloud::rest_get<CategoryRow>(
+        auto page = ZTRY(cloud::rest_get<CategoryRow>(
             "website_categories", {{"select", "id,parent_id,level,name,slug,type,icon,sort_order"},
                                    {"audit_status", "eq.approved"},
                                    {"order", "level.asc,sort_order.asc,id.asc"},
                                    {"limit", std::to_string(kCategoryPage)},
                                    {"offset", std::to_string(offset)}}));
         bool added = false;
-        for (const CategoryRow& row : page) {
+        for (CategoryRow& row : page) {
             if (!seen.insert(row.id).second) continue;
-            kept.push_back(row);
+            kept.push_back(std::move(row));
             added = true;
         }
         if (!added) break;
     }
     OrderedJson items = OrderedJson::array();
-    for (const CategoryRow& row : kept) items.push_back(category_item(row));
+    items.get_ref<OrderedJson::array_t&>().reserve(kept.size());
+    for (CategoryRow& row : kept) items.push_back(category_item(std::move(row)));
     return json::compact(OrderedJson{{"items", std::move(items)}});
 }
 

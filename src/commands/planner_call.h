@@ -23,8 +23,9 @@ Result<std::string> send_planner_request(std::string_view function, const Reques
                                          MemberOrder order = MemberOrder::Declared) {
     ZTRY(auth::check_page_uid(request.uid));
     const auto reply = ZTRY(cloud::call_cloud_function<Reply>(function, record::write(request)));
-    if (order == MemberOrder::Sorted) return json::compact(record::write_sorted(reply));
-    return json::compact(record::write(reply));
+    nlohmann::ordered_json written = record::write(reply);
+    if (order == MemberOrder::Sorted) json::sort_members(written);
+    return json::compact(written);
 }
 
 }  // namespace zemlo::commands

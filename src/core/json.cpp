@@ -1,5 +1,6 @@
 #include "core/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -312,6 +313,34 @@ std::string compact(const nlohmann::ordered_json& value) {
     } catch (const nlohmann::ordered_json::exception&) {
         return "null";
     }
+}
+
+void sort_members(nlohmann::ordered_json& value) {
+    if (value.is_array()) {
+        for (auto& item : value.get_ref<nlohmann::ordered_json::array_t&>()) sort_members(item);
+        return;
+    }
+    if (!value.is_object()) return;
+    auto& members = value.get_ref<nlohmann::ordered_json::object_t&>();
+    for (auto& member : members) sort_members(member.second);
+    const auto before = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto strictly = [&](const auto& a, const auto& b) { return !before(a, b); };
+    if (std::adjacent_find(members.begin(), members.end(), strictly) == members.end()) return;
+
+    // Names are const inside the container, so the members move into a new one in order.
+    using Member = nlohmann::ordered_json::object_t::value_type;
+    std::vector<Member*> order;
+    order.reserve(members.size());
+    for (auto& member : members) order.push_back(&member);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Member* a, const Member* b) { return a->first < b->first; });
+    nlohmann::ordered_json::object_t sorted;
+    sorted.reserve(members.size());
+    for (Member* member : order) {
+        if (!sorted.empty() && sorted.back().first == member->first) continue;
+        sorted.Container::emplace_back(member->first, std::move(member->second));
+    }
+    members = std::move(sorted);
 }
 
 std::string describe_found(const nlohmann::json& value) {

@@ -42,6 +42,11 @@ std::optional<TextPosition> value_end(std::string_view text,
 std::string compact(const nlohmann::json& value);
 std::string compact(const nlohmann::ordered_json& value);
 
+// Puts every object's members in ascending byte order of their names, at every depth, as
+// `nlohmann::json` would hold them (of a name given twice, the first stays), without building
+// the map.
+void sort_members(nlohmann::ordered_json& value);
+
 // What a type error says was found: "null", "boolean `true`", "integer `5`",
 // "floating point `80.0`", "string \"abc\"", "sequence", "map".
 std::string describe_found(const nlohmann::json& value);

@@ -1,6 +1,7 @@
 #include "core/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zemlo::text {
 namespace {
@@ -56,6 +57,47 @@ size_t decode(std::string_view s, size_t i, char32_t& out, size_t& bad) {
     return len;
 }
 
+// The length of the longest valid prefix of `s`. Runs of ASCII are skipped eight bytes at a time,
+// since replies and arguments are mostly ASCII.
+size_t valid_prefix(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i + 8 <= s.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            i += 8;
+        }
+        if (i >= s.size()) break;
+        if (static_cast<uint8_t>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        size_t bad = 0;
+        const size_t n = decode(s, i, c, bad);
+        if (n == 0) return i;
+        i += n;
+    }
+    return s.size();
+}
+
+// Appends s[from..] to `out`, each maximal invalid subpart replaced by U+FFFD.
+void append_lossy(std::string& out, std::string_view s, size_t from) {
+    size_t i = from;
+    while (i < s.size()) {
+        const size_t run = valid_prefix(s.substr(i));
+        out.append(s.substr(i, run));
+        i += run;
+        if (i >= s.size()) break;
+        char32_t c = 0;
+        size_t bad = 0;
+        (void)decode(s, i, c, bad);
+        out += "\xEF\xBF\xBD";
+        i += bad;
+    }
+}
+
 }  // namespace
 
 std::string_view trim_start(std::string_view s) {
@@ -96,34 +138,25 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
+
 bool is_valid_utf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        char32_t c = 0;
-        size_t bad = 0;
-        const size_t n = decode(s, i, c, bad);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
+    return valid_prefix(s) == s.size();
 }
 
 std::string lossy_utf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        char32_t c = 0;
-        size_t bad = 0;
-        const size_t n = decode(s, i, c, bad);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            i += bad;
-        } else {
-            out.append(s.substr(i, n));
-            i += n;
-        }
-    }
+    append_lossy(out, s, 0);
+    return out;
+}
+
+std::string take_lossy_utf8(std::string&& s) {
+    const size_t valid = valid_prefix(s);
+    if (valid == s.size()) return std::move(s);
+    std::string out;
+    out.reserve(s.size() + 8);
+    out.append(s, 0, valid);
+    append_lossy(out, s, valid);
     return out;
 }
 

@@ -16,6 +16,8 @@ bool is_valid_utf8(std::string_view s);
 
 // Invalid sequences become U+FFFD, one per maximal invalid subpart.
 std::string lossy_utf8(std::string_view s);
+// As above, taking the text: valid text comes back as it is, without a copy.
+std::string take_lossy_utf8(std::string&& s);
 
 // Appends the UTF-8 encoding of the scalar value `c`.
 void append_utf8(std::string& out, char32_t c);
