@@ -104,6 +104,33 @@ TEST(Compact, FreeFormMapsSortByteWiseRecordsKeepOrder) {
     EXPECT_EQ(json::compact(record), R"({"usedBytes":0,"quotaBytes":0,"status":"offline"})");
 }
 
+TEST(SortMembers, OrdersLikeTheMapAtEveryDepth) {
+    const char* cases[] = {
+        R"({"b":1,"a":{"y":[{"d":1,"c":2}],"x":null},"Z":[],"\u00e9":0})",
+        R"({"a":1,"b":{"c":2}})",
+        R"([{"q":1,"p":[{"s":1,"r":2}]},3,"t"])",
+        R"({})",
+        R"("plain")",
+    };
+    for (const char* text : cases) {
+        auto value = nlohmann::ordered_json::parse(text);
+        const Json as_map(value);
+        json::sort_members(value);
+        EXPECT_EQ(json::compact(value), json::compact(as_map)) << text;
+    }
+
+    // A name given twice keeps its first value, as the map built from the members does.
+    nlohmann::ordered_json twice = nlohmann::ordered_json::object();
+    auto& members = twice.get_ref<nlohmann::ordered_json::object_t&>();
+    members.Container::emplace_back("k", 1);
+    members.Container::emplace_back("a", 2);
+    members.Container::emplace_back("k", 3);
+    const Json as_map(twice);
+    json::sort_members(twice);
+    EXPECT_EQ(json::compact(twice), R"({"a":2,"k":1})");
+    EXPECT_EQ(json::compact(twice), json::compact(as_map));
+}
+
 TEST(Compact, WritesTextAsUtf8AndNeverThrows) {
     const Json v = {{"a", "专注 模式"}, {"b", "tab\there \"q\" \x01"}, {"c", nullptr}, {"d", 80.0}};
     EXPECT_EQ(json::compact(v),
