@@ -138,7 +138,6 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
-
 bool is_valid_utf8(std::string_view s) {
     return valid_prefix(s) == s.size();
 }
