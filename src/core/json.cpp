@@ -40,6 +40,20 @@ struct TrackingIter {
     bool operator!=(const TrackingIter& o) const { return p != o.p; }
 };
 
+// "{message} at line L column C", C counting the bytes of that line read so far.
+std::string at_position(std::string_view text, std::size_t read, std::string_view message) {
+    const std::string_view seen = text.substr(0, read);
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    return fmt::format("{} at line {} column {}", message, line, read - line_start);
+}
+
 // Builds the value the way nlohmann's DOM parser does, plus the two refusals.
 class StrictBuilder {
 public:
@@ -122,17 +136,7 @@ private:
     }
 
     void fail_here(std::string message) {
-        const auto read = static_cast<std::size_t>(*read_to_ - text_.data());
-        const std::string_view seen = text_.substr(0, read);
-        std::size_t line = 1;
-        std::size_t line_start = 0;
-        for (std::size_t i = 0; i < seen.size(); ++i) {
-            if (seen[i] == '\n') {
-                ++line;
-                line_start = i + 1;
-            }
-        }
-        error_ = fmt::format("{} at line {} column {}", message, line, read - line_start);
+        error_ = at_position(text_, static_cast<std::size_t>(*read_to_ - text_.data()), message);
     }
 
     std::string_view text_;
@@ -208,6 +212,10 @@ Result<nlohmann::json> parse_strict(std::string_view text) {
     } catch (const std::exception& e) {
         return make_error(text::lossy_utf8(e.what()));
     }
+    // nlohmann's lexer takes a NUL byte for the end of input and ignores what follows it. A NUL
+    // is never part of a JSON text, so whatever it stands in means the value did not end there.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        return make_error(at_position(text, nul + 1, "trailing characters"));
     return std::move(builder.root());
 }
 

@@ -76,7 +76,7 @@ Result<void> install_package(int package,
         (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string());
     if (!temp.ok()) return fail(temp.error());
     auto [file, path] = temp.take();
-    auto discard = [&path] { ::unlink(path.c_str()); };
+    auto discard = [&temp_path = path] { ::unlink(temp_path.c_str()); };
 
     if (auto copied = copy_file(package, file.get()); !copied.ok()) {
         discard();
