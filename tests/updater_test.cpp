@@ -631,7 +631,7 @@ TEST(Minisign, MalformedFilesAreRefused) {
     // Bytes outside the alphabet are refused wherever they sit, also those libsodium lets by.
     EXPECT_EQ(minisign::base64_decode("QUJD").value(), "ABC");
     for (const std::string bad :
-         {"QU\x80D", "QUJD\xff\xff\xff\xff", "QUJ\xc3\xa9", "QU JD", "QUJD\n"})
+         {"\x80QUJ", "QUJD\xff\xff\xff\xff", "QUJ\xc3\xa9", "QU JD", "QUJD\n"})
         EXPECT_EQ(minisign::base64_decode(bad).error(), "invalid Base64") << bad;
     // Printed like minisign does: little-endian, no leading zeros.
     EXPECT_EQ(minisign::key_id_text({0x75, 0xE2, 0x76, 0xE4, 0x02, 0xAB, 0xE9, 0x02}),
