@@ -33,12 +33,25 @@ for (const [subject, baseline, label] of pairs) {
       medians,
   );
 }
-for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.bare_median_us !== undefined)) {
+for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.categories_median_us !== undefined)) {
   console.log(
-    `chat_with_ai through the dispatcher vs bare libcurl POST, interleaved (1,000 each): median ` +
-      `${b.dispatcher_median_us.toFixed(1)} us vs ${b.bare_median_us.toFixed(1)} us | ratio ${b.ratio.toFixed(2)}x (target < 1.2x)`,
+    `list_website_categories over 1,000 rows (6 GETs) through the dispatcher vs bare libcurl GETs + JSON parse, ` +
+      `interleaved: median ${b.categories_median_us.toFixed(1)} us vs ${b.bare_median_us.toFixed(1)} us | ratio ${b.ratio.toFixed(2)}x (target < 1.2x)`,
   );
 }
-for (const extra of data.benchmarks.filter((b) => !pairs.some((p) => p.slice(0, 2).includes(b.name.replace(/\/real_time$/, ''))))) {
+for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.dispatcher_median_us !== undefined)) {
+  console.log(
+    `${b.label}: median ${b.dispatcher_median_us.toFixed(1)} us vs ${b.bare_median_us.toFixed(1)} us` +
+      ` | ratio ${b.ratio.toFixed(2)}x (target < ${b.target_ratio}x)`,
+  );
+}
+for (const extra of data.benchmarks.filter((b) => b.ratio === undefined && !pairs.some((p) => p.slice(0, 2).includes(b.name.replace(/\/real_time$/, ''))))) {
   console.log(`${extra.name}: ${(ns(extra) / 1e3).toFixed(3)} us/op`);
+}
+// Interleaved pairs that carry their own medians and ratio (bench/voice_bench.cpp).
+for (const b of data.benchmarks.filter((x) => x.ratio !== undefined && x.subject_median_us !== undefined)) {
+  console.log(
+    `${b.name.replace(/\/iterations:\d+\/manual_time$/, '')}: median ${b.subject_median_us.toFixed(1)} us vs ` +
+      `${b.baseline_median_us.toFixed(1)} us | ratio ${b.ratio.toFixed(2)}x (${b.label})`,
+  );
 }

@@ -39,6 +39,26 @@ inline constexpr const char* kCloudbasePublishableKey =
     "lBEC5dS9r0txzUG8oSiO0kfPQI4UR3nBnC-vuKrbRZ6KSG0mjmlQXJWPijDPAmmR03R9uZfKBZ_xAco-NyZS1WpQca"
     "_bfLh_TVUbJNd7FQ";
 
+// Database gateway of the cloud environment (placeholders of the real values' form): the
+// read-only REST interface is "https://" + environment id + ".api." + kRestGatewayDomain +
+// "/v1/rdb/rest" unless CLOUDBASE_REST_BASE_URL names another; CLOUDBASE_APIKEY (or
+// CLOUDBASE_API_KEY) overrides the key.
+inline constexpr const char* kRestGatewayDomain = "rdb-gateway.cloudbase.example";
+inline constexpr const char* kRestApiKey =
+    "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJyb2xlIjoiYW5vbiIsInJlZiI6InplbWxvLXRhcnZvLXByb2QtN2c"
+    "yazlkNG0xYzVlOGIiLCJpc3MiOiJ6ZW1sby1yZGItZ2F0ZXdheSIsImlhdCI6MTczNTY4OTYwMCwiZXhwIjo0MTAyNDQ"
+    "0ODAwLCJub3RlIjoieHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh"
+    "4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh"
+    "4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh"
+    "4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh"
+    "4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh"
+    "4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh"
+    "4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh"
+    "4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHgifQ.89aSWwM_71clikGb8BQfeib3xT77EvBbhH2a"
+    "DDHHkxM";
+// How a developer starts the program so that a changed .env is read again.
+inline constexpr const char* kDevRunCommand = "scripts/run";
+
 // Release server of the self-updater and the key its packages are signed with.
 inline constexpr const char* kUpdateServer = "https://releases.zemlo.example";
 inline constexpr const char* kUpdatePublicKey =

@@ -1,7 +1,7 @@
 #include "lib.h"
 
 #include <pthread.h>
-#include <signal.h>
+#include <csignal>
 
 #include <array>
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "commands/placement.h"
 #include "commands/rest_policy.h"
 #include "commands/tray.h"
+#include "commands/voice.h"
 #include "commands/window_commands.h"
 #include "commands/window_env.h"
 #include "config/app_context.h"
@@ -53,31 +54,53 @@ constexpr CommandEntry async(std::string_view name, commands::AsyncBody body) {
 // few comparisons of equal-length names.
 constexpr CommandEntry kCommands[] = {
     async("get_news", &commands::get_news),
+    async("get_memos", &commands::get_memos),
     async("memo_list", &commands::memo_list),
     async("auth_logout", &commands::auth_logout),
+    async("create_memo", &commands::create_memo),
+    async("delete_memo", &commands::delete_memo),
+    async("update_memo", &commands::update_memo),
     sync("window_rest", &commands::window_rest),
     sync("window_float", &commands::window_float),
     async("chat_with_ai", &commands::chat_with_ai),
     async("explain_news", &commands::explain_news),
+    async("manage_goals", &commands::manage_goals),
     async("settings_ping", &commands::settings_ping),
+    async("get_bookmarks", &commands::get_bookmarks),
+    async("check_website", &commands::check_website),
+    async("manage_reviews", &commands::manage_reviews),
     async("proxy_get_usage", &commands::proxy_get_usage),
     async("get_news_detail", &commands::get_news_detail),
     async("window_set_mode", &commands::window_set_mode),
+    async("toggle_bookmark", &commands::toggle_bookmark),
+    async("log_user_action", &commands::log_user_action),
+    async("search_websites", &commands::search_websites),
     async("auth_get_session", &commands::auth_get_session),
+    async("stop_voice_input", &commands::stop_voice_input),
+    async("get_user_profile", &commands::get_user_profile),
+    async("user_website_api", &commands::user_website_api),
+    sync("start_voice_input", &commands::start_voice_input),
     async("content_list_news", &commands::content_list_news),
+    async("manage_countdowns", &commands::manage_countdowns),
     async("translate_article", &commands::translate_article),
     sync("window_ready_show", &commands::window_ready_show),
     async("ai_search_external", &commands::ai_search_external),
     async("ai_search_internal", &commands::ai_search_internal),
+    async("coach_review_value", &commands::coach_review_value),
     sync("window_steal_focus", &commands::window_steal_focus),
     async("recommend_resources", &commands::recommend_resources),
+    async("update_user_profile", &commands::update_user_profile),
     sync("window_is_foreground", &commands::window_is_foreground),
     async("auth_send_email_code", &commands::auth_send_email_code),
+    async("coach_challenge_goal", &commands::coach_challenge_goal),
+    async("list_website_recents", &commands::list_website_recents),
     async("content_list_websites", &commands::content_list_websites),
     async("auth_get_current_user", &commands::auth_get_current_user),
     async("get_newspaper_edition", &commands::get_newspaper_edition),
+    async("upsert_website_recent", &commands::upsert_website_recent),
     async("auth_verify_email_code", &commands::auth_verify_email_code),
     sync("list_installed_browsers", &commands::list_installed_browsers),
+    async("list_website_categories", &commands::list_website_categories),
     sync("window_clear_float_guard", &commands::window_clear_float_guard),
 };
 
@@ -128,6 +151,10 @@ bool invoke_handler(shell::InvokeCall& call) {
     });
     if (!spawned) resolver.reject(spawned.error());
     return true;
+}
+
+bool is_command(std::string_view name) {
+    return find_command(name) != nullptr;
 }
 
 namespace {
@@ -228,7 +255,7 @@ void* build_context_thread(void* arg) {
 shell::AppContext build_context_on_large_stack() {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+    pthread_attr_setstacksize(&attr, std::size_t{8} * 1024 * 1024);
     ConfigJob job;
     pthread_t thread;
     const int rc = pthread_create(&thread, &attr, &build_context_thread, &job);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/builder.h"
@@ -9,6 +10,9 @@ namespace zemlo {
 
 // The command dispatcher: takes the call when its name is one of the program's commands.
 bool invoke_handler(shell::InvokeCall& call);
+
+// Whether `name` is one of the program's own commands (not a service's).
+bool is_command(std::string_view name);
 
 // The setup hook, run once on the event-loop thread after the window `main` exists.
 void setup_app(const shell::AppHandle& app);

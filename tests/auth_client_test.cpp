@@ -95,8 +95,73 @@ TEST(Redaction, HidesCredentialsWhereverTheyAreQuoted) {
          R"({"verification_code":"[redacted]","code":"E1"})"},
         {"bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1MSJ9.sig!", "bearer [redacted]!"},
         {"nothing secret: eyJ alone", "nothing secret: eyJ alone"},
+        // Text that is not JSON: escapes do not end the value, numbers are values too.
+        {R"(body={"access_token":"ab\/cd\"ef", "x":1)",
+         R"(body={"access_token":"[redacted]", "x":1)"},
+        {R"(x "{\"refresh_token\":\"ab\\/c\\\"d\"}" y)",
+         R"(x "{\"refresh_token\":\"[redacted]\"}" y)"},
+        {R"({"verification_code": 123456, "n": 2)", R"({"verification_code": [redacted], "n": 2)"},
     };
     for (const auto& c : cases) EXPECT_EQ(redact_secrets(c.in), c.out) << c.in;
+}
+
+// Bodies are read for what they are: no escape, number, nesting or alias lets a secret through.
+TEST(Redaction, BodiesAreRedactedByTheirStructure) {
+    constexpr std::string_view kToken[] = {"access_token", "refresh_token", "expires_in", "sub"};
+    struct Case {
+        const char* name;
+        std::string body, out;
+        // Must appear nowhere in the result; the first is the value as a reader would quote it.
+        std::vector<std::string> hidden;
+    };
+    const std::vector<Case> cases = {
+        {"escaped slash",
+         R"({"access_token":"ab\/cdSECRET1","n":1})",
+         R"({"access_token":"[redacted]","n":1})",
+         {"ab/cdSECRET1", "SECRET1"}},
+        {"unicode escapes in name and value",
+         R"({"access\u005ftoken":"\u0041SECRET2"})",
+         R"({"access\u005ftoken":"[redacted]"})",
+         {"ASECRET2", "SECRET2"}},
+        {"number",
+         R"({"verification_code":123456,"expires_in":60})",
+         R"({"verification_code":"[redacted]","expires_in":60})",
+         {"123456"}},
+        {"nested object",
+         R"({"data":{"session":{"refresh_token":{"v":"SECRET3"}}}})",
+         R"({"data":{"session":{"refresh_token":"[redacted]"}}})",
+         {"SECRET3"}},
+        {"array of tokens",
+         R"({"tokens": ["SECRET4", "SECRET5"], "ok": true})",
+         R"({"tokens": "[redacted]", "ok": true})",
+         {"SECRET4", "SECRET5"}},
+        {"token reply as an array",
+         R"(["SECRET6","SECRET7",60,"u1"])",
+         R"(["[redacted]","[redacted]",60,"u1"])",
+         {"SECRET6", "SECRET7"}},
+        {"JWT in free text",
+         R"({"message":"bad eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1In0.c2ln"})",
+         R"({"message":"bad [redacted]"})",
+         {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1In0.c2ln", "eyJzdWIiOiJ1In0"}},
+        {"not JSON",
+         R"(<p>{"access_token":"ab\"SECRET8"}</p>)",
+         R"(<p>{"access_token":"[redacted]"}</p>)",
+         {"SECRET8"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = redact_body(c.body, kToken);
+        EXPECT_EQ(out, c.out);
+        // A reader's message quoting the value is scrubbed as well.
+        const std::string quoted =
+            redact_quoting("failed near " + c.hidden.front() + "; body=" + out, c.body, kToken);
+        for (const auto& secret : c.hidden) {
+            EXPECT_EQ(out.find(secret), std::string::npos) << secret;
+            if (c.name != std::string("not JSON")) {
+                EXPECT_EQ(quoted.find(secret), std::string::npos) << quoted;
+            }
+        }
+    }
 }
 
 class AuthClientTest : public ::testing::Test {
@@ -265,6 +330,7 @@ TEST(SessionFromToken, LifetimeUidAndRefreshWindow) {
     }
     AuthEnv a;
     a.env.unset("HOME");
+    a.env.unset("XDG_DATA_HOME");
     a.fail(Op::Set, StoreFailure::Access);
     auto unsaved = session_from_token({"at", "rt", 60, "s1"}, "e", a.clock);
     ASSERT_FALSE(unsaved.ok());

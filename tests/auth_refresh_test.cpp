@@ -178,7 +178,7 @@ TEST_F(RefreshTest, ReadFailuresAreTheOnlyErrors) {
     renew_with();
     a.env.unset("HOME");
     store_session(kNow);
-    a.fail(Op::Get, StoreFailure::NoEntry, std::string(kSessionUser), 1, 3);
+    a.fail(Op::Get, StoreFailure::NoEntry, std::string(kSessionUser), 1, 4);
     auto lost = ensure_valid_session(a.clock);
     ASSERT_FALSE(lost.ok());
     EXPECT_EQ(lost.error(), "刷新后会话丢失");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "auth/memory_store.h"
+#include "auth/private_file.h"
 #include "auth/session_store.h"
 #include "auth/session_validity.h"
 #include "support/auth_env.h"
@@ -159,8 +160,9 @@ TEST_F(SessionStoreTest, SaveFallsBackToAPrivateFileOnlyWhenTheStoreFails) {
     }
 }
 
-TEST_F(SessionStoreTest, SaveWithoutHome) {
+TEST_F(SessionStoreTest, SaveWithoutAHomeOrDataFolder) {
     a.env.unset("HOME");
+    a.env.unset("XDG_DATA_HOME");
     const auto log = stderr_of([] { ASSERT_TRUE(save_session(kSession).ok()); });
     EXPECT_NE(log.find("keychain=true file=false"), std::string::npos) << log;
 
@@ -180,6 +182,77 @@ TEST_F(SessionStoreTest, SaveReplacesALinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(read_file(target), "keep");
     EXPECT_FALSE(fs::is_symlink(a.backup_file()));
     EXPECT_EQ(read_file(a.backup_file()), kSessionJson);
+}
+
+// A backup at the old place is moved on the first load (also when the store answers, so signing
+// out later cannot leave a copy behind), and never overrides a backup at the new place.
+TEST_F(SessionStoreTest, ABackupAtTheOldPlaceMovesOnFirstLoad) {
+    const std::string older =
+        R"({"access_token":"at-0","refresh_token":"rt-0","expires_at":1,"uid":"u0","email":"","refresh_expires_at":2})";
+    struct Case {
+        const char* name;
+        bool store_holds;
+        std::optional<std::string> at_new_place;
+        std::string loaded_uid;
+        std::string left_at_new_place;
+    };
+    const Case cases[] = {
+        {"store unreachable", false, std::nullopt, "u1", std::string(kSessionJson)},
+        {"store holds the session", true, std::nullopt, "u1", older},
+        {"new place already written", false, older, "u0", older},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuthEnv env;
+        write_file(env.old_backup_file(), c.store_holds ? older : std::string(kSessionJson));
+        if (c.store_holds)
+            env.store->put(kCredentialService, kSessionUser, kSessionJson);
+        else
+            env.fail(Op::Open, StoreFailure::Unavailable);
+        if (c.at_new_place) write_file(env.backup_file(), *c.at_new_place);
+
+        auto loaded = load_session(env.clock);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        ASSERT_TRUE(loaded.value());
+        EXPECT_EQ(loaded.value()->uid, c.loaded_uid);
+        EXPECT_FALSE(fs::exists(env.old_backup_file()));
+        EXPECT_EQ(read_file(env.backup_file()), c.left_at_new_place);
+        if (!c.at_new_place) {
+            EXPECT_EQ(mode_of(env.backup_file()), 0600u);
+        }
+    }
+
+    // Signing out removes a copy at either place.
+    write_file(a.old_backup_file(), kSessionJson);
+    write_file(a.backup_file(), kSessionJson);
+    ASSERT_TRUE(clear_session().ok());
+    EXPECT_FALSE(fs::exists(a.old_backup_file()));
+    EXPECT_FALSE(fs::exists(a.backup_file()));
+}
+
+TEST_F(SessionStoreTest, PrivateFilesGoOnlyIntoFoldersWeOwn) {
+    const fs::path mine = a.root / "mine";
+    fs::create_directories(mine);
+    fs::permissions(mine, fs::perms::all);
+    ASSERT_TRUE(files::write_private(mine / "f", "x").ok());
+    EXPECT_EQ(mode_of(mine), 0700u);
+
+    // A link to our own folder is refused all the same: what it points at can change.
+    fs::create_directory_symlink(mine, a.root / "link");
+    EXPECT_FALSE(files::write_private(a.root / "link" / "f", "y").ok());
+    EXPECT_EQ(read_file(mine / "f"), "x");
+
+    // Another user's folder (root can make one; others find "/" is not theirs).
+    fs::path foreign = "/";
+    if (::geteuid() == 0) {
+        foreign = a.root / "foreign";
+        fs::create_directories(foreign);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+    auto refused = files::write_private(foreign / "f", "z");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "the folder " + foreign.string() + " belongs to another user");
+    EXPECT_FALSE(fs::exists(foreign / "f"));
 }
 
 TEST_F(SessionStoreTest, LoadOrderAndFallbacks) {

@@ -273,6 +273,35 @@ TEST_F(HttpTest, BodyFailuresKeepTheStatus) {
     EXPECT_EQ(empty.status, 502);
 }
 
+// The head promises far more than is ever sent: only a limit applied while receiving can end the
+// transfer with "response too large" rather than waiting for, or holding, the whole body.
+TEST_F(HttpTest, BodiesPastTheLimitEndWhileArriving) {
+    HttpReply endless = HttpReply::truncated(200, std::string(2 << 20, 'a'), 2 << 20);
+    endless.headers = {{"Content-Length", "10000000000"}};
+    fake().reply("/endless", endless);
+    fake().reply("/exact", HttpReply::text(200, std::string(1000, 'b')));
+
+    for (const bool streamed : {false, true}) {
+        Request r = get("/endless");
+        r.max_body_bytes = 1 << 20;
+        size_t sunk = 0;
+        if (streamed)
+            r.body_sink = [&sunk](std::string_view piece, int) {
+                sunk += piece.size();
+                return true;
+            };
+        Failure f = as_failure(perform(r));
+        EXPECT_EQ(f.kind, FailureKind::ReadBody) << f.message;
+        EXPECT_EQ(f.message, "error reading response body: response too large");
+        EXPECT_TRUE(f.too_large);
+        EXPECT_LE(sunk, size_t{1} << 20);
+    }
+
+    Request exact = get("/exact");
+    exact.max_body_bytes = 1000;
+    EXPECT_EQ(as_response(perform(exact)).body.size(), 1000u);
+}
+
 // The server holds its answer far beyond the time-out (it lets go when the test ends), so only
 // the time-out can end these requests.
 TEST_F(HttpTest, TimeoutEndsTheWaitWhereItHappens) {

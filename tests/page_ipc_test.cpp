@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "shell/page_ipc.h"
@@ -54,6 +55,38 @@ TEST(PageIpc, AnswersUnusableCallsOfTheBridge) {
         EXPECT_EQ(m.id, 3) << text;
         EXPECT_FALSE(m.error.empty()) << text;
     }
+}
+
+// The strict reader refuses these arguments; the call still carries the key and an id, so the
+// page's promise must settle with a text naming the fault rather than wait forever.
+TEST(PageIpc, CallsWhoseArgumentsCannotBeReadAreAnswered) {
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    const struct {
+        std::string text;
+        std::string names;
+    } unreadable[] = {
+        {R"({"key":"k3y","id":5,"cmd":"x","args":{"t":"\ud83d"}})", "surrogate"},
+        {R"({"key":"k3y","id":5,"cmd":"x","args":)" + deep + "}", "recursion limit"},
+        {R"({"key":"k3y","id":5,"cmd":"x","args":{"a":1,"a":2}})", "duplicate"},
+        {"{\"key\":\"k3y\",\"id\":5,\"cmd\":\"x\",\"args\":\"\xff\"}", "UTF-8"},
+    };
+    for (const auto& c : unreadable) {
+        const auto m = read_message(c.text, kKey);
+        ASSERT_EQ(m.kind, MessageKind::Invalid) << c.text.substr(0, 60);
+        EXPECT_EQ(m.id, 5);
+        EXPECT_THAT(m.error, ::testing::StartsWith("invalid bridge message: "));
+        EXPECT_THAT(m.error, ::testing::HasSubstr(c.names)) << m.error;
+    }
+    // Without the key, with a wrong or repeated one, or with no id, it stays foreign.
+    for (const std::string text : {
+             R"({"id":5,"cmd":"x","args":"\ud83d"})",
+             R"({"key":"k3x","id":5,"cmd":"x","args":"\ud83d"})",
+             R"({"key":"k3y","key":"k3y","id":5,"args":"\ud83d"})",
+             R"({"key":"k3y","cmd":"x","args":"\ud83d"})",
+             R"({"args":"\ud83d","key":"k3y","id":5})",  // the fault comes before the key
+             R"({"nested":{"key":"k3y","id":5},"args":"\ud83d"})",
+         })
+        EXPECT_EQ(read_message(text, kKey).kind, MessageKind::Foreign) << text;
 }
 
 TEST(PageIpc, AnswersTravelAsStringLiterals) {

@@ -1,5 +1,7 @@
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,49 +13,65 @@
 namespace zemlo {
 namespace {
 
+using std::chrono::seconds;
+
+// What the tasks of a test share with it, owned by both: a task may outlive a failed wait.
+struct Shared {
+    std::mutex mu;
+    std::condition_variable changed;
+    bool release = false;
+    int blocked = 0;
+    int finished = 0;
+    bool quick = false;
+
+    template <class Pred>
+    bool wait(Pred pred) {
+        std::unique_lock lk(mu);
+        return changed.wait_for(lk, seconds(20), pred);
+    }
+    template <class Change>
+    void update(Change change) {
+        {
+            std::lock_guard lk(mu);
+            change();
+        }
+        changed.notify_all();
+    }
+};
+
 // Tasks blocked on the network do not keep a later one waiting while the cap leaves a worker.
 TEST(Runtime, BlockedTasksDoNotStarveLaterOnes) {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool release = false;
-    std::atomic<int> blocked{0};
+    auto s = std::make_shared<Shared>();
     const int kBlocked = static_cast<int>(runtime::kMaxWorkers) - 1;
     for (int i = 0; i < kBlocked; ++i) {
-        ASSERT_TRUE(runtime::spawn([&] {
-                        blocked++;
-                        std::unique_lock lk(mu);
-                        cv.wait(lk, [&] { return release; });
+        ASSERT_TRUE(runtime::spawn([s] {
+                        std::unique_lock lk(s->mu);
+                        ++s->blocked;
+                        s->changed.notify_all();
+                        s->changed.wait(lk, [&] { return s->release; });
+                        ++s->finished;
+                        s->changed.notify_all();
                     }).ok());
     }
-    std::atomic<bool> quick{false};
-    ASSERT_TRUE(runtime::spawn([&] { quick = true; }).ok());
-    for (int i = 0; i < 2000 && !quick; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(quick.load());
-    {
-        std::lock_guard lk(mu);
-        release = true;
-    }
-    cv.notify_all();
-    for (int i = 0; i < 2000 && blocked < kBlocked; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(blocked.load(), kBlocked);
+    ASSERT_TRUE(runtime::spawn([s] { s->update([&] { s->quick = true; }); }).ok());
+    EXPECT_TRUE(s->wait([&] { return s->quick; }));
+    EXPECT_TRUE(s->wait([&] { return s->blocked == kBlocked; }));
+    s->update([&] { s->release = true; });
+    EXPECT_TRUE(s->wait([&] { return s->finished == kBlocked; }));
 }
 
 TEST(Runtime, IdleWorkersAreReused) {
-    std::atomic<int> done{0};
-    for (int round = 0; round < 5; ++round) {
-        ASSERT_TRUE(runtime::spawn([&] { done++; }).ok());
-        for (int i = 0; i < 1000 && done <= round; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto s = std::make_shared<Shared>();
+    for (int round = 1; round <= 5; ++round) {
+        ASSERT_TRUE(runtime::spawn([s] { s->update([&] { ++s->finished; }); }).ok());
+        EXPECT_TRUE(s->wait([&] { return s->finished == round; }));
     }
-    EXPECT_EQ(done.load(), 5);
+    // A worker counts as idle once it is back waiting for work, a moment after its task ends.
     for (int i = 0; i < 1000 && runtime::stats().idle == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto before = runtime::stats().workers;
-    ASSERT_TRUE(runtime::spawn([&] { done++; }).ok());
-    for (int i = 0; i < 1000 && done < 6; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(runtime::spawn([s] { s->update([&] { ++s->finished; }); }).ok());
+    EXPECT_TRUE(s->wait([&] { return s->finished == 6; }));
     EXPECT_EQ(runtime::stats().workers, before);
 }
 
@@ -82,13 +100,30 @@ bool eventually(F done) {
     return done();
 }
 
+// Opens the gates when it leaves scope, so a failed check never leaves a pool waiting on them.
+struct OpenOnExit {
+    std::vector<Gate*> gates;
+    ~OpenOnExit() {
+        for (Gate* gate : gates) gate->release();
+    }
+};
+
 TEST(RuntimePool, TasksBeyondTheCapQueueAndRunInOrder) {
-    Gate gate;
+    Gate long_task, short_task;
+    std::atomic<int> holding{0};
     std::mutex mu;
     std::vector<int> order;
     {
         runtime::Pool pool(2);
-        for (int i = 0; i < 2; ++i) ASSERT_TRUE(pool.spawn([&] { gate.wait(); }).ok());
+        OpenOnExit open{{&long_task, &short_task}};
+        for (Gate* gate : {&long_task, &short_task}) {
+            ASSERT_TRUE(pool.spawn([&, gate] {
+                                holding++;
+                                gate->wait();
+                            })
+                            .ok());
+        }
+        ASSERT_TRUE(eventually([&] { return holding == 2; }));
         for (int i = 0; i < 5; ++i) {
             ASSERT_TRUE(pool.spawn([&, i] {
                                 std::lock_guard lk(mu);
@@ -99,7 +134,8 @@ TEST(RuntimePool, TasksBeyondTheCapQueueAndRunInOrder) {
         const auto held = pool.stats();
         EXPECT_EQ(held.workers, 2u);
         EXPECT_EQ(held.queued, 5u);
-        gate.release();
+        // One worker comes free and takes the queue in order.
+        short_task.release();
         EXPECT_TRUE(eventually([&] {
             std::lock_guard lk(mu);
             return order.size() == 5;
@@ -111,10 +147,13 @@ TEST(RuntimePool, TasksBeyondTheCapQueueAndRunInOrder) {
 
 TEST(RuntimePool, ATaskNoThreadCanRunIsRefusedNotLost) {
     std::atomic<bool> allow{false};
+    std::atomic<int> ran{0};
+    std::atomic<bool> holding{false};
+    Gate gate;
     runtime::Pool pool(4, [&](UniqueFunction<void()> work) {
         return allow && runtime::start_detached(std::move(work));
     });
-    std::atomic<int> ran{0};
+    OpenOnExit open{{&gate}};
     const auto refused = pool.spawn([&] { ran++; });
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "无法启动工作线程");
@@ -122,8 +161,12 @@ TEST(RuntimePool, ATaskNoThreadCanRunIsRefusedNotLost) {
 
     // With one worker alive, a task that gets no thread of its own waits for it instead.
     allow = true;
-    Gate gate;
-    ASSERT_TRUE(pool.spawn([&] { gate.wait(); }).ok());
+    ASSERT_TRUE(pool.spawn([&] {
+                        holding = true;
+                        gate.wait();
+                    })
+                    .ok());
+    ASSERT_TRUE(eventually([&] { return holding.load(); }));
     allow = false;
     EXPECT_TRUE(pool.spawn([&] { ran++; }).ok());
     EXPECT_EQ(pool.stats().queued, 1u);

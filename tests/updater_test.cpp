@@ -445,6 +445,11 @@ TEST_F(UpdaterTest, CheckFailuresNameTheirCause) {
     EXPECT_THAT(run("check").payload,
                 HasSubstr("; 403 Forbidden from " + server().url(kPlainPath)));
 
+    server().reply(kPlainPath, HttpReply::json(200, std::string((1 << 20) + 1, ' ')));
+    EXPECT_THAT(run("check").payload,
+                HasSubstr("; network error fetching " + server().url(kPlainPath) +
+                          ": error reading response body: response too large"));
+
     server().reply(kPlainPath, HttpReply::drop());
     checked = run("check");
     EXPECT_FALSE(checked.ok);
@@ -539,6 +544,7 @@ TEST_F(UpdaterTest, EnvironmentPointsTheUpdaterAtAnotherServerAndKey) {
     UpdaterConfig c =
         config_with_endpoints({"https://releases.zemlo.example/zemlo/updates/latest.json"});
     c.pubkey = release_key.public_key_base64();
+    c.overrides = UpdateOverrides::Accepted;
     deps.updater = c;
     rewire();
     offer(kPackage, signer_.sign(kPackage));
@@ -554,6 +560,36 @@ TEST_F(UpdaterTest, EnvironmentPointsTheUpdaterAtAnotherServerAndKey) {
     auto done = run("download_and_install");
     ASSERT_TRUE(done.ok) << done.payload;
     EXPECT_EQ(read_file(target()), kPackage);
+}
+
+// A release build: a key and a server named by the environment (as a planted `.env` would) count
+// for nothing; the package they vouch for is refused and the log says why, once.
+TEST_F(UpdaterTest, ReleaseBuildRefusesAPackageSignedByAKeyFromTheEnvironment) {
+    const MinisignSigner release_key;
+    UpdaterConfig c = config_with_endpoints({server().url(kPlainPath)});
+    c.pubkey = release_key.public_key_base64();
+    c.overrides = UpdateOverrides::Ignored;
+    offer(kPackage, signer_.sign(kPackage));
+    ScopedEnv env({{"ZEMLO_UPDATER_ENDPOINTS", server().url("/planted/latest.json")},
+                   {"ZEMLO_UPDATER_PUBKEY", signer_.public_key_base64()}});
+
+    testing::internal::CaptureStderr();
+    Updater updater(c);
+    auto checked = updater.check();
+    auto downloaded = updater.download();
+    auto installed = updater.install();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(checked.ok()) << checked.error();
+    EXPECT_TRUE(server().requests_to("/planted/latest.json").empty());
+    ASSERT_FALSE(downloaded.ok());
+    EXPECT_THAT(downloaded.error(), StartsWith("signature verification failed"));
+    EXPECT_FALSE(installed.ok());
+    expect_target_untouched();
+    const std::string notice =
+        "[updater] ZEMLO_UPDATER_PUBKEY and ZEMLO_UPDATER_ENDPOINTS are ignored";
+    ASSERT_THAT(log, HasSubstr(notice));
+    EXPECT_EQ(log.find(notice), log.rfind(notice)) << log;
 }
 
 TEST(UpdaterSettings, BuiltInSettingsAreUsable) {

@@ -31,6 +31,8 @@ export default defineConfig({
         outDir: 'dist',
         assetsDir: 'assets',
         emptyOutDir: true,
+        // Sounds stay files: the page's policy takes media from its own origin only, not data:.
+        assetsInlineLimit: (file) => (/\.(m4a|mp3|ogg|wav)$/i.test(file) ? false : undefined),
     },
     test: {
         environment: 'jsdom',

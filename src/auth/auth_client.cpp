@@ -40,6 +40,7 @@ Result<std::string> exchange(std::string method, std::string_view path, net::Hea
     request.url = auth_base_url() + std::string(path);
     request.headers = std::move(headers);
     request.body = std::move(body);
+    request.max_body_bytes = net::kMaxReplyBytes;
     auto outcome = net::perform(request);
     if (auto* failure = std::get_if<net::Failure>(&outcome)) {
         if (failure->kind == net::FailureKind::ReadBody)
@@ -75,16 +76,21 @@ Result<std::string> post_json(std::string_view path, const net::HeaderList& head
     return exchange("POST", path, headers, json::compact(body));
 }
 
-Error decode_error(std::string_view path, std::string_view message, std::string_view body) {
-    return make_error(redact_secrets(
-        fmt::format("Auth 响应反序列化失败 ({}): {}; body={}", path, message, body)));
+Error decode_error(std::string_view path, std::string_view message, std::string_view body,
+                   std::span<const std::string_view> positional) {
+    return make_error(redact_quoting(fmt::format("Auth 响应反序列化失败 ({}): {}; body={}", path,
+                                                 message, redact_body(body, positional)),
+                                     body, positional));
 }
 
 Result<TokenResponse> post_for_token(std::string_view path, const net::HeaderList& headers,
                                      const nlohmann::ordered_json& body) {
     const std::string text = ZTRY(post_json(path, headers, body));
     auto token = read_token_response(text);
-    if (!token.ok()) return decode_error(path, token.error(), text);
+    // A token reply may come as an array of its members in this order.
+    static constexpr std::string_view kTokenMembers[] = {"access_token", "refresh_token",
+                                                         "expires_in", "sub"};
+    if (!token.ok()) return decode_error(path, token.error(), text, kTokenMembers);
     return token.take();
 }
 
@@ -103,13 +109,14 @@ Result<UserMeResponse> fetch_user_me(std::string_view access_token) {
 std::string api_error_text(int status, std::string_view body) {
     auto parsed = read_api_error(body);
     if (!parsed.ok())
-        return redact_secrets(fmt::format("Auth API HTTP {}: {}", net::status_text(status), body));
+        return redact_secrets(
+            fmt::format("Auth API HTTP {}: {}", net::status_text(status), redact_body(body)));
     const ApiErrorBody& e = parsed.value();
     const std::string tag = e.error ? *e.error : e.code ? *e.code : net::status_text(status);
     const std::string detail = e.error_description ? *e.error_description
                                : e.message         ? *e.message
-                                                   : std::string(body);
-    return redact_secrets(fmt::format("Auth API 错误 [{}]: {}", tag, detail));
+                                                   : redact_body(body);
+    return redact_quoting(fmt::format("Auth API 错误 [{}]: {}", tag, detail), body);
 }
 
 Result<AuthUser> session_from_token(const TokenResponse& token, std::string_view email,

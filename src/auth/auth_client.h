@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,10 @@ namespace zemlo::auth {
 [[nodiscard]] Result<std::string> post_json(std::string_view path, const net::HeaderList& headers,
                                             const nlohmann::ordered_json& body);
 
-// "Auth 响应反序列化失败 ({path}): {reader's message}; body={body}".
-Error decode_error(std::string_view path, std::string_view message, std::string_view body);
+// "Auth 响应反序列化失败 ({path}): {reader's message}; body={body}", credentials hidden (see
+// redact_body; `positional` names the members of a reply in array form).
+Error decode_error(std::string_view path, std::string_view message, std::string_view body,
+                   std::span<const std::string_view> positional = {});
 
 // post_json() read as a TokenResponse.
 [[nodiscard]] Result<TokenResponse> post_for_token(std::string_view path,

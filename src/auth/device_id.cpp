@@ -49,15 +49,9 @@ Result<std::string> file_device_id(Error no_file) {
 }  // namespace
 
 std::optional<std::filesystem::path> device_id_file_path() {
-    std::filesystem::path base;
-    if (auto xdg = env::raw("XDG_DATA_HOME"); xdg && xdg->starts_with('/')) {
-        base = *xdg;
-    } else if (auto home = env::raw("HOME"); home && home->starts_with('/')) {
-        base = std::filesystem::path(*home) / ".local/share";
-    } else {
-        return std::nullopt;
-    }
-    return base / config::kIdentifier / "device-id";
+    auto folder = files::app_data_folder();
+    if (!folder) return std::nullopt;
+    return *folder / "device-id";
 }
 
 Result<std::string> new_device_id() {

@@ -10,6 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "config/identity.h"
+#include "core/env.h"
+
 namespace zemlo::auth::files {
 namespace {
 
@@ -71,7 +74,10 @@ Result<void> write_private(const fs::path& path, std::string_view data) {
     if (dfd.get() < 0) return os_failure(errno);
     struct stat st {};
     if (::fstat(dfd.get(), &st) != 0) return os_failure(errno);
-    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) (void)::fchmod(dfd.get(), 0700);
+    // Another user's folder may be swapped or read under us, whatever mode the file gets.
+    if (st.st_uid != ::geteuid())
+        return make_error(fmt::format("the folder {} belongs to another user", dir.string()));
+    if ((st.st_mode & 077) != 0) (void)::fchmod(dfd.get(), 0700);
 
     std::string tmp;
     int fd = -1;
@@ -95,7 +101,21 @@ Result<void> write_private(const fs::path& path, std::string_view data) {
     }
     if (::fsync(file.get()) != 0) return fail(errno);
     if (::renameat(dfd.get(), tmp.c_str(), dfd.get(), name.c_str()) != 0) return fail(errno);
+    // The rename itself is only durable once the folder is.
+    if (::fsync(dfd.get()) != 0) return os_failure(errno);
     return {};
+}
+
+std::optional<fs::path> app_data_folder() {
+    fs::path base;
+    if (auto xdg = env::raw("XDG_DATA_HOME"); xdg && xdg->starts_with('/')) {
+        base = *xdg;
+    } else if (auto home = env::raw("HOME"); home && home->starts_with('/')) {
+        base = fs::path(*home) / ".local/share";
+    } else {
+        return std::nullopt;
+    }
+    return base / config::kIdentifier;
 }
 
 Result<std::optional<std::string>> read_private(const fs::path& path) {

@@ -17,8 +17,38 @@
 namespace zemlo::auth {
 namespace {
 
-constexpr const char* kSessionFolder = "Library/Application Support/com.kavrin.zemlo-tarvo";
 constexpr const char* kSessionFile = "auth-session.json";
+// Where earlier versions kept the backup, a folder that does not belong in a Linux home.
+constexpr const char* kOldSessionFolder = "Library/Application Support/com.kavrin.zemlo-tarvo";
+
+std::optional<std::filesystem::path> old_session_backup_path() {
+    auto home = env::raw("HOME");
+    if (!home) return std::nullopt;
+    return std::filesystem::path(*home) / kOldSessionFolder / kSessionFile;
+}
+
+// Moves a backup left at the old place to the new one (a newer one there wins). A failure leaves
+// the old file for the next start.
+void move_old_backup(const std::filesystem::path& backup) {
+    const auto old = old_session_backup_path();
+    if (!old) return;
+    auto data = files::read_private(*old);
+    if (!data.ok() || !data.value()) return;
+    if (auto present = files::read_private(backup); !present.ok()) {
+        return;
+    } else if (!present.value()) {
+        files::make_private_dirs(backup.parent_path());
+        if (auto written = files::write_private(backup, *data.value()); !written.ok()) {
+            logf("[auth] 迁移会话文件失败: {}", written.error());
+            return;
+        }
+    }
+    (void)files::remove_private(*old);
+}
+
+void remove_old_backup() {
+    if (auto old = old_session_backup_path()) (void)files::remove_private(*old);
+}
 
 StoreResult<std::unique_ptr<CredentialEntry>> open_session_entry() {
     return credential_store()->open(kCredentialService, kSessionUser);
@@ -56,9 +86,9 @@ Result<StoredSession> parse_stored_session(std::string_view text) {
 }
 
 std::optional<std::filesystem::path> session_backup_path() {
-    auto home = env::raw("HOME");
-    if (!home) return std::nullopt;
-    return std::filesystem::path(*home) / kSessionFolder / kSessionFile;
+    auto folder = files::app_data_folder();
+    if (!folder) return std::nullopt;
+    return *folder / kSessionFile;
 }
 
 Result<void> save_session(const StoredSession& session) {
@@ -79,6 +109,7 @@ Result<void> save_session(const StoredSession& session) {
         if (in_store) {
             if (auto removed = files::remove_private(*path); !removed.ok())
                 logf("[auth] 删除会话文件失败: {}", removed.error());
+            remove_old_backup();
         } else {
             files::make_private_dirs(path->parent_path());
             if (auto written = files::write_private(*path, text.value()); !written.ok())
@@ -95,6 +126,7 @@ Result<void> save_session(const StoredSession& session) {
 }
 
 Result<std::optional<StoredSession>> load_session(const Clock& clock) {
+    if (auto path = session_backup_path()) move_old_backup(*path);
     if (auto entry = open_session_entry(); entry.ok()) {
         auto text = entry.value()->get();
         if (text.ok()) {
@@ -136,6 +168,10 @@ Result<void> clear_session() {
     }
     if (auto path = session_backup_path()) {
         if (auto removed = files::remove_private(*path); !removed.ok() && !left)
+            left = removed.error();
+    }
+    if (auto old = old_session_backup_path()) {
+        if (auto removed = files::remove_private(*old); !removed.ok() && !left)
             left = removed.error();
     }
     if (left) return make_error(fmt::format("清除本地会话失败: {}", *left));

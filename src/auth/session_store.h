@@ -51,7 +51,9 @@ std::int64_t unix_seconds(const Clock& clock);
 // or an array of exactly six values in member order.
 [[nodiscard]] Result<StoredSession> parse_stored_session(std::string_view text);
 
-// $HOME/Library/Application Support/com.kavrin.zemlo-tarvo/auth-session.json; none without HOME.
+// "auth-session.json" in app_data_folder(); none without one. A backup still at the place earlier
+// versions used ($HOME/Library/Application Support/com.kavrin.zemlo-tarvo) is moved here by the
+// first load, and removed with the current one.
 std::optional<std::filesystem::path> session_backup_path();
 
 // Stores the session in the credential store; only when that fails, in the backup file. A

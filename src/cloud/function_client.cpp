@@ -96,6 +96,7 @@ Result<SuccessfulReply> post_cloud_function(std::string_view name,
     request.url = fmt::format("{}/{}", cloud_function_base_url(), name);
     request.headers = ZTRY(cloud_function_headers());
     request.body = json::compact(body);
+    request.max_body_bytes = net::kMaxReplyBytes;
 
     net::Outcome outcome = net::perform(request);
     if (const auto* failure = std::get_if<net::Failure>(&outcome)) {

@@ -1,7 +1,7 @@
 #include "cloud/normalize.h"
 
-#include <locale.h>
-#include <wctype.h>
+#include <clocale>
+#include <cwctype>
 
 #include <vector>
 

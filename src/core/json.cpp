@@ -40,29 +40,32 @@ struct TrackingIter {
     bool operator!=(const TrackingIter& o) const { return p != o.p; }
 };
 
-// "{message} at line L column C", C counting the bytes of that line read so far.
-std::string at_position(std::string_view text, std::size_t read, std::string_view message) {
-    const std::string_view seen = text.substr(0, read);
-    std::size_t line = 1;
+TextPosition position_at(std::string_view text, const char* read_to) {
+    const auto read = static_cast<std::size_t>(read_to - text.data());
+    TextPosition at;
     std::size_t line_start = 0;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        if (seen[i] == '\n') {
-            ++line;
+    for (std::size_t i = 0; i < read && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++at.line;
             line_start = i + 1;
         }
     }
-    return fmt::format("{} at line {} column {}", message, line, read - line_start);
+    at.column = read - line_start;
+    return at;
 }
 
-// Builds the value the way nlohmann's DOM parser does, plus the two refusals.
-class StrictBuilder {
-public:
+// The value types a SAX handler of nlohmann's parser names.
+struct SaxTypes {
     using number_integer_t = json::number_integer_t;
     using number_unsigned_t = json::number_unsigned_t;
     using number_float_t = json::number_float_t;
     using string_t = json::string_t;
     using binary_t = json::binary_t;
+};
 
+// Builds the value the way nlohmann's DOM parser does, plus the two refusals.
+class StrictBuilder : public SaxTypes {
+public:
     StrictBuilder(std::string_view text, const char** read_to) : text_(text), read_to_(read_to) {}
 
     bool null() { return put(json(nullptr)) != nullptr; }
@@ -136,7 +139,8 @@ private:
     }
 
     void fail_here(std::string message) {
-        error_ = at_position(text_, static_cast<std::size_t>(*read_to_ - text_.data()), message);
+        const TextPosition at = position_at(text_, *read_to_);
+        error_ = fmt::format("{} at line {} column {}", message, at.line, at.column);
     }
 
     std::string_view text_;
@@ -214,9 +218,91 @@ Result<nlohmann::json> parse_strict(std::string_view text) {
     }
     // nlohmann's lexer takes a NUL byte for the end of input and ignores what follows it. A NUL
     // is never part of a JSON text, so whatever it stands in means the value did not end there.
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-        return make_error(at_position(text, nul + 1, "trailing characters"));
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        const TextPosition at = position_at(text, text.data() + nul + 1);
+        return make_error(
+            fmt::format("trailing characters at line {} column {}", at.line, at.column));
+    }
     return std::move(builder.root());
+}
+
+namespace {
+
+// Follows the SAX events to the end of the value at one member path and stops there.
+class ValueEndFinder : public SaxTypes {
+public:
+    ValueEndFinder(std::span<const std::string_view> path, const char** read_to)
+        : path_(path), read_to_(read_to) {}
+
+    bool null() { return value_done(); }
+    bool boolean(bool) { return value_done(); }
+    bool number_integer(number_integer_t) { return value_done(); }
+    bool number_unsigned(number_unsigned_t) { return value_done(); }
+    bool number_float(number_float_t, const string_t&) { return value_done(); }
+    bool string(string_t&) { return value_done(); }
+    bool binary(binary_t&) { return value_done(); }
+    bool start_object(std::size_t) {
+        open_.push_back({true, {}});
+        return true;
+    }
+    bool start_array(std::size_t) {
+        open_.push_back({false, {}});
+        return true;
+    }
+    bool end_object() { return end_container(); }
+    bool end_array() { return end_container(); }
+    bool key(string_t& name) {
+        open_.back().key = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+    const char* found() const { return found_; }
+
+private:
+    struct Open {
+        bool object;
+        std::string key;
+    };
+
+    bool end_container() {
+        open_.pop_back();
+        return value_done();
+    }
+
+    // A value just ended inside the containers still open.
+    bool value_done() {
+        if (open_.size() != path_.size()) return true;
+        for (std::size_t i = 0; i < open_.size(); ++i) {
+            if (!open_[i].object || open_[i].key != path_[i]) return true;
+        }
+        found_ = *read_to_;
+        return false;  // found: stop reading
+    }
+
+    std::span<const std::string_view> path_;
+    const char** read_to_;
+    std::vector<Open> open_;
+    const char* found_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<TextPosition> value_end(std::string_view text,
+                                      std::span<const std::string_view> path) {
+    const char* read_to = text.data();
+    ValueEndFinder finder(path, &read_to);
+    try {
+        const TrackingIter first{text.data(), &read_to};
+        const TrackingIter last{text.data() + text.size(), &read_to};
+        (void)json::sax_parse(first, last, &finder);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (finder.found() == nullptr) return std::nullopt;
+    return position_at(text, finder.found());
 }
 
 std::string compact(const nlohmann::json& value) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,19 @@ inline constexpr std::size_t kMaxDepth = 128;
 // invalid UTF-8 and anything but white space after the value fail as well. Numbers keep
 // nlohmann's kinds: integer, unsigned (above the signed 64-bit range) or float.
 [[nodiscard]] Result<nlohmann::json> parse_strict(std::string_view text);
+
+// A place in a JSON text as parse errors name it: 1-based line, and the characters read on that
+// line up to and including the one meant.
+struct TextPosition {
+    std::size_t line = 1;
+    std::size_t column = 0;
+};
+
+// Where the value at `path` (member names from the root object down) ends in `text`; the root
+// value's end for an empty path; nothing when the text holds no such member. For reporting where
+// a value read from the text was refused.
+std::optional<TextPosition> value_end(std::string_view text,
+                                      std::span<const std::string_view> path);
 
 // Compact text, UTF-8 kept as is; invalid UTF-8 inside strings becomes U+FFFD.
 // `nlohmann::json` writes object members in byte order of their names (free-form maps),

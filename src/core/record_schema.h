@@ -279,7 +279,7 @@ private:
                                                        std::string_view record_name);
 
 template <Nested R>
-[[nodiscard]] Result<R> read_at(const nlohmann::json& value, Place place);
+[[nodiscard]] Result<R> read_at(const nlohmann::json& value, const Place& place);
 
 namespace detail {
 
@@ -357,7 +357,7 @@ Result<void> ObjectReader::read(FieldNames names, Rule rule, T& member) const {
 }
 
 template <Nested R>
-Result<R> read_at(const nlohmann::json& value, Place place) {
+Result<R> read_at(const nlohmann::json& value, const Place& place) {
     if constexpr (Declared<R>) {
         static_assert(detail::kAllOf<R, decltype(kSchema<R>.members)>,
                       "a schema lists members of its own record");

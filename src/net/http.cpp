@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "core/env.h"
 #include "core/text.h"
 #include "net/headers.h"
 
@@ -69,11 +70,19 @@ struct Capture {
     HeaderList headers;
     std::string body;
     const std::function<bool(std::string_view, int)>* sink = nullptr;
+    std::optional<std::size_t> max_body;
+    std::size_t received = 0;
+    bool too_large = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* cap = static_cast<Capture*>(user);
     const size_t n = size * count;
+    if (cap->max_body && n > *cap->max_body - cap->received) {
+        cap->too_large = true;
+        return 0;
+    }
+    cap->received += n;
     if (cap->sink != nullptr && *cap->sink) return (*cap->sink)({data, n}, cap->status) ? n : 0;
     cap->body.append(data, n);
     return n;
@@ -191,7 +200,7 @@ std::variant<Prepared, Failure> prepare(const Request& request) {
         has_content_type = has_content_type || iequals(name, "Content-Type");
         has_expect = has_expect || iequals(name, "Expect");
         // "Name:" would tell libcurl to drop the field; "Name;" sends it with an empty value.
-        if (!append(value.empty() ? name + ";" : name + ": " + value))
+        if (!append(value.empty() ? name + ";" : fmt::format("{}: {}", name, value)))
             return build_failure("out of memory");
     }
     // Otherwise libcurl invents a form Content-Type for bodies and makes large ones wait for a
@@ -252,6 +261,7 @@ Outcome perform(const Request& request) {
     CURL* h = easy.get();
     Capture cap;
     cap.sink = &request.body_sink;
+    cap.max_body = request.max_body_bytes;
     char errbuf[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -264,6 +274,10 @@ Outcome perform(const Request& request) {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+    // OpenSSL's convention: SSL_CERT_FILE names the certificates to trust in place of the
+    // system bundle (the loopback test servers' own authority, say).
+    const auto bundle = env::raw("SSL_CERT_FILE");
+    if (bundle && !bundle->empty()) curl_easy_setopt(h, CURLOPT_CAINFO, bundle->c_str());
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
@@ -301,12 +315,15 @@ Outcome perform(const Request& request) {
         return Response{static_cast<int>(status), std::move(cap.headers), std::move(cap.body)};
     }
 
-    std::string detail = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    std::string detail = cap.too_large ? std::string(kTooLarge)
+                         : errbuf[0]   ? std::string(errbuf)
+                                       : std::string(curl_easy_strerror(rc));
     while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\n')) detail.pop_back();
     if (stall.fired && rc == CURLE_ABORTED_BY_CALLBACK)
         detail = fmt::format("no data moved for {} ms", stall.limit.count());
     Failure failure;
     failure.timed_out = rc == CURLE_OPERATION_TIMEDOUT || stall.fired;
+    failure.too_large = cap.too_large;
     if (cap.head_done) {
         failure.kind = FailureKind::ReadBody;
         failure.status = cap.status;

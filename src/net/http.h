@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,7 +13,8 @@
 // One HTTP exchange per call over libcurl, with the program's fixed rules:
 // - a fresh easy handle per request; nothing (connections, cookies, DNS) outlives the call;
 // - http and https only; redirects are never followed, a 3xx comes back as the Response;
-// - TLS peers and host names are always verified against the system CA bundle;
+// - TLS peers and host names are always verified, against the system CA bundle or the file named
+//   by SSL_CERT_FILE;
 // - proxies come from the environment as libcurl reads it: http_proxy (lower case only),
 //   https_proxy/HTTPS_PROXY, all_proxy/ALL_PROXY, excluded by no_proxy/NO_PROXY;
 // - no overall time-out unless the request sets one; connecting is bounded by libcurl's own
@@ -35,11 +37,20 @@ struct Request {
     std::function<bool(std::string_view piece, int status)> body_sink;
     // Ends a transfer that has moved no byte for this long; default_stall_limit() when unset.
     std::optional<std::chrono::milliseconds> stall_timeout;
+    // Ends the transfer as a body failure ("response too large") as soon as more body bytes than
+    // this arrive, so an endless reply is never held in memory; none by default.
+    std::optional<std::size_t> max_body_bytes;
 };
 
 // 60 s unless changed; tests lower it so that a stalled peer fails fast.
 std::chrono::milliseconds default_stall_limit();
 void set_default_stall_limit(std::chrono::milliseconds limit);
+
+// The limit for replies read whole into memory (cloud functions, database reads, sign-in).
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{32} << 20;
+
+// The detail of the failure of a reply cut at Request::max_body_bytes.
+inline constexpr std::string_view kTooLarge = "response too large";
 
 struct Response {
     int status = 0;
@@ -65,6 +76,7 @@ struct Failure {
     std::string message;
     std::optional<int> status;  // set for ReadBody
     bool timed_out = false;     // a time-out of the request ended it
+    bool too_large = false;     // the body passed Request::max_body_bytes
 };
 
 using Outcome = std::variant<Response, Failure>;

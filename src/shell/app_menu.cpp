@@ -58,7 +58,7 @@ Answer AppMenuService::make_item(const ArgReader& args) {
     const auto options = ZTRY(args.optional_json("options")).value_or(nlohmann::json::object());
     const nlohmann::json& o = options.is_object() ? options : nlohmann::json::object();
     const std::int64_t rid = next_rid_++;
-    const std::string id = member_or<std::string>(o, "id", fmt::format("zemlo-menu-{}", rid));
+    const auto id = member_or<std::string>(o, "id", fmt::format("zemlo-menu-{}", rid));
     items_[rid] = Item{member_or<std::string>(o, "text", ""), member_or(o, "checked", false),
                        member_or(o, "enabled", true)};
     return nlohmann::ordered_json::array({rid, id});

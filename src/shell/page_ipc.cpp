@@ -1,5 +1,8 @@
 #include "shell/page_ipc.h"
 
+#include <cstdint>
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "core/json.h"
@@ -20,6 +23,66 @@ std::string js_string(std::string_view text) {
     return json::compact(nlohmann::json(std::string(text)));
 }
 
+// Reads only the top-level `key` and `id` of a message the strict reader refused, as far as the
+// text gets before its fault: the bridge writes them first, so a call whose arguments cannot be
+// read can still be answered. Builds nothing, so no depth is too deep for it.
+struct Envelope : nlohmann::json_sax<nlohmann::json> {
+    std::size_t depth = 0;
+    std::string member;  // the current top-level member name
+    std::optional<std::string> bridge_key;
+    std::optional<std::int64_t> id;
+    bool repeated = false;
+
+    template <class T>
+    void take(std::string_view name, std::optional<T>& slot, T value) {
+        if (depth != 1 || member != name) return;
+        repeated = repeated || slot.has_value();
+        slot = std::move(value);
+    }
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t v) override {
+        take<std::int64_t>("id", id, v);
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        if (v <= static_cast<number_unsigned_t>(INT64_MAX))
+            take<std::int64_t>("id", id, static_cast<std::int64_t>(v));
+        return true;
+    }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t& v) override {
+        take<std::string>("key", bridge_key, v);
+        return true;
+    }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        ++depth;
+        member.clear();
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (depth == 1) member = name;
+        return true;
+    }
+    bool end_object() override {
+        --depth;
+        member.clear();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        ++depth;
+        return true;
+    }
+    bool end_array() override {
+        --depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+
 Message invalid(std::int64_t id, std::string error) {
     Message m;
     m.kind = MessageKind::Invalid;
@@ -32,7 +95,16 @@ Message invalid(std::int64_t id, std::string error) {
 
 Message read_message(std::string_view text, std::string_view key) {
     auto parsed = json::parse_strict(text);
-    if (!parsed.ok() || !parsed.value().is_object()) return {};
+    if (!parsed.ok()) {
+        Envelope envelope;
+        (void)nlohmann::json::sax_parse(text, &envelope, nlohmann::json::input_format_t::json,
+                                        false);
+        if (key.empty() || !envelope.bridge_key || envelope.repeated ||
+            !same_key(*envelope.bridge_key, key) || !envelope.id || *envelope.id < 0)
+            return {};
+        return invalid(*envelope.id, fmt::format("invalid bridge message: {}", parsed.error()));
+    }
+    if (!parsed.value().is_object()) return {};
     const nlohmann::json& msg = parsed.value();
 
     const auto k = msg.find("key");

@@ -152,6 +152,7 @@ Result<ManifestReading> fetch_manifest(const std::string& url, std::string_view 
     request.headers = {{"Accept", "application/json"}};
     request.connect_timeout = std::chrono::seconds(30);
     request.total_timeout = std::chrono::seconds(60);
+    request.max_body_bytes = kMaxManifestBytes;
     auto outcome = net::perform(request);
     if (auto* failure = std::get_if<net::Failure>(&outcome))
         return make_error(fmt::format("network error fetching {}: {}", shown, failure->message));
@@ -162,7 +163,6 @@ Result<ManifestReading> fetch_manifest(const std::string& url, std::string_view 
     const auto invalid = [&shown](std::string_view why) {
         return make_error(fmt::format("invalid update manifest from {}: {}", shown, why));
     };
-    if (response.body.size() > kMaxManifestBytes) return invalid("too large");
     auto parsed = json::parse_strict(response.body);
     if (!parsed.ok()) return invalid(parsed.error());
     const Json& manifest = parsed.value();

@@ -128,7 +128,7 @@ Result<Signature> parse_signature(std::string_view text) {
 
 std::string key_id_text(const KeyId& id) {
     std::uint64_t value = 0;
-    for (auto it = id.rbegin(); it != id.rend(); ++it) value = (value << 8) | *it;
+    for (std::size_t i = id.size(); i-- > 0;) value = (value << 8) | id[i];
     return fmt::format("{:X}", value);
 }
 

@@ -44,9 +44,25 @@ test('opening a panel grows the window from its corner; closing it returns to th
   });
   assert.deepEqual([notebook.x, notebook.y], [start.x, start.y]);
 
-  const close = 'section[aria-label="笔记本"] button[aria-label="关闭"]';
-  await waitFor('the notebook', () => session.execute('return !!document.querySelector(arguments[0])', [close]));
-  await click(close);
+  await waitFor('the notebook', () => session.execute('return !!document.querySelector("section[aria-label=笔记本]")'));
+  await session.execute(
+    'Array.from(document.querySelectorAll("[role=tab]")).find((tab) => tab.textContent === "时间").click(); return true;',
+  );
+  await waitFor('the calendar tab', () =>
+    session.execute('return document.fonts.status === "loaded" && document.body.innerText.includes("节假日")'),
+  );
+  // The artifact is taken once the notebook's area is painted: paper-light on the whole, with dark text.
+  await waitFor('the calendar painted', () => {
+    const file = screenshot('notebook-calendar.png');
+    const crop = `400x300+${notebook.x + 30}+${notebook.y + 120}`;
+    const light = x('convert', [file, '-crop', crop, '-colorspace', 'gray', '-format', '%[fx:mean]', 'info:']);
+    const inked = x('convert', [file, '-crop', crop, '-colorspace', 'gray', '-threshold', '60%', '-negate', '-format', '%[fx:mean]', 'info:']);
+    return Number(light) > 0.5 && Number(inked) > 0.01;
+  }, 30000, 200);
+
+  // No close button on the notebook: the user leaves it with Escape.
+  x('xdotool', ['windowactivate', '--sync', id]);
+  x('xdotool', ['key', '--clearmodifiers', 'Escape']);
   const rest = await waitFor('the bar size again', () => {
     const g = geometry(id);
     return g.width === 466 && g.height === 76 ? g : null;

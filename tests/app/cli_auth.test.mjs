@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { BUILD, baseEnv, freshHome, startFakeCloud } from './lib.mjs';
+import { BUILD, baseEnv, freshHome, keepStderr, startFakeCloud } from './lib.mjs';
 
 const fake = await startFakeCloud([]);
 after(() => fake.process.kill());
@@ -26,10 +26,11 @@ const stderrs = [];
 function cli(command, args = {}) {
   const run = spawnSync(join(BUILD, 'zemlo-cli'), ['invoke', command, JSON.stringify(args)], { env, encoding: 'utf8' });
   stderrs.push(run.stderr);
+  keepStderr(run.stderr);
   return { ok: run.status === 0, answer: run.stdout.trimEnd(), stderr: run.stderr };
 }
 
-const sessionFile = join(home.HOME, 'Library/Application Support/com.kavrin.zemlo-tarvo/auth-session.json');
+const sessionFile = join(home.XDG_DATA_HOME, 'com.kavrin.zemlo-tarvo/auth-session.json');
 const deviceFile = join(home.XDG_DATA_HOME, 'com.kavrin.zemlo-tarvo/device-id');
 const email = 'e2e@zemlo.test';
 

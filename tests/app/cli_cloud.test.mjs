@@ -4,14 +4,16 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { join } from 'node:path';
-import { BUILD, baseEnv, startFakeCloud } from './lib.mjs';
+import { BUILD, baseEnv, keepStderr, startFakeCloud } from './lib.mjs';
 
 const CHAT = JSON.stringify({ uid: '', messages: [{ role: 'user', content: '你好' }] });
 
 function cli(args, env) {
   return new Promise((resolve) => {
-    execFile(join(BUILD, 'zemlo-cli'), ['invoke', ...args], { env: baseEnv(env), encoding: 'utf8' }, (error, stdout, stderr) =>
-      resolve({ code: error ? error.code : 0, stdout: stdout.trim(), stderr }),
+    execFile(join(BUILD, 'zemlo-cli'), ['invoke', ...args], { env: baseEnv(env), encoding: 'utf8' }, (error, stdout, stderr) => {
+      keepStderr(stderr);
+      resolve({ code: error ? error.code : 0, stdout: stdout.trim(), stderr });
+    },
     );
   });
 }

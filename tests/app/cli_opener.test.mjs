@@ -3,15 +3,17 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, baseEnv, freshHome, waitFor } from './lib.mjs';
+import { BUILD, baseEnv, keepStderr, freshHome, recordingXdgOpen, waitFor } from './lib.mjs';
 
 function cli(args, env) {
   return new Promise((resolve) => {
-    execFile(join(BUILD, 'zemlo-cli'), ['invoke', ...args], { env: baseEnv(env), encoding: 'utf8' }, (error, stdout, stderr) =>
-      resolve({ code: error ? error.code : 0, stdout: stdout.trim(), stderr }),
+    execFile(join(BUILD, 'zemlo-cli'), ['invoke', ...args], { env: baseEnv(env), encoding: 'utf8' }, (error, stdout, stderr) => {
+      keepStderr(stderr);
+      resolve({ code: error ? error.code : 0, stdout: stdout.trim(), stderr });
+    },
     );
   });
 }
@@ -19,15 +21,13 @@ function cli(args, env) {
 test('open_url goes through the gate to the opener; a file address and an ungranted command are refused', async () => {
   const bin = mkdtempSync(join(tmpdir(), 'zemlo-opener-'));
   try {
-    const log = join(bin, 'opened');
-    writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" > "${log}.part" && mv "${log}.part" "${log}"\n`);
-    chmodSync(join(bin, 'xdg-open'), 0o755);
-    const env = { ...freshHome(), PATH: `${bin}:${process.env.PATH}` };
+    const opener = recordingXdgOpen(bin);
+    const env = { ...freshHome(), PATH: opener.path };
 
     const opened = await cli(['plugin:opener|open_url', JSON.stringify({ url: 'https://example.com/' })], env);
     assert.equal(opened.code, 0, opened.stderr);
     assert.equal(opened.stdout, 'null');
-    const args = await waitFor('the recording xdg-open', () => existsSync(log) && readFileSync(log, 'utf8'));
+    const args = await waitFor('the recording xdg-open', () => opener.opened());
     assert.equal(args, 'https://example.com/\n');
 
     const file = await cli(['plugin:opener|open_url', JSON.stringify({ url: 'file:///etc/passwd' })], env);

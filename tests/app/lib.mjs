@@ -1,6 +1,7 @@
 // Helpers for driving the real program under Xvfb: processes, X11 queries and WebDriver.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync } from 'node:fs';
+import { appendFileSync, chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { after } from 'node:test';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
@@ -10,6 +11,17 @@ export const BUILD = process.env.ZEMLO_BUILD_DIR ?? join(ROOT, 'build');
 export const PROGRAM = join(BUILD, 'zemlo');
 export const ARTIFACTS = join(ROOT, 'build', 'app-artifacts');
 mkdirSync(ARTIFACTS, { recursive: true });
+
+// Everything the programs write to standard error, and every credential the fake cloud handed out
+// or received, go here; tests/app/no-secrets-in-logs.mjs checks the one against the other.
+export const STDERR_DIR = join(ARTIFACTS, 'stderr');
+export const SECRETS_DIR = join(ARTIFACTS, 'secrets');
+mkdirSync(STDERR_DIR, { recursive: true });
+mkdirSync(SECRETS_DIR, { recursive: true });
+const stderrLog = join(STDERR_DIR, `${process.pid}.log`);
+export function keepStderr(text) {
+  if (text) appendFileSync(stderrLog, text);
+}
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -42,6 +54,18 @@ export function freshHome() {
   };
 }
 
+// A recording stand-in for the desktop's xdg-open in `dir`: each call appends its arguments, one a
+// line. `path` puts it first on the PATH; `opened()` reads what was recorded so far.
+export function recordingXdgOpen(dir) {
+  const log = join(dir, 'opened');
+  writeFileSync(join(dir, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >>"${log}"\n`);
+  chmodSync(join(dir, 'xdg-open'), 0o755);
+  return {
+    path: `${dir}:${process.env.PATH}`,
+    opened: () => (existsSync(log) ? readFileSync(log, 'utf8') : ''),
+  };
+}
+
 export function baseEnv(extra = {}) {
   const env = { ...process.env, ...extra };
   delete env.http_proxy;
@@ -55,6 +79,7 @@ export function startProgram(args = [], env = {}) {
   const lines = [];
   let partial = '';
   child.stderr.on('data', (chunk) => {
+    keepStderr(chunk.toString('utf8'));
     partial += chunk.toString('utf8');
     const parts = partial.split('\n');
     partial = parts.pop();
@@ -136,7 +161,17 @@ export function freePort() {
 // A WebDriver session on the real program, started by WebKitWebDriver with --automation.
 export async function webDriverSession(env, extraArgs = []) {
   const port = await freePort();
-  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { env: baseEnv(env), stdio: 'ignore' });
+  // The program inherits the driver's standard error.
+  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { env: baseEnv(env), stdio: ['ignore', 'ignore', 'pipe'] });
+  const lines = [];
+  let partial = '';
+  driver.stderr.on('data', (chunk) => {
+    const text = chunk.toString('utf8');
+    keepStderr(text);
+    const parts = (partial + text).split('\n');
+    partial = parts.pop();
+    lines.push(...parts);
+  });
   const base = `http://127.0.0.1:${port}`;
   await waitFor('WebKitWebDriver', async () => (await fetch(`${base}/status`)).ok, 10000);
   const res = await fetch(`${base}/session`, {
@@ -163,6 +198,7 @@ export async function webDriverSession(env, extraArgs = []) {
   };
   const executeAsync = (script, args = []) => call('POST', '/execute/async', { script, args });
   return {
+    lines,
     execute: (script, args = []) => call('POST', '/execute/sync', { script, args }),
     executeAsync,
     // A command through the page's bridge: {ok: true, v} or {ok: false, e} with the rejection.
@@ -183,21 +219,34 @@ export async function webDriverSession(env, extraArgs = []) {
   };
 }
 
-// Starts zemlo-fake-cloud on a free loopback port; gives its base URL and process.
+// Starts zemlo-fake-cloud on a free loopback port; gives its base URL, process and the file of
+// the authority behind its TLS certificates (trust it with SSL_CERT_FILE).
 export async function startFakeCloud(args = []) {
   const fake = spawn(join(BUILD, 'zemlo-fake-cloud'), ['--port', '0', ...args], {
     env: baseEnv(),
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const exited = new Promise((r) => fake.on('exit', r));
+  let ca = '';
   const port = await new Promise((resolve, reject) => {
     let out = '';
     fake.stdout.on('data', (c) => {
       out += c;
+      ca = out.match(/^tls ca (.+)$/m)?.[1] ?? '';
       const m = out.match(/listening on 127\.0\.0\.1:(\d+)/);
       if (m) resolve(Number(m[1]));
     });
     fake.on('exit', () => reject(new Error('fake cloud ended')));
   });
-  return { process: fake, exited, port, base: `http://127.0.0.1:${port}` };
+  const base = `http://127.0.0.1:${port}`;
+  // Runs before the test file's own hook ends the fake.
+  after(async () => {
+    try {
+      const secrets = await (await fetch(`${base}/__control/secrets`)).json();
+      writeFileSync(join(SECRETS_DIR, `${process.pid}-${port}.json`), JSON.stringify(secrets));
+    } catch {
+      // The fake ended early; its test has failed already.
+    }
+  });
+  return { process: fake, exited, port, base, ca };
 }

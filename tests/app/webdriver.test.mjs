@@ -56,3 +56,47 @@ test('the page runs only its own code: an inline script and eval are refused', a
   assert.match(seen.violations[0], /script-src 'self'/);
   assert.match(seen.violations[0], /frame-ancestors 'none'/);
 });
+
+// Run inside the page: `expr` gives the arguments of invoke.
+const invokeWith = (expr) =>
+  session.executeAsync(
+    `const done = arguments[0];
+     window.__zemloIpc.invoke(${expr}).then((v) => done({ ok: true, v }), (e) => done({ ok: false, e, type: typeof e }));`,
+  );
+
+test('every call of the bridge is answered, also when the native reader cannot read it', async () => {
+  // A lone surrogate travels as U+FFFD instead of being refused.
+  assert.deepEqual(await invokeWith(`'settings_ping', { text: String.fromCharCode(0xd83d) }`), { ok: true, v: 'pong' });
+  assert.deepEqual(await invokeWith(`'nope' + String.fromCharCode(0xdc00), {}`), {
+    ok: false,
+    e: 'Command nope\ufffd not found',
+    type: 'string',
+  });
+  const deep = await invokeWith(`'settings_ping', { a: JSON.parse('['.repeat(200) + ']'.repeat(200)) }`);
+  assert.equal(deep.ok, false);
+  assert.equal(deep.type, 'string');
+  assert.match(deep.e, /^invalid bridge message: .*recursion limit/);
+});
+
+test('messages without the key, from the page or an inner frame, are ignored', async () => {
+  const ignored = () => session.lines.filter((l) => l.includes('[shell] ignored a page message that did not come from the bridge')).length;
+  const before = ignored();
+  const result = await session.execute(`
+    const post = (w) => {
+      const channel = w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.zemloIpc;
+      if (!channel) return false;
+      channel.postMessage(JSON.stringify({ id: 1, cmd: 'plugin:window|hide' }));
+      return true;
+    };
+    const frame = document.createElement('iframe');
+    document.body.appendChild(frame);
+    const sent = [post(window), post(frame.contentWindow)];
+    const bridgeInFrame = frame.contentWindow.__zemloIpc !== undefined;
+    frame.remove();
+    return { sent, bridgeInFrame };`);
+  assert.equal(result.bridgeInFrame, false);
+  assert.equal(result.sent[0], true);
+  const sent = result.sent.filter(Boolean).length;
+  await waitFor(`${sent} messages ignored`, () => ignored() - before === sent);
+  assert.deepEqual(await invoke('settings_ping'), { ok: true, v: 'pong' });
+});

@@ -62,6 +62,10 @@ public:
     AuthEnv& operator=(const AuthEnv&) = delete;
 
     std::filesystem::path backup_file() const {
+        return root / "data" / "com.kavrin.zemlo-tarvo/auth-session.json";
+    }
+    // Where earlier versions kept it.
+    std::filesystem::path old_backup_file() const {
         return root / "home" /
                "Library/Application Support/com.kavrin.zemlo-tarvo/auth-session.json";
     }

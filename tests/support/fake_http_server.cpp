@@ -1,5 +1,7 @@
 #include "support/fake_http_server.h"
 
+#include <fmt/format.h>
+
 namespace zemlo::test {
 
 Result<std::unique_ptr<FakeHttpServer>> FakeHttpServer::start() {
@@ -31,6 +33,14 @@ std::string FakeHttpServer::base_url() const {
 
 std::string FakeHttpServer::url(std::string_view path) const {
     return base_url() + std::string(path);
+}
+
+std::string FakeHttpServer::host() const {
+    return fmt::format("127.0.0.1:{}", port());
+}
+
+const std::string& FakeHttpServer::ca_file() const {
+    return server_->ca_file();
 }
 
 void FakeHttpServer::reply(std::string path, HttpReply reply) {

@@ -28,6 +28,8 @@ public:
     std::uint16_t port() const;
     std::string base_url() const;                  // "http://127.0.0.1:PORT"
     std::string url(std::string_view path) const;  // base_url() + path
+    std::string host() const;                      // "127.0.0.1:PORT"; TLS on the same port
+    const std::string& ca_file() const;            // trust it through SSL_CERT_FILE
 
     // Every request to `path` gets `reply`, once the one-shot replies of that path are used up.
     void reply(std::string path, HttpReply reply);

@@ -23,6 +23,7 @@
 #include "core/text.h"
 #include "net/headers.h"
 #include "net/status.h"
+#include "support/loopback_tls.h"
 
 namespace zemlo::test {
 
@@ -104,6 +105,7 @@ HttpReply HttpReply::truncated(int status, std::string body, size_t sent_bytes) 
 
 struct LoopbackHttpServer::State {
     HttpHandler handler;
+    std::unique_ptr<LoopbackTls> tls;
     int listen_fd = -1;
     int wake_read = -1;  // never read: once written, it stays readable and wakes every poll
     int wake_write = -1;
@@ -131,6 +133,12 @@ struct LoopbackHttpServer::State {
         return !cv.wait_for(lock, d, [this] { return stopping.load(); });
     }
 
+    // One accepted connection; `tls` is set once the client opened with a TLS handshake.
+    struct Conn {
+        int fd;
+        std::unique_ptr<TlsConnection> tls;
+    };
+
     // Waits until `fd` is ready for `events`; false on stop or error.
     bool wait_fd(int fd, short events) {
         for (;;) {
@@ -142,7 +150,9 @@ struct LoopbackHttpServer::State {
         }
     }
 
-    bool send_all(int fd, std::string_view data) {
+    bool send_all(Conn& c, std::string_view data) {
+        if (c.tls) return c.tls->write_all(data);
+        const int fd = c.fd;
         while (!data.empty()) {
             ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
@@ -157,7 +167,9 @@ struct LoopbackHttpServer::State {
     }
 
     // Appends more bytes to `buf`; false at end of stream, error or stop.
-    bool fill(int fd, std::string& buf) {
+    bool fill(Conn& c, std::string& buf) {
+        if (c.tls) return c.tls->read_some(buf);
+        const int fd = c.fd;
         char chunk[16384];
         for (;;) {
             if (!wait_fd(fd, POLLIN)) return false;
@@ -171,28 +183,28 @@ struct LoopbackHttpServer::State {
         }
     }
 
-    bool need(int fd, std::string& buf, size_t bytes) {
+    bool need(Conn& c, std::string& buf, size_t bytes) {
         while (buf.size() < bytes) {
-            if (!fill(fd, buf)) return false;
+            if (!fill(c, buf)) return false;
         }
         return true;
     }
 
     // Reads one CRLF-terminated line from the front of `buf`.
-    bool take_line(int fd, std::string& buf, std::string& line) {
+    bool take_line(Conn& c, std::string& buf, std::string& line) {
         size_t end;
         while ((end = buf.find("\r\n")) == std::string::npos) {
-            if (buf.size() > kMaxHead || !fill(fd, buf)) return false;
+            if (buf.size() > kMaxHead || !fill(c, buf)) return false;
         }
         line = buf.substr(0, end);
         buf.erase(0, end + 2);
         return true;
     }
 
-    bool read_chunked(int fd, std::string& buf, std::string& body) {
+    bool read_chunked(Conn& c, std::string& buf, std::string& body) {
         for (;;) {
             std::string line;
-            if (!take_line(fd, buf, line)) return false;
+            if (!take_line(c, buf, line)) return false;
             size_t size = 0;
             try {
                 size = std::stoul(line.substr(0, line.find(';')), nullptr, 16);
@@ -201,21 +213,21 @@ struct LoopbackHttpServer::State {
             }
             if (size == 0) {
                 do {  // trailers up to the blank line
-                    if (!take_line(fd, buf, line)) return false;
+                    if (!take_line(c, buf, line)) return false;
                 } while (!line.empty());
                 return true;
             }
-            if (body.size() + size > kMaxBody || !need(fd, buf, size + 2)) return false;
+            if (body.size() + size > kMaxBody || !need(c, buf, size + 2)) return false;
             body.append(buf, 0, size);
             buf.erase(0, size + 2);
         }
     }
 
-    std::optional<HttpRequest> read_request(int fd, std::string& buf) {
+    std::optional<HttpRequest> read_request(Conn& c, std::string& buf) {
         size_t head_end;
         while ((head_end = buf.find("\r\n\r\n")) == std::string::npos) {
             // Not HTTP (a TLS hello, say): hang up rather than wait for a head that never comes.
-            if (!looks_like_head(buf) || buf.size() > kMaxHead || !fill(fd, buf))
+            if (!looks_like_head(buf) || buf.size() > kMaxHead || !fill(c, buf))
                 return std::nullopt;
         }
         if (!looks_like_head(std::string_view(buf).substr(0, head_end))) return std::nullopt;
@@ -241,11 +253,11 @@ struct LoopbackHttpServer::State {
         buf.erase(0, head_end + 4);
 
         if (iequals(req.header("Expect"), "100-continue") &&
-            !send_all(fd, "HTTP/1.1 100 Continue\r\n\r\n"))
+            !send_all(c, "HTTP/1.1 100 Continue\r\n\r\n"))
             return std::nullopt;
         if (text::ascii_lower(req.header("Transfer-Encoding")).find("chunked") !=
             std::string::npos) {
-            if (!read_chunked(fd, buf, req.body)) return std::nullopt;
+            if (!read_chunked(c, buf, req.body)) return std::nullopt;
         } else if (req.has_header("Content-Length")) {
             size_t length = 0;
             try {
@@ -253,7 +265,7 @@ struct LoopbackHttpServer::State {
             } catch (...) {
                 return std::nullopt;
             }
-            if (length > kMaxBody || !need(fd, buf, length)) return std::nullopt;
+            if (length > kMaxBody || !need(c, buf, length)) return std::nullopt;
             req.body = buf.substr(0, length);
             buf.erase(0, length);
         }
@@ -261,7 +273,7 @@ struct LoopbackHttpServer::State {
     }
 
     // Answers one request; false when the connection must close afterwards.
-    bool answer(int fd, const HttpRequest& req, const HttpReply& reply) {
+    bool answer(Conn& c, const HttpRequest& req, const HttpReply& reply) {
         if (reply.delay.count() > 0 && !pause(reply.delay)) return false;
         if (reply.mode == ReplyMode::Drop) return false;
 
@@ -276,7 +288,7 @@ struct LoopbackHttpServer::State {
             head += fmt::format("Content-Length: {}\r\n", reply.body.size());
         if (close_after) head += "Connection: close\r\n";
         head += "\r\n";
-        if (!send_all(fd, head)) return false;
+        if (!send_all(c, head)) return false;
 
         bool no_body = req.method == "HEAD" || reply.status / 100 == 1 || reply.status == 204 ||
                        reply.status == 304;
@@ -285,17 +297,39 @@ struct LoopbackHttpServer::State {
         std::string_view body = reply.body;
         if (reply.mode == ReplyMode::Truncate)
             body = body.substr(0, std::min(reply.truncate_at, body.size()));
-        return send_all(fd, body) && !close_after;
+        return send_all(c, body) && !close_after;
+    }
+
+    // A TLS client's first byte is a handshake record (22); anything else is plain HTTP.
+    bool opens_with_tls(int fd) {
+        unsigned char first = 0;
+        for (;;) {
+            if (!wait_fd(fd, POLLIN)) return false;
+            const ssize_t n = ::recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n == 1) return first == 0x16;
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+        }
     }
 
     void serve(int fd) {
+        Conn c{fd, nullptr};
+        if (opens_with_tls(fd)) {
+            // The TLS engine reads and writes the socket itself; it must never block there.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            c.tls = tls->accept(fd, [this, fd](short events) { return wait_fd(fd, events); });
+            if (!c.tls) {
+                ::close(fd);
+                return;
+            }
+        }
         std::string buf;
         while (!stopping) {
-            std::optional<HttpRequest> req = read_request(fd, buf);
+            std::optional<HttpRequest> req = read_request(c, buf);
             if (!req) break;
             HttpReply reply = handler(*req);
-            if (!answer(fd, *req, reply)) break;
+            if (!answer(c, *req, reply)) break;
         }
+        c.tls.reset();
         ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
     }
@@ -339,9 +373,13 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 }
 
 Result<std::unique_ptr<LoopbackHttpServer>> LoopbackHttpServer::start(std::uint16_t port,
-                                                                      HttpHandler handler) {
+                                                                      HttpHandler handler,
+                                                                      const std::string& ca_file) {
     auto state = std::make_unique<State>();
     state->handler = std::move(handler);
+    auto tls = LoopbackTls::create(ca_file);
+    if (!tls) return make_error(fmt::format("TLS: {}", tls.error()));
+    state->tls = tls.take();
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
         return make_error(fmt::format("pipe: {}", std::strerror(errno)));
@@ -375,6 +413,14 @@ std::uint16_t LoopbackHttpServer::port() const {
 
 std::string LoopbackHttpServer::base_url() const {
     return fmt::format("http://127.0.0.1:{}", state_->port);
+}
+
+std::string LoopbackHttpServer::tls_base_url() const {
+    return fmt::format("https://127.0.0.1:{}", state_->port);
+}
+
+const std::string& LoopbackHttpServer::ca_file() const {
+    return state_->tls->ca_file();
 }
 
 void LoopbackHttpServer::stop() {

@@ -12,8 +12,9 @@
 #include "core/result.h"
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for tests and the fake cloud: one thread per
-// connection, keep-alive, Content-Length and chunked request bodies. Free of any test framework
-// so developer programs can compile it too.
+// connection, keep-alive, Content-Length and chunked request bodies. The same port also speaks
+// TLS, with certificates of a throwaway authority (loopback_tls.h) that clients trust through
+// SSL_CERT_FILE. Free of any test framework so developer programs can compile it too.
 namespace zemlo::test {
 
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
@@ -57,14 +58,19 @@ using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
 class LoopbackHttpServer {
 public:
     // Listens on 127.0.0.1:`port` (0 picks a free port); `handler` runs on connection threads.
+    // The authority's certificate goes to `ca_file`, or to a private temporary file.
     static Result<std::unique_ptr<LoopbackHttpServer>> start(std::uint16_t port,
-                                                             HttpHandler handler);
+                                                             HttpHandler handler,
+                                                             const std::string& ca_file = {});
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     std::uint16_t port() const;
-    std::string base_url() const;  // "http://127.0.0.1:PORT"
+    std::string base_url() const;      // "http://127.0.0.1:PORT"
+    std::string tls_base_url() const;  // "https://127.0.0.1:PORT"
+    // The PEM file of the authority behind the server's certificates.
+    const std::string& ca_file() const;
 
     // Closes the listener and every connection, waiting for their threads; idempotent.
     void stop();

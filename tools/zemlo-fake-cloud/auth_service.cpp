@@ -264,6 +264,14 @@ std::optional<std::string> FakeAuthService::last_code(const std::string& email) 
     return state_->verifications.at(it->second).code;
 }
 
+std::optional<std::string> FakeAuthService::user_of_token(const std::string& access_token) const {
+    std::lock_guard lock(state_->mu);
+    auto it = state_->access_tokens.find(access_token);
+    if (it == state_->access_tokens.end() || it->second.expires_at < now_seconds())
+        return std::nullopt;
+    return it->second.sub;
+}
+
 int FakeAuthService::refresh_requests() const {
     std::lock_guard lock(state_->mu);
     return state_->refresh_requests;

@@ -41,6 +41,8 @@ public:
     // Runs on the request's thread before the token endpoint looks at a refresh, so that a test
     // can hold one refresh while another caller catches up; none: refreshes go on at once.
     void set_refresh_hold(std::function<void()> hold);
+    // The user id an unexpired access token was issued to.
+    std::optional<std::string> user_of_token(const std::string& access_token) const;
     // Registers `email` when new and issues it tokens, as a sign-in would.
     Tokens sign_in_directly(const std::string& email);
 

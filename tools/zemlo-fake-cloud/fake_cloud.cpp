@@ -39,10 +39,49 @@ ordered_json describe(const HttpRequest& r) {
             {"body", text::lossy_utf8(r.body)}};
 }
 
+bool secret_name(std::string_view name) {
+    const std::string lower = text::ascii_lower(name);
+    return lower.find("token") != std::string::npos || lower.find("secret") != std::string::npos ||
+           lower.find("password") != std::string::npos || lower == "verification_code";
+}
+
+void collect_secrets(const nlohmann::json& value, bool secret, std::set<std::string>& out) {
+    if (value.is_object()) {
+        for (const auto& [name, member] : value.items())
+            collect_secrets(member, secret || secret_name(name), out);
+    } else if (value.is_array()) {
+        for (const auto& item : value) collect_secrets(item, secret, out);
+    } else if (secret && value.is_string()) {
+        out.insert(value.get<std::string>());
+    } else if (secret && value.is_number()) {
+        out.insert(value.dump());
+    }
+}
+
 }  // namespace
+
+void FakeCloud::note_secrets(const HttpRequest& request, const HttpReply& reply) {
+    std::lock_guard lock(log_mu_);
+    for (const auto& [name, value] : request.headers) {
+        if (text::ascii_lower(name) == "authorization" && value.starts_with("Bearer "))
+            secrets_.insert(value.substr(7));
+    }
+    for (const std::string* body : {&request.body, &reply.body}) {
+        auto parsed = nlohmann::json::parse(*body, nullptr, false);
+        if (!parsed.is_discarded()) collect_secrets(parsed, false, secrets_);
+    }
+}
 
 void FakeCloud::add_handler(std::string path, Handler handler) {
     handlers_.insert_or_assign(std::move(path), std::move(handler));
+}
+
+void FakeCloud::add_prefix_handler(std::string prefix, Handler handler) {
+    prefix_handlers_.emplace_back(std::move(prefix), std::move(handler));
+}
+
+void FakeCloud::add_control(std::string name, Handler handler) {
+    controls_.insert_or_assign(std::move(name), std::move(handler));
 }
 
 HttpReply FakeCloud::handle(const HttpRequest& request) {
@@ -56,10 +95,17 @@ HttpReply FakeCloud::handle(const HttpRequest& request) {
     else if (auto it = handlers_.find(path); it != handlers_.end())
         reply = it->second(request);
     else
-        reply = failure(404, "NOT_FOUND", "no such function");
+        reply = by_prefix(request, path);
+    note_secrets(request, reply);
     logf("[fake-cloud] {} {} -> {}{}", request.method, text::lossy_utf8(path), reply.status,
          reply.mode == test::ReplyMode::Drop ? " (dropped)" : "");
     return reply;
+}
+
+HttpReply FakeCloud::by_prefix(const HttpRequest& request, const std::string& path) {
+    for (const auto& [prefix, handler] : prefix_handlers_)
+        if (path.starts_with(prefix)) return handler(request);
+    return failure(404, "NOT_FOUND", "no such function");
 }
 
 void FakeCloud::record(const HttpRequest& request) {
@@ -82,6 +128,11 @@ HttpReply FakeCloud::control(const HttpRequest& request) {
         for (const auto& r : log_) list.push_back(describe(r));
         return json_reply(200, list);
     }
+    if (name == "secrets") {
+        if (method != "GET") return failure(405, "METHOD_NOT_ALLOWED", "use GET");
+        std::lock_guard lock(log_mu_);
+        return json_reply(200, ordered_json(secrets_));
+    }
     if (name == "reset") {
         if (method != "POST") return failure(405, "METHOD_NOT_ALLOWED", "use POST");
         scripts_.clear();
@@ -98,6 +149,7 @@ HttpReply FakeCloud::control(const HttpRequest& request) {
         scripts_.add(script.take());
         return json_reply(200, {{"ok", true}});
     }
+    if (auto it = controls_.find(name); it != controls_.end()) return it->second(request);
     return failure(404, "NOT_FOUND", "no such control");
 }
 

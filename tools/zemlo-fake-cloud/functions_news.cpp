@@ -262,7 +262,7 @@ test::HttpReply get_newspaper_edition(const test::HttpRequest& request) {
 
 std::string shanghai_today() {
     const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    const std::time_t shifted = now + 8 * 3600;
+    const std::time_t shifted = now + std::time_t{8} * 3600;
     std::tm tm{};
     gmtime_r(&shifted, &tm);
     return fmt::format("{:04}-{:02}-{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
@@ -287,7 +287,7 @@ const ordered_json* find_news(std::string_view id) {
     return nullptr;
 }
 
-test::HttpReply ok_reply(ordered_json body) {
+test::HttpReply ok_reply(const ordered_json& body) {
     return test::HttpReply::json(200, body.dump());
 }
 

@@ -19,7 +19,7 @@ std::string shanghai_today();
 void add_news_functions(FakeCloud& cloud);
 
 // Reply helpers of the fake functions.
-test::HttpReply ok_reply(nlohmann::ordered_json body);
+test::HttpReply ok_reply(const nlohmann::ordered_json& body);
 test::HttpReply refused(int status, std::string_view code, std::string_view error);
 // Answers 400 where the wrapped handler meets a body of an unexpected shape instead of throwing.
 Handler guarded(Handler handler);

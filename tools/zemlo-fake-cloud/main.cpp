@@ -1,8 +1,12 @@
 // A loopback stand-in for the cloud services, for end-to-end runs. Scripts and inspection go
-// through /__control/ on the same port: script (POST), reset (POST), requests (GET), health (GET).
-// With --releases DIR it is also the release server of the self-updater (releases.h).
+// through /__control/ on the same port: script (POST), reset (POST), requests (GET), health (GET),
+// secrets (GET: every credential seen in a request or reply so far, kept across resets).
+// With --releases DIR it is also the release server of the self-updater (releases.h). The port
+// speaks TLS as well; the authority's certificate goes to --ca-file (else a temporary file) and
+// its path is printed before the "listening" line. The recognition service at "/" (asr_service.h)
+// takes its secret pair and sentence from --asr-secret-id, --asr-secret-key and --asr-sentence.
 
-#include <signal.h>
+#include <csignal>
 
 #include <charconv>
 #include <cstdio>
@@ -10,16 +14,36 @@
 #include <string>
 #include <string_view>
 
+#include "asr_service.h"
 #include "auth_service.h"
 #include "fake_cloud.h"
 #include "functions_ai.h"
+#include "functions_navigator.h"
+#include "functions_planner.h"
 #include "releases.h"
+#include "rest_tables.h"
 #include "support/loopback_http_server.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zemlo-fake-cloud [--port N] [--releases DIR]  (port 0 picks a free port)\n";
+    "usage: zemlo-fake-cloud [--port N] [--releases DIR] [--ca-file PATH]\n"
+    "                        [--asr-secret-id ID] [--asr-secret-key KEY] [--asr-sentence TEXT]\n"
+    "  (port 0 picks a free port)\n";
+
+// "--name VALUE" or "--name=VALUE"; advances `i` past a separate value.
+bool text_flag(std::string_view name, int argc, char** argv, int& i, std::string& value) {
+    const std::string_view arg = argv[i];
+    if (arg == name && i + 1 < argc) {
+        value = argv[++i];
+        return true;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        value = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    return false;
+}
 
 bool parse_port(std::string_view text, std::uint16_t& port) {
     unsigned value = 0;
@@ -35,15 +59,22 @@ bool parse_port(std::string_view text, std::uint16_t& port) {
 int main(int argc, char** argv) {
     std::uint16_t port = 0;
     std::string releases;
+    std::string ca_file;
+    zemlo::fake_cloud::AsrServiceOptions asr;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view value;
-        if (arg == "--releases" && i + 1 < argc) {
-            releases = argv[++i];
+        std::string text;
+        if (text_flag("--releases", argc, argv, i, releases) ||
+            text_flag("--ca-file", argc, argv, i, ca_file) ||
+            text_flag("--asr-sentence", argc, argv, i, asr.sentence))
+            continue;
+        if (text_flag("--asr-secret-id", argc, argv, i, text)) {
+            asr.secret_id = text;
             continue;
         }
-        if (arg.starts_with("--releases=")) {
-            releases = std::string(arg.substr(11));
+        if (text_flag("--asr-secret-key", argc, argv, i, text)) {
+            asr.secret_key = text;
             continue;
         }
         if (arg == "--port" && i + 1 < argc) {
@@ -70,8 +101,12 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     zemlo::fake_cloud::FakeCloud cloud;
-    zemlo::fake_cloud::add_auth_service(cloud);
+    auto auth = zemlo::fake_cloud::add_auth_service(cloud);
     zemlo::fake_cloud::add_ai_functions(cloud);
+    zemlo::fake_cloud::add_asr_service(cloud, std::move(asr));
+    zemlo::fake_cloud::add_planner_functions(cloud);
+    zemlo::fake_cloud::add_navigator_functions(cloud, zemlo::fake_cloud::add_rest_tables(cloud),
+                                               auth);
     if (!releases.empty()) {
         if (auto routed = zemlo::fake_cloud::add_release_routes(cloud, releases); !routed.ok()) {
             std::fprintf(stderr, "[fake-cloud] --releases: %s\n", routed.error().c_str());
@@ -79,11 +114,12 @@ int main(int argc, char** argv) {
         }
     }
     auto server = zemlo::test::LoopbackHttpServer::start(
-        port, [&cloud](const zemlo::test::HttpRequest& r) { return cloud.handle(r); });
+        port, [&cloud](const zemlo::test::HttpRequest& r) { return cloud.handle(r); }, ca_file);
     if (!server.ok()) {
         std::fprintf(stderr, "[fake-cloud] cannot listen: %s\n", server.error().c_str());
         return 1;
     }
+    std::printf("tls ca %s\n", server.value()->ca_file().c_str());
     std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.value()->port()));
     std::fflush(stdout);
 

@@ -8,7 +8,7 @@ import { CoachPanel, plainPanels } from './panels/registry';
 function PanelContent({ panel }: { panel: Exclude<PanelId, 'none'> }) {
     const draft = useUiStore((s) => s.chatDraft);
     const takeDraft = useCallback(() => useUiStore.getState().setChatDraft(''), []);
-    if (panel === 'chat') return <CoachPanel initialDraft={draft} onDraftTaken={takeDraft} />;
+    if (panel === 'chat') return <CoachPanel initialDraft={draft} onInitialDraftConsumed={takeDraft} />;
     const Panel = plainPanels[panel];
     return <Panel />;
 }

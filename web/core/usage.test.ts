@@ -1,30 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../test/fakeShell';
+import { describe, expect, it, vi } from 'vitest';
 import { signIn } from '../test/signIn';
+import { withUsageLog } from '../test/usageLog';
 import { recordUsage } from './usage';
 
-// The send table lives for the page's life, so every test starts at a time of its own.
-let clock = Date.UTC(2030, 0, 1);
-
 describe('recordUsage', () => {
-    let shell: FakeShell;
-
-    beforeEach(() => {
-        clock += 3_600_000;
-        vi.useFakeTimers({ now: clock });
-        shell = installFakeShell();
-        shell.answer('log_user_action', null);
-        signIn('u1');
-    });
-
-    afterEach(() => {
-        shell.uninstall();
-        signIn(null);
-        vi.useRealTimers();
-        vi.restoreAllMocks();
-    });
-
-    const sent = () => shell.calls.map((c) => c.args);
+    const log = withUsageLog();
+    const sent = () => log.shell.calls.map((c) => c.args);
 
     it('sends the same action and target once within 2 s, and again from 2 s on', () => {
         recordUsage('panel_view', 'news');
@@ -66,7 +47,7 @@ describe('recordUsage', () => {
     });
 
     it('only logs a failed send', async () => {
-        shell.reject('log_user_action', '网络错误');
+        log.shell.reject('log_user_action', '网络错误');
         const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 
         expect(() => recordUsage('search', 'x')).not.toThrow();

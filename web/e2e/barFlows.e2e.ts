@@ -99,15 +99,17 @@ describe('the bar in Chromium with the fake shell', () => {
         await page.waitForSelector('section[aria-label="笔记本"]');
         await page.screenshot({ path: `${artifactsDir}/bar-notebook.png`, omitBackground: true });
 
-        await page.getByRole('button', { name: '关闭' }).click();
+        // The notebook has no close button: Escape leaves it.
+        await page.keyboard.press('Escape');
         await page.waitForFunction(() => window.__fakeWindow!.state.size.height === 76);
         expect((await win()).position).toEqual({ x: 40, y: 24 });
         await page.close();
     });
 
     it('puts the real focus into the panel’s first field', async () => {
+        // Signed in, the notebook opens on the todo composer.
         const { page } = await open({
-            answers: { get_memos: { items: [], hasMore: false } },
+            answers: { ...SIGNED_IN, get_memos: { items: [], hasMore: false } },
             window: {},
         });
         await page.getByRole('button', { name: '正事' }).click();

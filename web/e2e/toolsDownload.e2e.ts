@@ -12,6 +12,11 @@ const LIBRARIES: Record<string, string> = {
     turndown: 'x-turndown',
     jsdiff: 'useLongestToken',
     papaparse: 'UndetectableDelimiter',
+    qrcode: 'Invalid hex color',
+    jsqr: 'inversionAttempts',
+    jsbarcode: 'No element to render on was provided',
+    exifr: 'Unknown file format',
+    jszip: 'Multi-volumes zip are not supported',
 };
 
 const TOOL_MODULES: Record<string, string> = {

@@ -23,6 +23,32 @@ constexpr std::string_view kScript = R"JS((function () {
   var listeners = new Map();
   var nextCall = 1, nextListener = 1;
 
+  // A lone UTF-16 surrogate cannot cross to the native side as text: each becomes U+FFFD, in
+  // member names as well as values, so the call is read and answered like any other.
+  var surrogate = /[\uD800-\uDFFF]/;
+  function wellFormed(s) {
+    if (!surrogate.test(s)) return s;
+    var out = '';
+    for (var i = 0; i < s.length; i++) {
+      var c = s.charCodeAt(i);
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.length) {
+        var d = s.charCodeAt(i + 1);
+        if (d >= 0xDC00 && d <= 0xDFFF) { out += s[i] + s[i + 1]; i++; continue; }
+      }
+      out += c >= 0xD800 && c <= 0xDFFF ? '\uFFFD' : s[i];
+    }
+    return out;
+  }
+  function wellFormedMembers(name, value) {
+    if (typeof value === 'string') return wellFormed(value);
+    if (value === null || typeof value !== 'object' || Array.isArray(value)) return value;
+    var names = Object.keys(value);
+    if (!names.some(function (n) { return surrogate.test(n); })) return value;
+    var copy = {};
+    names.forEach(function (n) { copy[wellFormed(n)] = value[n]; });
+    return copy;
+  }
+
   function text(reason) {
     if (typeof reason === 'string') return reason;
     if (reason && typeof reason.message === 'string') return reason.message;
@@ -39,7 +65,7 @@ constexpr std::string_view kScript = R"JS((function () {
         message.bytes = Array.from(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
       else if (args !== undefined) message.args = args;
       var body;
-      try { body = stringify(message); } catch (e) { reject(text(e)); return; }
+      try { body = stringify(message, wellFormedMembers); } catch (e) { reject(text(e)); return; }
       pending.set(id, { resolve: resolve, reject: reject });
       try { channel.postMessage(body); } catch (e) { pending.delete(id); reject(text(e)); }
     });

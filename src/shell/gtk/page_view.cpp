@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "shell/gtk/bridge_script.h"
 #include "shell/gtk/compat.h"
+#include "shell/gtk/downloads.h"
 #include "shell/page_ipc.h"
 
 namespace zemlo::shell::gtk {
@@ -57,6 +58,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_navigation_policy_decision_get_navigation_action(navigation);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri != nullptr && navigation_allowed(uri)) return FALSE;
+    // the page's own download links (its object URLs) are saved, never navigated to
+    if (uri != nullptr && is_page_download(uri)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    }
     logf("[shell] refused to navigate the page to {}",
          uri != nullptr ? address_for_log(uri) : "nowhere");
     webkit_policy_decision_ignore(decision);
@@ -150,6 +156,7 @@ GtkWidget* create_page_view(WebKitWebContext* context, const PageViewOptions& op
                              options.background.b / 255.0, options.background.a / 255.0};
     webkit_web_view_set_background_color(view, &background);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    watch_page_downloads(context);
     return GTK_WIDGET(view);
 }
 

@@ -141,7 +141,7 @@ GtkWidget* build_menu(const Menu& menu, const std::weak_ptr<App>& app,
 
 }  // namespace
 
-Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, std::weak_ptr<App> app) {
+Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, const std::weak_ptr<App>& app) {
     if (spec.id.empty()) return make_error("the tray needs an id");
     ZTRY(require_session_bus());
 

@@ -7,6 +7,8 @@
 
 #include "shell/shell.h"
 
+// The indicator library's own spelling of its type, declared as its header does.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,modernize-use-using)
 typedef struct _AppIndicator AppIndicator;
 
 namespace zemlo::shell::gtk {
@@ -17,7 +19,7 @@ class TrayIcon {
 public:
     // Fails when no session bus can be reached (a host could never show the icon). An icon given
     // that cannot be written out leaves the host's default icon and is only logged.
-    static Result<std::unique_ptr<TrayIcon>> create(TraySpec spec, std::weak_ptr<App> app);
+    static Result<std::unique_ptr<TrayIcon>> create(TraySpec spec, const std::weak_ptr<App>& app);
 
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;

@@ -243,9 +243,19 @@ bool HeadlessApp::on_main_thread() const {
 Result<void> HeadlessApp::emit(std::string_view event, const nlohmann::json& payload) {
     record(fmt::format("app.emit({})", event));
     if (auto e = faults_.check("emit")) return make_error(*e);
-    std::lock_guard lk(mu_);
-    emitted_.emplace_back(std::string(event), payload);
+    EmitListener listener;
+    {
+        std::lock_guard lk(mu_);
+        emitted_.emplace_back(std::string(event), payload);
+        listener = emit_listener_;
+    }
+    if (listener) listener(std::string(event), payload);
     return ok();
+}
+
+void HeadlessApp::set_emit_listener(EmitListener listener) {
+    std::lock_guard lk(mu_);
+    emit_listener_ = std::move(listener);
 }
 
 Result<void> HeadlessApp::request_exit(int code) {

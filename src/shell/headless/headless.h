@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -141,6 +142,9 @@ public:
     std::vector<std::string> operations() const;  // "main.show", "app.build_tray", ...
     void clear_operations();
     std::vector<std::pair<std::string, nlohmann::json>> emitted() const;
+    // Also told of every event as it is emitted, on the emitting thread.
+    using EmitListener = std::function<void(const std::string&, const nlohmann::json&)>;
+    void set_emit_listener(EmitListener listener);
     std::optional<TraySpec> tray() const;
     std::optional<int> exit_code() const;
     void set_default_icon(std::optional<RgbaIcon> icon);
@@ -163,6 +167,7 @@ private:
     std::map<std::string, std::shared_ptr<HeadlessWindow>, std::less<>> windows_;
     std::vector<std::string> ops_;
     std::vector<std::pair<std::string, nlohmann::json>> emitted_;
+    EmitListener emit_listener_;
     std::optional<TraySpec> tray_;
     std::optional<RgbaIcon> icon_;
 };

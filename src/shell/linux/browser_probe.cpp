@@ -83,7 +83,7 @@ private:
                 rest =
                     colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
                 if (dir.empty() || dir.front() != '/') continue;
-                const std::string candidate = dir + "/" + name;
+                const std::string candidate = std::string(dir).append("/").append(name);
                 if (path_kind(candidate) == PathKind::File) return candidate;
             }
         }

@@ -1,10 +1,10 @@
 #include "shell/linux/opener.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <cerrno>
 #include <cstring>
@@ -27,6 +27,7 @@ public:
     Result<void> spawn(const std::vector<std::string>& argv) override {
         if (argv.empty() || argv.front().empty()) return make_error("nothing to start");
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
 

@@ -17,6 +17,7 @@ namespace {
 
 int exec_for_real(const std::string& path, const std::vector<std::string>& argv) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     return ::execv(path.c_str(), args.data());

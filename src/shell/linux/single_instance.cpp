@@ -188,9 +188,9 @@ Result<std::string> default_runtime_folder() {
 }
 
 Result<SingleInstance::Acquired> SingleInstance::acquire(const std::string& identifier,
-                                                         HandOver mine,
+                                                         const HandOver& mine,
                                                          HandOverHandler on_hand_over,
-                                                         SingleInstanceOptions options) {
+                                                         const SingleInstanceOptions& options) {
     if (!plain_file_name(identifier))
         return make_error(fmt::format("invalid single-instance identifier: {}", identifier));
     std::string folder = options.runtime_dir;

@@ -36,7 +36,7 @@ struct SingleInstanceOptions {
     std::chrono::milliseconds connect_wait{300};
 };
 
-inline constexpr std::size_t kHandOverLimit = 64 * 1024;
+inline constexpr std::size_t kHandOverLimit = std::size_t{64} * 1024;
 
 enum class InstanceRole {
     Owner,        // this copy holds the guard and receives hand-overs
@@ -53,9 +53,9 @@ public:
 
     // `identifier` names the lock "<identifier>.lock" and socket "<identifier>.sock"; it must be
     // a plain file name. `mine` is what this copy hands over when it is not the owner.
-    static Result<Acquired> acquire(const std::string& identifier, HandOver mine,
+    static Result<Acquired> acquire(const std::string& identifier, const HandOver& mine,
                                     HandOverHandler on_hand_over,
-                                    SingleInstanceOptions options = {});
+                                    const SingleInstanceOptions& options = {});
 
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -37,9 +38,32 @@ UpdaterConfig updater_config(const AppContext& context) {
 
 // ---- Updater --------------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* kKeyVariable = "ZEMLO_UPDATER_PUBKEY";
+constexpr const char* kEndpointsVariable = "ZEMLO_UPDATER_ENDPOINTS";
+constexpr UpdateOverrides kBuiltOverrides =
+    ZEMLO_ACCEPT_UPDATE_OVERRIDES ? UpdateOverrides::Accepted : UpdateOverrides::Ignored;
+
+}  // namespace
+
 struct Updater::State {
     UpdaterConfig config;
     std::mutex mu;
+    std::atomic<bool> told_ignored{false};
+
+    // Whether the environment may replace the built-in key and endpoints; when it may not and
+    // tries, the log says so (once).
+    bool overrides_count() {
+        if (config.overrides.value_or(kBuiltOverrides) == UpdateOverrides::Accepted) return true;
+        if ((env::trimmed(kKeyVariable) || env::trimmed(kEndpointsVariable)) &&
+            !told_ignored.exchange(true))
+            logf(
+                "[updater] {} and {} are ignored: this build verifies updates only against its "
+                "built-in key and endpoints",
+                kKeyVariable, kEndpointsVariable);
+        return false;
+    }
     std::optional<UpdateOffer> offer;
 
     struct Package {
@@ -59,7 +83,8 @@ struct Updater::State {
 };
 
 Result<std::optional<UpdateOffer>> Updater::State::check() {
-    std::vector<std::string> endpoints = update::endpoints_from_env();
+    std::vector<std::string> endpoints;
+    if (overrides_count()) endpoints = update::endpoints_from_env();
     if (endpoints.empty()) endpoints = config.endpoints;
     if (endpoints.empty())
         return make_error("update check failed: no update endpoint is configured");
@@ -96,7 +121,7 @@ Result<std::optional<UpdateOffer>> Updater::State::check() {
 
 Result<std::uint64_t> Updater::State::download() {
     if (!offer) return make_error("no update to download: check for an update first");
-    auto key_text = env::trimmed("ZEMLO_UPDATER_PUBKEY");
+    auto key_text = overrides_count() ? env::trimmed(kKeyVariable) : std::nullopt;
     auto key = minisign::parse_public_key_base64(key_text ? *key_text : config.pubkey);
     if (!key.ok()) return make_error(fmt::format("update signing key is invalid: {}", key.error()));
     auto signature = minisign::parse_signature(offer->signature);
@@ -140,6 +165,7 @@ Result<void> Updater::State::install() {
 
 Updater::Updater(UpdaterConfig config) : state_(std::make_unique<State>()) {
     state_->config = std::move(config);
+    (void)state_->overrides_count();  // a release build tells at start-up that they are ignored
 }
 
 Updater::~Updater() = default;

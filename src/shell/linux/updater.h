@@ -18,6 +18,9 @@
 //   ZEMLO_UPDATER_PUBKEY     the release-signing public key replacing the built-in one, in the
 //                            same form (Base64 of the two-line public-key file text; read at
 //                            each download)
+// Only a test build (ZEMLO_ACCEPT_UPDATE_OVERRIDES) reads them. A release build ignores them and
+// says so once in the log: one writable `.env` must not choose the key a package is checked
+// against.
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +38,8 @@
 
 namespace zemlo::shell {
 
+enum class UpdateOverrides { Accepted, Ignored };
+
 struct UpdaterConfig {
     std::vector<std::string> endpoints;  // tried in order
     std::string pubkey;                  // Base64 of the public-key file text
@@ -43,6 +48,7 @@ struct UpdaterConfig {
     std::string target = "linux";                         // fills "{{target}}"
     std::string arch = "x86_64";                          // fills "{{arch}}"
     std::uint64_t max_package_bytes = std::uint64_t{512} << 20;
+    std::optional<UpdateOverrides> overrides;  // none: as this build was made
 };
 
 // The settings of the built-in configuration: plugins["updater"] and the package version.

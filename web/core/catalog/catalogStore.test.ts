@@ -143,7 +143,7 @@ describe('the start-up load', () => {
         let shownBeforeCloud: string[] = [];
         shell.handle('list_website_categories', () => {
             shownBeforeCloud = ids();
-            return [cloudNode('dev'), cloudNode('dev__web', 2, 'dev')];
+            return { items: [cloudNode('dev'), cloudNode('dev__web', 2, 'dev')] };
         });
 
         await store().hydrateNavCatalog();
@@ -156,7 +156,7 @@ describe('the start-up load', () => {
     });
 
     it.each([
-        ['an empty cloud list', () => []],
+        ['an empty cloud list', () => ({ items: [] })],
         ['a failing cloud', () => Promise.reject('缺少环境变量 CLOUDBASE_APIKEY')],
     ])('with nothing stored and %s, the seed stays', async (_name, answer) => {
         stubFetch(() => new Response('', { status: 500 }));
@@ -173,11 +173,13 @@ describe('the start-up load', () => {
 describe('refreshCategoriesFromCloud', () => {
     it('an empty cloud answer leaves the previous nodes', async () => {
         useCatalogStore.setState({ categoriesSource: 'cloud' });
-        shell.answer('list_website_categories', [cloudNode('a'), cloudNode('a__b', 2, 'a')]);
+        shell.answer('list_website_categories', {
+            items: [cloudNode('a'), cloudNode('a__b', 2, 'a')],
+        });
         await store().refreshCategoriesFromCloud();
         expect(ids()).toEqual(['a', 'a__b']);
 
-        shell.answer('list_website_categories', []);
+        shell.answer('list_website_categories', { items: [] });
         await store().refreshCategoriesFromCloud();
         expect(ids()).toEqual(['a', 'a__b']);
         expect(console.warn).toHaveBeenCalledWith(

@@ -130,8 +130,8 @@ export const useCatalogStore = create<CatalogState>()((set, get) => {
             }
             set({ categoriesLoading: true });
             try {
-                const answer: unknown = await invokeListWebsiteCategories();
-                const items = normaliseCategoryNodes(Array.isArray(answer) ? answer : []);
+                const answer = await invokeListWebsiteCategories();
+                const items = normaliseCategoryNodes(answer);
                 if (items.length === 0) {
                     console.warn(
                         '[navStore] 云端分类为空 → 断在 PostgREST/密钥或表无数据。',

@@ -197,6 +197,7 @@ const rows: Row[] = [
         false,
         () => invokeListWebsiteCategories(),
         call('list_website_categories', {}),
+        [],
     ],
     ['stop speaking', false, () => invokeStopSpeaking(), call('stop_speaking', {})],
     // writes
@@ -431,6 +432,22 @@ describe('wrapper arguments', () => {
         signIn('u1');
         shell.reject('create_memo', '[NEED_LOGIN] 请先登录');
         await expect(invokeCreateMemo({ content: 'x' })).rejects.toBe('[NEED_LOGIN] 请先登录');
+    });
+});
+
+describe('website categories', () => {
+    it.each([
+        [
+            'the items of the answer',
+            { items: [{ id: 'dev' }, { id: 'dev__web' }] },
+            [{ id: 'dev' }, { id: 'dev__web' }],
+        ],
+        ['no items', {}, []],
+        ['items that are not a list', { items: null }, []],
+        ['a bare list', [{ id: 'dev' }], []],
+    ])('resolves with %s', async (_name, answer, expected) => {
+        shell.answer('list_website_categories', answer);
+        await expect(invokeListWebsiteCategories()).resolves.toEqual(expected);
     });
 });
 

@@ -21,7 +21,7 @@ const ARROWS = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight']);
 const routedKeydowns = new WeakSet<Event>();
 let keydownInRouting: KeyboardEvent | null = null;
 
-/** True when the routing handled this arrow keydown (dispatched it, or dropped it as a repeat). */
+/** True when the routing passed this arrow keydown on as `zemlo-app-key`. */
 export function wasRoutedAsAppKey(event: Event): boolean {
     return routedKeydowns.has(event);
 }
@@ -68,9 +68,8 @@ export function createKeyRouter(now: () => number = () => performance.now()) {
         }
 
         // Arrows keep their default, so the caret still moves inside text fields.
-        if (!ARROWS.has(event.key)) return;
+        if (!ARROWS.has(event.key) || !accept(event.key)) return;
         routedKeydowns.add(event);
-        if (!accept(event.key)) return;
         keydownInRouting = event;
         try {
             window.dispatchEvent(
@@ -81,6 +80,46 @@ export function createKeyRouter(now: () => number = () => performance.now()) {
         } finally {
             keydownInRouting = null;
         }
+    };
+}
+
+export interface MoveFilters {
+    /** Whether the keydown path considers this key; it may also act on keys of its own. */
+    keydown(event: KeyboardEvent): boolean;
+    /** Whether the routed path considers the press behind a `zemlo-app-key`. */
+    appKey?(source: KeyboardEvent): boolean;
+}
+
+/**
+ * Hands `move` each press once, whichever way it reaches the page: as the capture-phase keydown
+ * or, where the routing runs, as its `zemlo-app-key`. A press `move` uses loses its default.
+ * Gives the function that stops listening.
+ */
+export function listenForMoves(
+    move: (key: string | undefined) => boolean,
+    filters: MoveFilters,
+): () => void {
+    const handled = new WeakSet<Event>();
+    const onKeyDown = (event: KeyboardEvent) => {
+        if (!filters.keydown(event)) return;
+        // Already handled through its `zemlo-app-key`, or dropped by the routing as a repeat.
+        if (wasRoutedAsAppKey(event)) return;
+        if (move(event.key)) {
+            event.preventDefault();
+            handled.add(event);
+        }
+    };
+    const onAppKey = (event: Event) => {
+        const source = keydownBeingRouted();
+        if (source && (handled.has(source) || filters.appKey?.(source) === false)) return;
+        const detail = (event as CustomEvent<Partial<AppKeyDetail> | null>).detail;
+        if (move(detail?.key)) source?.preventDefault();
+    };
+    window.addEventListener('keydown', onKeyDown, true);
+    window.addEventListener(APP_KEY_EVENT, onAppKey);
+    return () => {
+        window.removeEventListener('keydown', onKeyDown, true);
+        window.removeEventListener(APP_KEY_EVENT, onAppKey);
     };
 }
 

@@ -593,6 +593,23 @@ export function emptyWorkState(): Pick<WorkState, 'uid' | 'hydrated'> & WorkData
     return { uid: null, hydrated: false, ...emptyWorkData() };
 }
 
+/** The id a record has now: a temporary id this page saw replaced gives the server's id. */
+export function currentRecordId(id: string): string {
+    return renamedIds.get(id) ?? id;
+}
+
+/**
+ * The first id this page knew the record by: the temporary id of a record created here,
+ * else its own id. Views key what they hold of a record (rows, drafts, the selection) by
+ * it, so the answer of a create does not take it away while the user types.
+ */
+export function firstRecordId(id: string): string {
+    let first = id;
+    // Should the cloud hand an id out twice, the record created last here keeps it.
+    for (const [tempId, serverId] of renamedIds) if (serverId === id) first = tempId;
+    return first;
+}
+
 /** Views mark a record as not yet synchronised while it is pending. */
 export function isPendingRecord(state: Pick<WorkData, 'outbox'>, id: string): boolean {
     return isTempId(id) || state.outbox.some((op) => op.recordId === id);

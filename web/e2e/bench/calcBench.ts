@@ -5,6 +5,7 @@
 // Run with `npm run bench:calc`.
 import { primeFactors, primeFactorsByTrialDivision } from '../../tools/calc/gcd-lcm/primes';
 import { npv, solveMonthlyRate } from '../../tools/finance/installment/installment';
+import { median } from './benchMain';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 7);
 const PRIMES = [
@@ -13,12 +14,6 @@ const PRIMES = [
 ];
 
 let sink = 0;
-
-const median = (values: number[]) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    const middle = Math.floor(sorted.length / 2);
-    return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
-};
 
 /** Milliseconds per call of `work`, repeated until at least `minMs` have passed. */
 function timePerCall(work: () => void, minMs: number): number {

@@ -1,13 +1,15 @@
 // The page's start in Chromium, each figure beside a baseline measured in the same run:
 // the empty bar's initial download (script and style, gzip) against its budget, and the
 // time from navigation to the bar's first render against a blank page's first paint.
-// Then workday counting of the date module (see datesBench.ts).
+// Then opening the notebook's calendar tab over many records (see notebookBench.ts) and
+// workday counting of the date module (see datesBench.ts).
 // Run with `npm run bench:page` after `npm run build`.
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { median, runBench } from './benchMain';
 import { launchChromium } from '../support/chromium';
 import { benchWorkdays } from './datesBench';
+import { benchCalendarTab } from './notebookBench';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import {
     BLANK_PAGE,
@@ -66,7 +68,8 @@ async function main(): Promise<number> {
                 ` | baseline blank page first paint ${baseline.toFixed(1)} ms` +
                 ` | ratio ${(render / baseline).toFixed(1)}x`,
         );
-        return initial < INITIAL_DOWNLOAD_BUDGET_BYTES ? 0 : 1;
+        const calendarOk = await benchCalendarTab(browser.context, server.url, shellScript, RUNS, median);
+        return initial < INITIAL_DOWNLOAD_BUDGET_BYTES && calendarOk ? 0 : 1;
     } finally {
         await browser.close();
         await server.close();

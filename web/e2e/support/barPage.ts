@@ -10,6 +10,12 @@ export interface BarPageOptions {
     /** A window behind the window service; the viewport follows its size. */
     window?: Omit<FakeWindowOptions, 'onResize'>;
     colorScheme?: 'light' | 'dark';
+    /** The page's clock starts at this time and runs on from there. */
+    now?: Date;
+    /** The web catalogue the page downloads; a one-category stub when absent. */
+    catalog?: unknown;
+    /** Fix the viewport at this size instead of following the fake window. */
+    viewport?: { width: number; height: number };
 }
 
 /** Answers a bar needs to run quietly inside the shell. */
@@ -44,17 +50,21 @@ export async function openBarPage(
         if (message.type() === 'error') problems.push(`console: ${message.text()}`);
     });
     if (options.colorScheme) await page.emulateMedia({ colorScheme: options.colorScheme });
+    if (options.now) await page.clock.install({ time: options.now });
     await page.route('**/catalog.json', (route) =>
         route.fulfill({
-            json: {
+            json: options.catalog ?? {
                 version: 'e2e',
                 updatedAt: '2025-01-01',
                 categories: [{ id: 'dev', label: '开发', sections: [] }],
             },
         }),
     );
+    if (options.viewport) await page.setViewportSize(options.viewport);
     await page.exposeFunction('__followWindow', (width: number, height: number) =>
-        page.setViewportSize({ width: Math.round(width), height: Math.round(height) }),
+        options.viewport
+            ? undefined
+            : page.setViewportSize({ width: Math.round(width), height: Math.round(height) }),
     );
     await page.addInitScript({ content: shellScript });
     await page.addInitScript(

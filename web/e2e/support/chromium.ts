@@ -22,8 +22,11 @@ export interface Chromium {
     close(): Promise<void>;
 }
 
-/** Chromium with a fresh profile and a viewport the size of the bar window. */
-export async function launchChromium(viewport = { width: 466, height: 76 }): Promise<Chromium> {
+/** Chromium with a fresh profile and a viewport the size of the bar window; `timezoneId` sets the page's zone. */
+export async function launchChromium(
+    viewport = { width: 466, height: 76 },
+    options: { timezoneId?: string } = {},
+): Promise<Chromium> {
     const profile = await mkdtemp(path.join(os.tmpdir(), 'zemlo-e2e-'));
     try {
         const context = await chromium.launchPersistentContext(profile, {
@@ -32,6 +35,7 @@ export async function launchChromium(viewport = { width: 466, height: 76 }): Pro
             args: CHROMIUM_ARGS,
             viewport,
             deviceScaleFactor: 2,
+            ...options,
         });
         return {
             context,

@@ -18,9 +18,14 @@ export interface HarnessOp {
 export interface HarnessWork {
     uid: string | null;
     memosTodo: HarnessRecord[];
+    memosNote: HarnessRecord[];
     countdowns: HarnessRecord[];
+    goals: HarnessRecord[];
+    reviews: HarnessRecord[];
     outbox: HarnessOp[];
 }
+
+export type HarnessChanges = Record<string, unknown>;
 
 export interface HarnessCatalog {
     categoriesSource: string;
@@ -35,8 +40,27 @@ export interface HarnessApi {
     createTodo(uid: string, content: string): HarnessRecord;
     updateTodo(uid: string, id: string, changes: Record<string, unknown>): void;
     deleteTodo(uid: string, id: string): void;
-    createCountdown(uid: string, title: string, targetDate: string): HarnessRecord;
+    createNote(uid: string, content: string): HarnessRecord;
+    createCountdown(
+        uid: string,
+        title: string,
+        targetDate: string,
+        rule?: HarnessChanges,
+    ): HarnessRecord;
+    updateCountdown(uid: string, id: string, changes: HarnessChanges): void;
+    createGoal(uid: string, title: string, keyResults: HarnessChanges[]): HarnessRecord;
+    updateGoal(uid: string, id: string, changes: HarnessChanges): void;
+    createReview(
+        uid: string,
+        periodStart: string,
+        periodEnd: string,
+        content: string,
+    ): HarnessRecord;
+    updateReview(uid: string, id: string, changes: HarnessChanges): void;
     flush(): Promise<void>;
+    /** Settle once the cloud's first page (or list) is merged into the stored work. */
+    syncMemos(uid: string, kind: 'todo' | 'note'): Promise<void>;
+    syncCountdowns(uid: string): Promise<void>;
     /** Settles once every change so far has had its turn at storage. */
     saved(): Promise<void>;
     work(): HarnessWork;
@@ -46,6 +70,8 @@ export interface HarnessApi {
     /** Starts the catalogue load; reports the state right after the synchronous part. */
     startCatalog(): HarnessCatalog;
     catalogLoaded(): Promise<HarnessCatalog>;
+    /** Renders the texts with bare react-markdown; ms from the start until they are painted. */
+    renderMarkdown(texts: string[]): Promise<number>;
 }
 
 declare global {

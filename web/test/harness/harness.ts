@@ -5,6 +5,7 @@ import { getCatalogIndex } from '../../core/catalog/catalogIndex';
 import { fetchWebCatalog, loadWebCatalog } from '../../core/catalog/catalogService';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
 import { useWorkStore, workSaved } from '../../core/work/workStore';
+import { renderMarkdown } from './markdown';
 
 const work = () => useWorkStore.getState();
 let catalogLoad: Promise<void> = Promise.resolve();
@@ -25,13 +26,22 @@ const api: HarnessApi = {
     createTodo: (uid, content) => work().enqueueCreateMemo({ uid, kind: 'todo', content }),
     updateTodo: (uid, id, changes) => work().enqueueUpdateMemo(uid, 'todo', id, changes),
     deleteTodo: (uid, id) => work().enqueueDeleteMemo(uid, 'todo', id),
-    createCountdown: (uid, title, targetDate) =>
-        work().enqueueCreateCountdown({ uid, title, targetDate, category: 'life' }),
+    createNote: (uid, content) => work().enqueueCreateMemo({ uid, kind: 'note', content }),
+    createCountdown: (uid, title, targetDate, rule) =>
+        work().enqueueCreateCountdown({ uid, title, targetDate, category: 'life', rule }),
+    updateCountdown: (uid, id, changes) => work().enqueueUpdateCountdown(uid, id, changes),
+    createGoal: (uid, title, keyResults) => work().enqueueCreateGoal({ uid, title, keyResults }),
+    updateGoal: (uid, id, changes) => work().enqueueUpdateGoal(uid, id, changes),
+    createReview: (uid, periodStart, periodEnd, content) =>
+        work().enqueueCreateReview({ uid, periodType: 'week', periodStart, periodEnd, content }),
+    updateReview: (uid, id, changes) => work().enqueueUpdateReview(uid, id, changes),
     flush: () => work().flushOutbox(),
+    syncMemos: (uid, kind) => work().syncMemos(uid, kind),
+    syncCountdowns: (uid) => work().syncCountdowns(uid),
     saved: workSaved,
     work: () => {
-        const { uid, memosTodo, countdowns, outbox } = work();
-        return { uid, memosTodo, countdowns, outbox };
+        const { uid, memosTodo, memosNote, countdowns, goals, reviews, outbox } = work();
+        return { uid, memosTodo, memosNote, countdowns, goals, reviews, outbox };
     },
     fetchCatalog: () =>
         fetchWebCatalog().then(
@@ -50,6 +60,7 @@ const api: HarnessApi = {
         await catalogLoad;
         return catalogState();
     },
+    renderMarkdown,
 };
 
 window.__zemloHarness = api;

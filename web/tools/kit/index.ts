@@ -26,4 +26,6 @@ export {
 } from './controls/fields';
 export { ClearButton, CopyButton, ResultBlock, ToolStats, ToolTable } from './controls/output';
 export { DropZone } from './controls/DropZone';
+export { RangeField } from './controls/RangeField';
 export * from './validators';
+export { useToolOutput } from './useToolOutput';

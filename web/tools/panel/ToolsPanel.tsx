@@ -1,4 +1,4 @@
-import { Search, Star } from 'lucide-react';
+import { Star } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { openUrlWithBrowser } from '../../core/browser/openUrlWithBrowser';
 import { useUiStore } from '../../core/stores/uiStore';
@@ -10,6 +10,7 @@ import {
     logSearch,
     PanelFrame,
     PanelHeader,
+    SearchField,
     useListNavigation,
 } from '../../views/panel';
 import { findTool, toolIcon } from '../registry';
@@ -147,21 +148,7 @@ export default function ToolsPanel() {
 
     const header = listView ? (
         <PanelHeader title="工具" onClose={closePanel}>
-            <label className="zemlo-field flex items-center gap-2 py-1.5">
-                <Search size={14} strokeWidth={2} aria-hidden="true" className="shrink-0 opacity-60" />
-                <input
-                    ref={searchField}
-                    type="search"
-                    data-zemlo-first-field=""
-                    value={search}
-                    onChange={(event) => setSearch(event.currentTarget.value)}
-                    placeholder="搜索工具"
-                    aria-label="搜索工具"
-                    autoComplete="off"
-                    spellCheck={false}
-                    className="min-w-0 flex-1 border-0 bg-transparent text-zemlo-t2 text-(--color-zemlo-memo-ink) outline-none"
-                />
-            </label>
+            <SearchField label="搜索工具" value={search} onChange={setSearch} inputRef={searchField} />
         </PanelHeader>
     ) : (
         <PanelHeader backLabel="返回列表" onBack={opener.back} title={openTool?.name} onClose={closePanel} />

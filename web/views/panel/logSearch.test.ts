@@ -1,29 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeShell, type FakeShell } from '../../test/fakeShell';
+import { describe, expect, it, vi } from 'vitest';
 import { signIn } from '../../test/signIn';
+import { withUsageLog } from '../../test/usageLog';
 import { logSearch } from './logSearch';
 
-let shell: FakeShell;
-// Each test starts past the 2 s window of every earlier one.
-let clock = Date.UTC(2026, 0, 1);
-
-beforeEach(() => {
-    vi.useFakeTimers();
-    clock += 60_000;
-    vi.setSystemTime(clock);
-    shell = installFakeShell();
-    shell.answer('log_user_action', null);
-    signIn('u1');
-});
-
-afterEach(() => {
-    shell.uninstall();
-    signIn(null);
-    vi.useRealTimers();
-});
-
-const logged = () =>
-    shell.calls.filter((c) => c.cmd === 'log_user_action').map((c) => c.args.target);
+const log = withUsageLog();
+const logged = () => log.sent().map((args) => args.target);
 
 describe('logSearch', () => {
     it.each([
@@ -54,7 +35,7 @@ describe('logSearch', () => {
         logSearch(text);
         expect(logged()).toEqual(target === null ? [] : [target]);
         if (target !== null) {
-            expect(shell.calls[0]!.args).toEqual({
+            expect(log.sent()[0]).toEqual({
                 uid: 'u1',
                 action: 'search',
                 target,
@@ -76,6 +57,6 @@ describe('logSearch', () => {
     it('logs nothing while signed out', () => {
         signIn(null);
         logSearch('设计工具');
-        expect(shell.calls).toEqual([]);
+        expect(log.shell.calls).toEqual([]);
     });
 });

@@ -8,8 +8,16 @@ import { PRESSED_MS, useListNavigation, type ListNavigation } from './useListNav
 let nav: ListNavigation;
 const activated: number[] = [];
 
-function List({ count, enabled = true }: { count: number; enabled?: boolean }) {
-    nav = useListNavigation({ enabled, count, onActivate: (i) => activated.push(i) });
+function List({
+    count,
+    enabled = true,
+    resetKey,
+}: {
+    count: number;
+    enabled?: boolean;
+    resetKey?: string;
+}) {
+    nav = useListNavigation({ enabled, count, resetKey, onActivate: (i) => activated.push(i) });
     return (
         <div>
             <input type="search" aria-label="search" />
@@ -137,6 +145,17 @@ describe('useListNavigation', () => {
         expect(activated).toEqual([0]);
     });
 
+    it('returns to the first entry for another list of the same length', () => {
+        const { rerender } = render(<List count={4} resetKey="a" />);
+        press('ArrowDown');
+        rerender(<List count={4} resetKey="a" />);
+        expect(nav.index).toBe(1);
+        rerender(<List count={4} resetKey="b" />);
+        expect(nav.index).toBe(0);
+        press('ArrowDown');
+        expect(nav.index).toBe(1);
+    });
+
     it('keeps the index while disabled and stops listening', () => {
         const { rerender } = render(<List count={4} />);
         press('ArrowDown');
@@ -207,13 +226,13 @@ describe('useListNavigation with the key routing installed', () => {
         expect(nav.index).toBe(1);
     });
 
-    it('a repeat the routing drops within 50 ms does not move either', () => {
+    it('a quick second press the routing does not pass on still moves once, by its keydown', () => {
         installRouting();
         render(<List count={5} />);
         press('ArrowDown');
         clock += 10;
         press('ArrowDown');
-        expect(nav.index).toBe(1);
+        expect(nav.index).toBe(2);
     });
 
     it('works on when the routing stands aside (window not the key window)', () => {

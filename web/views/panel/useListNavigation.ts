@@ -1,11 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { KEY_SINK_SELECTOR } from '../../core/focus/focus';
-import {
-    APP_KEY_EVENT,
-    keydownBeingRouted,
-    wasRoutedAsAppKey,
-    type AppKeyDetail,
-} from '../../core/focus/keyRouting';
+import { listenForMoves } from '../../core/focus/keyRouting';
 
 export const PRESSED_MS = 120;
 const ACTIVE_SELECTOR = '[data-kb-active="true"]';
@@ -14,6 +9,8 @@ export interface ListNavigationOptions {
     enabled: boolean;
     count: number;
     onActivate(index: number): void;
+    /** Another list on screen: the highlight starts at the top, even at the same length. */
+    resetKey?: string;
 }
 
 export interface ListNavigation {
@@ -57,12 +54,14 @@ export function useListNavigation({
     enabled,
     count,
     onActivate,
+    resetKey = '',
 }: ListNavigationOptions): ListNavigation {
     const [index, setIndexState] = useState(0);
     const [pressed, setPressed] = useState(false);
-    const [seenCount, setSeenCount] = useState(count);
-    if (seenCount !== count) {
-        setSeenCount(count);
+    // Reset while rendering, so no later effect can undo a press made on the new list.
+    const [seen, setSeen] = useState({ count, resetKey });
+    if (seen.count !== count || seen.resetKey !== resetKey) {
+        setSeen({ count, resetKey });
         setIndexState(0);
     }
 
@@ -96,8 +95,6 @@ export function useListNavigation({
 
     useEffect(() => {
         if (!enabled) return;
-        const handledKeydowns = new WeakSet<Event>();
-
         // One arrow press; false when the guard leaves it alone.
         const move = (key: string | undefined): boolean => {
             const total = countRef.current;
@@ -115,35 +112,18 @@ export function useListNavigation({
             activateRef.current(at);
         };
 
-        const onKeyDown = (event: KeyboardEvent) => {
-            if (event.isComposing || event.keyCode === 229 || hasCommandModifier(event)) return;
-            if (event.key === 'Enter') {
-                if (countRef.current <= 0 || !enterAllowed(document.activeElement)) return;
-                event.preventDefault();
-                activate();
-                return;
-            }
-            // Already counted through its `zemlo-app-key`, or dropped by the routing as a repeat.
-            if (wasRoutedAsAppKey(event)) return;
-            if (move(event.key)) {
-                event.preventDefault();
-                handledKeydowns.add(event);
-            }
-        };
-
-        const onAppKey = (event: Event) => {
-            const source = keydownBeingRouted();
-            if (source && (handledKeydowns.has(source) || hasCommandModifier(source))) return;
-            const detail = (event as CustomEvent<Partial<AppKeyDetail> | null>).detail;
-            if (move(detail?.key)) source?.preventDefault();
-        };
-
-        window.addEventListener('keydown', onKeyDown, true);
-        window.addEventListener(APP_KEY_EVENT, onAppKey);
-        return () => {
-            window.removeEventListener('keydown', onKeyDown, true);
-            window.removeEventListener(APP_KEY_EVENT, onAppKey);
-        };
+        return listenForMoves(move, {
+            keydown: (event) => {
+                if (event.isComposing || event.keyCode === 229 || hasCommandModifier(event)) return false;
+                if (event.key !== 'Enter') return true;
+                if (countRef.current > 0 && enterAllowed(document.activeElement)) {
+                    event.preventDefault();
+                    activate();
+                }
+                return false;
+            },
+            appKey: (source) => !hasCommandModifier(source),
+        });
     }, [enabled, setIndex]);
 
     return { index, setIndex, pressed };

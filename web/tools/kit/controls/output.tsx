@@ -26,8 +26,12 @@ export function CopyButton({ text, onCopy, label = '复制', disabled, small = f
 }
 
 /** "清空": the tool empties its inputs, outputs and lines in `onClear`. */
-export function ClearButton({ onClear }: { onClear(): void }) {
-    return <SecondaryButton onClick={onClear}>清空</SecondaryButton>;
+export function ClearButton({ onClear, disabled }: { onClear(): void; disabled?: boolean }) {
+    return (
+        <SecondaryButton disabled={disabled} onClick={onClear}>
+            清空
+        </SecondaryButton>
+    );
 }
 
 interface ResultProps {

@@ -1,0 +1,32 @@
+// A user signed in through zemlo-cli against the fake cloud, for tests that run signed-in commands
+// the way the program does: a private home without a keyring, so the session lives in the private
+// backup file every later zemlo-cli or program run with the same environment reads.
+import { spawnSync } from 'node:child_process';
+import { join } from 'node:path';
+import { BUILD, baseEnv, freshHome } from './lib.mjs';
+
+// Runs one command through zemlo-cli; its answer is the printed line.
+export function runCli(env, command, args = {}) {
+  const run = spawnSync(join(BUILD, 'zemlo-cli'), ['invoke', command, JSON.stringify(args)], { env, encoding: 'utf8' });
+  return { ok: run.status === 0, answer: run.stdout.trimEnd(), stderr: run.stderr };
+}
+
+export async function signInThroughCli(base, email) {
+  const home = freshHome();
+  const env = baseEnv({
+    ...home,
+    CLOUDBASE_AUTH_BASE_URL: base,
+    CLOUDBASE_FUNCTION_BASE_URL: base,
+    CLOUDBASE_HTTP_ACCESS_TOKEN: '',
+    DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/zemlo-test-bus',
+    no_proxy: '127.0.0.1',
+  });
+  delete env.DISPLAY;
+  const sent = runCli(env, 'auth_send_email_code', { email });
+  if (!sent.ok) throw new Error(`auth_send_email_code: ${sent.answer}`);
+  const { verificationId } = JSON.parse(sent.answer);
+  const code = await (await fetch(`${base}/__auth/code?email=${encodeURIComponent(email)}`)).json();
+  const verified = runCli(env, 'auth_verify_email_code', { verificationId, code: code.code, email });
+  if (!verified.ok) throw new Error(`auth_verify_email_code: ${verified.answer}`);
+  return { env, home, user: JSON.parse(verified.answer) };
+}

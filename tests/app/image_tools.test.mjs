@@ -1,0 +1,125 @@
+// Downloads in the real program: the page's own download links are saved in the user's download
+// folder under new names, and the picture tools' workers and previews run in the webview.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { freshHome, waitFor, webDriverSession } from './lib.mjs';
+
+const home = freshHome();
+const downloads = join(home.HOME, 'saved pictures');
+mkdirSync(downloads);
+mkdirSync(home.XDG_CONFIG_HOME, { recursive: true });
+writeFileSync(join(home.XDG_CONFIG_HOME, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+
+const session = await webDriverSession(home);
+after(() => session.close());
+
+const exists = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
+const bodyText = () => session.execute('return document.body.textContent');
+
+// Types into a React-controlled field the way a user's input event would.
+const type = (selector, value) =>
+  session.execute(
+    `const el = document.querySelector(arguments[0]);
+     const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, arguments[1]);
+     el.dispatchEvent(new Event('input', { bubbles: true }));
+     return true;`,
+    [selector, value],
+  );
+
+const clickText = (selector, text) =>
+  session.execute(
+    `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]);
+     if (!el) return false;
+     el.click();
+     return true;`,
+    [selector, text],
+  );
+
+// Hands a file to the open tool's file input.
+const chooseFile = (file, name, mime) =>
+  session.execute(
+    `const [data, name, mime] = arguments;
+     const binary = atob(data);
+     const bytes = new Uint8Array(binary.length);
+     for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+     const list = new DataTransfer();
+     list.items.add(new File([bytes], name, { type: mime }));
+     const input = document.querySelector('[data-tool-body] input[type=file]');
+     input.files = list.files;
+     input.dispatchEvent(new Event('change', { bubbles: true }));
+     return true;`,
+    [readFileSync(file).toString('base64'), name, mime],
+  );
+
+async function openTool(name) {
+  await type('input[aria-label="搜索工具"]', name);
+  // A card's button reads its name, then its description.
+  await waitFor(`the card ${name}`, () =>
+    session
+      .execute(
+        `const card = [...document.querySelectorAll('section[aria-label="效率工具"] li button')]
+            .find((b) => b.querySelector('span > span')?.textContent.trim() === arguments[0]);
+         card?.click();
+         return !!card;`,
+        [name],
+      )
+      .catch(() => false),
+  );
+  await waitFor(`${name} drawn`, () => exists('[data-tool-body] [data-tool-frame]'));
+}
+
+async function back() {
+  await clickText('section[aria-label="效率工具"] button', '返回列表');
+  await waitFor('the list view', () => exists('input[aria-label="搜索工具"]'));
+}
+
+const saved = () => readdirSync(downloads).sort();
+
+test('"下载 PNG" of qrcode leaves a QR picture in the download folder, a second one under a new name', async () => {
+  await waitFor('the bar', () => exists('[data-component="NAV-001"]'));
+  await session.execute('document.querySelector(\'[aria-label="常用工具"]\').click(); return true;');
+  await waitFor('the tools panel', () => exists('input[aria-label="搜索工具"]'));
+
+  await openTool('二维码生成');
+  await type('textarea[aria-label="链接或文本"]', 'https://example.com/下载?n=1');
+  await clickText('button', '生成');
+  await waitFor('the QR picture', () => exists('img[alt="二维码"]'));
+  await clickText('a', '下载 PNG');
+  await waitFor('qrcode.png', () => existsSync(join(downloads, 'qrcode.png')) && readFileSync(join(downloads, 'qrcode.png')).length > 0);
+  const decoded = execFileSync('zbarimg', ['--quiet', '--nodbus', '--raw', '-Sbinary', join(downloads, 'qrcode.png')]).toString('utf8');
+  assert.equal(decoded, 'https://example.com/下载?n=1');
+
+  await clickText('a', '下载 PNG');
+  await waitFor('the second copy', () => saved().length === 2);
+  assert.deepEqual(saved(), ['qrcode (1).png', 'qrcode.png']);
+  assert.deepEqual(readFileSync(join(downloads, 'qrcode (1).png')), readFileSync(join(downloads, 'qrcode.png')));
+  await back();
+});
+
+test('qr-decode reads a picture in its worker inside the webview', async () => {
+  await openTool('二维码识别');
+  await chooseFile(join(downloads, 'qrcode.png'), 'qrcode.png', 'image/png');
+  await waitFor('the decoded text', async () => (await bodyText()).includes('https://example.com/下载?n=1'), 30000);
+  await back();
+});
+
+test('image-rotate shows its preview and saves what downloadBlob hands over', async () => {
+  const picture = join(home.HOME, 'wide.png');
+  execFileSync('convert', ['-size', '60x40', 'xc:#3366ff', picture]);
+  await openTool('旋转翻转');
+  await chooseFile(picture, 'wide.png', 'image/png');
+  await waitFor('the source size', async () => (await bodyText()).includes('原图 60×40'), 30000);
+  await clickText('button', '右转 90°');
+  await waitFor('a drawn preview', () =>
+    session.execute(`const img = document.querySelector('img[alt="预览"]');
+                     return !!img && img.complete && img.naturalWidth === 40 && img.naturalHeight === 60;`),
+  30000);
+  await clickText('button', '下载 PNG');
+  await waitFor('rotate.png', () => existsSync(join(downloads, 'rotate.png')) && readFileSync(join(downloads, 'rotate.png')).length > 0);
+  assert.equal(execFileSync('identify', ['-format', '%wx%h', join(downloads, 'rotate.png')]).toString(), '40x60');
+  await back();
+});

@@ -1,0 +1,47 @@
+// CRC-32/ISO-HDLC (the checksum of zip and PNG) over UTF-8 bytes.
+import { utf8Bytes } from '../kit/text';
+
+const TABLE = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+        let c = n;
+        for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        table[n] = c >>> 0;
+    }
+    return table;
+})();
+
+export function crc32(bytes: Uint8Array): number {
+    let crc = 0xffffffff;
+    for (const byte of bytes) crc = TABLE[(crc ^ byte) & 0xff]! ^ (crc >>> 8);
+    return (crc ^ 0xffffffff) >>> 0;
+}
+
+export const CRC_SAMPLE = '123456789';
+
+export interface CrcView {
+    /** What the tool shows. */
+    lines: string[];
+    /** What "复制" copies. */
+    copy: string;
+}
+
+export function crcHex(value: number, upper: boolean): string {
+    const hex = value.toString(16).padStart(8, '0');
+    return upper ? hex.toUpperCase() : hex;
+}
+
+/** The whole text's CRC, and with `perLine` each line's first ("L1: …"). */
+export function describeCrc(text: string, upper: boolean, perLine: boolean): CrcView {
+    const whole = crc32(utf8Bytes(text));
+    const hex = crcHex(whole, upper);
+    if (!perLine) {
+        const lines = [`十六进制：${hex}`, `十进制：${whole}`];
+        return { lines, copy: `${hex}\n${whole}` };
+    }
+    const lineCrcs = text.split(/\r?\n/).map((line, i) => `L${i + 1}: ${crcHex(crc32(utf8Bytes(line)), upper)}`);
+    return {
+        lines: [...lineCrcs, `整体: ${hex}（十进制 ${whole}）`],
+        copy: [...lineCrcs, `整体: ${hex}`].join('\n'),
+    };
+}

@@ -1,0 +1,207 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { MotionGlobalConfig } from 'motion/react';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createKeyRouter } from '../../core/focus/keyRouting';
+import { setKeyWindow } from '../../core/focus/keyWindow';
+import { useUiStore } from '../../core/stores/uiStore';
+import { PANEL_COLOR_EVENT } from '../../core/theme/preferences';
+import { emptyWorkState, useWorkStore, workSaved } from '../../core/work/workStore';
+import { installFakeShell, type FakeShell } from '../../test/fakeShell';
+import { plannerCloud } from '../../test/plannerCloud';
+import { signIn } from '../../test/signIn';
+import NotebookPanel from './NotebookPanel';
+
+const work = () => useWorkStore.getState();
+let shell: FakeShell;
+let cloud: ReturnType<typeof plannerCloud>;
+
+async function settle(ms = 0) {
+    await act(async () => {
+        await vi.advanceTimersByTimeAsync(ms);
+        await work().flushOutbox();
+        await workSaved();
+    });
+}
+
+const tabs = () => screen.getAllByRole('tab');
+const current = () => screen.getByRole('tab', { selected: true }).textContent;
+// Testing Library's waits hang under fake timers: poll while the timers and the lazy calendar load run.
+async function until<T>(find: () => T): Promise<T> {
+    for (let round = 0; ; round += 1) {
+        try {
+            return find();
+        } catch (error) {
+            if (round === 50) throw error;
+            await settle(10);
+        }
+    }
+}
+
+async function showsTab(label: string) {
+    expect(current()).toBe(label);
+    await settle(100);
+}
+
+async function open() {
+    const view = render(<NotebookPanel />);
+    await settle();
+    return view;
+}
+
+const key = (name: string, init: KeyboardEventInit = {}) =>
+    act(() => {
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true, ...init }));
+    });
+
+beforeAll(async () => {
+    MotionGlobalConfig.skipAnimations = true;
+    Element.prototype.scrollIntoView = () => undefined;
+    // The calendar's code (holiday table, lunar library) loads here, not inside a test's time.
+    await import('./CalendarTab');
+}, 120_000);
+
+beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    localStorage.clear();
+    useWorkStore.setState(emptyWorkState());
+    useUiStore.setState({ memoTabRequest: null });
+    shell = installFakeShell();
+    cloud = plannerCloud(shell);
+    signIn('u1');
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+
+afterEach(async () => {
+    shell.uninstall();
+    await work().flushOutbox();
+    signIn(null);
+    setKeyWindow(false);
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+});
+
+describe('NotebookPanel', () => {
+    it('draws the notebook with its three tabs, todos first, and switches by click', async () => {
+        await open();
+        const frame = screen.getByRole('region', { name: '笔记本' });
+        expect(frame.getAttribute('data-component')).toBe('MDL-001');
+        expect(screen.getByRole('tablist', { name: '笔记本页签' })).toBeTruthy();
+        expect(tabs().map((tab) => [tab.textContent, tab.getAttribute('aria-selected')])).toEqual([
+            ['待办', 'true'],
+            ['记事', 'false'],
+            ['时间', 'false'],
+        ]);
+        expect(screen.getByRole('tabpanel').textContent).toContain('还没有待办');
+        fireEvent.click(screen.getByRole('tab', { name: '时间' }));
+        await showsTab('时间');
+        await until(() => screen.getByRole('searchbox', { name: '查找提醒或待办' }));
+    });
+
+    it('focuses the first field 80 ms after opening and after each change', async () => {
+        await open();
+        await settle(79 - 0);
+        const composer = screen.getByRole('textbox', { name: '新待办' });
+        expect(document.activeElement).not.toBe(composer);
+        await settle(1);
+        expect(document.activeElement).toBe(composer);
+        fireEvent.click(screen.getByRole('tab', { name: '时间' }));
+        const search = await until(() => screen.getByRole('searchbox', { name: '查找提醒或待办' }));
+        await settle(80);
+        expect(document.activeElement).toBe(search);
+    });
+
+    it('takes tab requests with a known id and drops any other, clearing each', async () => {
+        await open();
+        act(() => useUiStore.getState().setMemoTabRequest('calendar'));
+        await showsTab('时间');
+        expect(useUiStore.getState().memoTabRequest).toBeNull();
+        act(() => useUiStore.getState().setMemoTabRequest('goal'));
+        await settle();
+        expect([current(), useUiStore.getState().memoTabRequest]).toEqual(['时间', null]);
+        act(() => useUiStore.getState().setMemoTabRequest('todo'));
+        await showsTab('待办');
+    });
+
+    it('moves with the arrows at the edge of a field, not inside its text or a selection', async () => {
+        await open();
+        key('ArrowLeft');
+        expect(current()).toBe('待办');
+        const composer = screen.getByRole('textbox', { name: '新待办' }) as HTMLTextAreaElement;
+        fireEvent.change(composer, { target: { value: '买牛奶' } });
+        composer.focus();
+        composer.setSelectionRange(1, 1);
+        key('ArrowRight');
+        composer.setSelectionRange(3, 3);
+        key('ArrowRight', { ctrlKey: true });
+        composer.setSelectionRange(0, 3);
+        key('ArrowRight');
+        expect(current()).toBe('待办');
+        composer.setSelectionRange(3, 3);
+        key('ArrowRight');
+        await showsTab('记事');
+        key('ArrowRight');
+        await showsTab('时间');
+        (document.activeElement as HTMLElement | null)?.blur();
+        key('ArrowRight');
+        expect(current()).toBe('时间');
+        key('ArrowLeft');
+        await showsTab('记事');
+    });
+
+    it('moves one tab per press with the bar’s key routing on', async () => {
+        setKeyWindow(true);
+        const route = createKeyRouter();
+        window.addEventListener('keydown', route, true);
+        try {
+            await open();
+            key('ArrowRight');
+            await showsTab('记事');
+            expect(useWorkStore.getState().memosNote).toEqual([]);
+        } finally {
+            window.removeEventListener('keydown', route, true);
+        }
+    });
+
+    it('follows a swipe of 56 px or more', async () => {
+        await open();
+        const frame = screen.getByRole('region', { name: '笔记本' });
+        const swipe = (from: number, to: number) => {
+            fireEvent.touchStart(frame, { changedTouches: [{ clientX: from, clientY: 10 }] });
+            fireEvent.touchEnd(frame, { changedTouches: [{ clientX: to, clientY: 10 }] });
+        };
+        swipe(200, 145);
+        expect(current()).toBe('待办');
+        swipe(200, 144);
+        await showsTab('记事');
+        fireEvent.touchEnd(frame, { changedTouches: [{ clientX: 0, clientY: 10 }] });
+        expect(current()).toBe('记事');
+        swipe(100, 160);
+        await showsTab('待办');
+    });
+
+    it('takes a colour change at once', async () => {
+        await open();
+        const frame = screen.getByRole('region', { name: '笔记本' });
+        expect(frame.style.background).toBe('rgb(238, 238, 238)');
+        expect(frame.style.transition).toBe('background-color 0.2s ease-out');
+        act(() => {
+            window.dispatchEvent(new CustomEvent(PANEL_COLOR_EVENT, { detail: { colorId: 'pink', target: 'global' } }));
+        });
+        expect(frame.style.background).toBe('rgb(255, 199, 199)');
+    });
+
+    it('writes a note typed just before the tab changes', async () => {
+        cloud.lists['memos.note'] = [{ id: 'n1', uid: 'u1', content: '周会', createdAt: '2026-05-01T00:00:00Z' }];
+        await open();
+        fireEvent.click(screen.getByRole('tab', { name: '记事' }));
+        const editor = (await until(() => screen.getByRole('textbox', { name: '记事正文' }))) as HTMLTextAreaElement;
+        cloud.offline = true;
+        fireEvent.change(editor, { target: { value: '周会纪要' } });
+        await settle(100);
+        fireEvent.click(screen.getByRole('tab', { name: '待办' }));
+        await showsTab('待办');
+        expect(work().outbox.map((op) => [op.op, op.recordId, op.payload])).toEqual([
+            ['update', 'n1', { content: '周会纪要', kind: 'note' }],
+        ]);
+    });
+});

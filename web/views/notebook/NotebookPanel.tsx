@@ -1,0 +1,193 @@
+import { AnimatePresence, motion, useIsPresent, type Variants } from 'motion/react';
+import { lazy, Suspense, useCallback, useEffect, useId, useRef, useState } from 'react';
+import { focusFirstField } from '../../core/focus/focus';
+import { useUiStore } from '../../core/stores/uiStore';
+import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
+import { LoadingState, PANEL_SPRING, PanelFrame, TAP_FEEDBACK } from '../panel';
+import { MemoList } from './MemoList';
+import { isNotebookTab, notebookTabs, tabIndex, type NotebookTabId } from './tabs';
+import { useTabKeys, useTabSwipe } from './useTabKeys';
+
+export const TAB_FOCUS_DELAY_MS = 80;
+
+// The calendar brings the holiday table and the lunar library; the notebook opens without
+// them and fetches them once it is on screen.
+const loadCalendar = () => import('./CalendarTab');
+const CalendarTab = lazy(loadCalendar);
+
+const BINDER = 'repeating-linear-gradient(180deg, rgb(0 0 0 / 18%) 0 2px, transparent 2px 10px)';
+const SLIDE_PX = 24;
+
+const slide: Variants = {
+    enter: (direction: number) => ({ x: direction < 0 ? -SLIDE_PX : SLIDE_PX, opacity: 0 }),
+    shown: { x: 0, opacity: 1 },
+    exit: (direction: number) => ({ x: direction < 0 ? SLIDE_PX : -SLIDE_PX, opacity: 0 }),
+};
+
+function prefetchCalendar(): () => void {
+    const load = () => void loadCalendar();
+    if (typeof window.requestIdleCallback === 'function') {
+        const id = window.requestIdleCallback(load, { timeout: 2_000 });
+        return () => window.cancelIdleCallback(id);
+    }
+    const timer = window.setTimeout(load, 500);
+    return () => window.clearTimeout(timer);
+}
+
+/** Focuses the first field of the content beside it, shortly after that content came in. */
+function FocusFirstField() {
+    const present = useIsPresent();
+    useEffect(() => {
+        if (!present) return undefined;
+        const timer = window.setTimeout(() => focusFirstField(), TAB_FOCUS_DELAY_MS);
+        return () => window.clearTimeout(timer);
+    }, [present]);
+    return null;
+}
+
+/** One tab's content. The calendar's field exists only once its code has loaded, so its
+ * focus timer starts inside the same suspense boundary. */
+function TabContent({ tab, onGoTodo }: { tab: NotebookTabId; onGoTodo(): void }) {
+    if (tab === 'calendar') {
+        return (
+            <Suspense fallback={<LoadingState />}>
+                <CalendarTab onGoTodo={onGoTodo} />
+                <FocusFirstField />
+            </Suspense>
+        );
+    }
+    return (
+        <>
+            <MemoList kind={tab} />
+            <FocusFirstField />
+        </>
+    );
+}
+
+/** The notebook: todos, notes and the calendar on three tabs. */
+export default function NotebookPanel() {
+    const color = usePanelColor('memo');
+    const [view, setView] = useState<{ tab: NotebookTabId; direction: number }>({
+        tab: 'todo',
+        direction: 0,
+    });
+    // The tab as of the last change, also before the next render.
+    const current = useRef<NotebookTabId>('todo');
+    const frame = useRef<HTMLElement | null>(null);
+    const baseId = useId();
+
+    const show = useCallback((tab: NotebookTabId, direction?: number) => {
+        const from = current.current;
+        if (tab === from) return;
+        current.current = tab;
+        setView({ tab, direction: direction ?? (tabIndex(tab) >= tabIndex(from) ? 1 : -1) });
+    }, []);
+    const currentTab = useCallback(() => current.current, []);
+    const goTodo = useCallback(() => show('todo'), [show]);
+
+    // Other parts of the page ask for a tab; an id that is no tab here is dropped.
+    const request = useUiStore((state) => state.memoTabRequest);
+    useEffect(() => {
+        if (request === null) return;
+        if (isNotebookTab(request)) show(request, 1);
+        useUiStore.getState().setMemoTabRequest(null);
+    }, [request, show]);
+
+    useTabKeys(currentTab, show);
+    useTabSwipe(
+        useCallback(() => frame.current, []),
+        currentTab,
+        show,
+    );
+    useEffect(() => prefetchCalendar(), []);
+
+    const header = (
+        // The binder strip is placed against the whole frame, not the header.
+        <div className="pt-3 pr-3 pl-5">
+            <span
+                aria-hidden="true"
+                className="pointer-events-none absolute top-3 bottom-3 left-0 w-2 rounded-r-full opacity-30"
+                style={{ background: BINDER }}
+            />
+            <div
+                role="tablist"
+                aria-label="笔记本页签"
+                className="flex gap-1 overflow-x-auto [scrollbar-width:none] [&::-webkit-scrollbar]:hidden"
+            >
+                {notebookTabs.map(({ id, label }) => {
+                    const selected = id === view.tab;
+                    return (
+                        <motion.button
+                            key={id}
+                            id={`${baseId}-${id}`}
+                            type="button"
+                            role="tab"
+                            aria-selected={selected}
+                            aria-controls={`${baseId}-panel`}
+                            whileTap={TAP_FEEDBACK}
+                            onClick={() => show(id)}
+                            className="shrink-0 rounded-t-xl border-0 px-4 py-1.5 text-zemlo-t2 font-bold"
+                            style={
+                                selected
+                                    ? {
+                                          background: 'rgb(255 255 255 / 88%)',
+                                          color: 'var(--color-zemlo-memo-ink)',
+                                          boxShadow:
+                                              '0 -1px 0 rgb(0 0 0 / 6%), 0 0 0 1px rgb(0 0 0 / 6%)',
+                                      }
+                                    : {
+                                          background: 'rgb(255 255 255 / 45%)',
+                                          color: 'var(--color-zemlo-memo-ink-muted)',
+                                          boxShadow: '0 0 0 1px rgb(0 0 0 / 5%)',
+                                      }
+                            }
+                        >
+                            {label}
+                        </motion.button>
+                    );
+                })}
+            </div>
+        </div>
+    );
+
+    return (
+        <PanelFrame
+            aria-label="笔记本"
+            data-component="MDL-001"
+            shellRef={frame}
+            header={header}
+            style={panelColorStyle(color, {
+                borderColor: 'var(--zemlo-border-subtle)',
+                boxShadow: 'var(--zemlo-memo-shadow), 0 0 0 1px var(--zemlo-border-subtle)',
+                transition: 'background-color 0.2s ease-out',
+            })}
+        >
+            <div className="px-3 pb-3 pl-5">
+                <div
+                    id={`${baseId}-panel`}
+                    role="tabpanel"
+                    aria-labelledby={`${baseId}-${view.tab}`}
+                    className="min-h-[200px] overflow-hidden rounded-zemlo-md border border-(--color-zemlo-memo-hairline) p-3"
+                    style={{
+                        background: 'rgb(255 255 255 / 72%)',
+                        boxShadow: 'inset 0 1px 0 rgb(255 255 255 / 70%)',
+                    }}
+                >
+                    <AnimatePresence mode="wait" initial={false} custom={view.direction}>
+                        <motion.div
+                            key={view.tab}
+                            custom={view.direction}
+                            variants={slide}
+                            initial="enter"
+                            animate="shown"
+                            exit="exit"
+                            transition={PANEL_SPRING}
+                        >
+                            <TabContent tab={view.tab} onGoTodo={goTodo} />
+                        </motion.div>
+                    </AnimatePresence>
+                </div>
+            </div>
+        </PanelFrame>
+    );
+}

@@ -1,0 +1,61 @@
+import { useLayoutEffect, useState } from 'react';
+import { showAuthToast } from '../../core/stores/authStore';
+import { isTempId } from '../../core/work/ids';
+import { memoList, type MemoKind } from '../../core/work/types';
+import { useWorkStore } from '../../core/work/workStore';
+import { networkErrorText } from '../panel';
+
+const work = () => useWorkStore.getState();
+
+/**
+ * Loads a memo list when it opens: the cached copy at once, then the outbox and the cloud's
+ * first page. Gives whether the list is still waiting with nothing to show.
+ */
+export function useMemoOpening(uid: string, kind: MemoKind): boolean {
+    const [loading, setLoading] = useState(() => work()[memoList(kind)].length === 0);
+
+    // Before the first paint, so a cached list never flashes its empty text.
+    useLayoutEffect(() => {
+        let mounted = true;
+        const held = work()[memoList(kind)].length > 0;
+        const { hadMemos } = work().hydrate(uid);
+        const filled = held || hadMemos;
+        setLoading(!filled);
+        void (async () => {
+            await work().flushOutbox();
+            try {
+                await work().syncMemos(uid, kind);
+            } catch {
+                if (mounted && !filled) showAuthToast(networkErrorText);
+            }
+            if (mounted) setLoading(false);
+        })();
+        return () => {
+            mounted = false;
+        };
+    }, [uid, kind]);
+
+    return loading;
+}
+
+/** Paging through the cloud's further memos of a kind. */
+export function useLoadMore(uid: string, kind: MemoKind) {
+    const hasMore = useWorkStore((state) => state.memoHasMore[kind]);
+    const [loadingMore, setLoadingMore] = useState(false);
+
+    const loadMore = async () => {
+        if (loadingMore) return;
+        // Memos created offline are not in the cloud's pages yet.
+        const offset = work()[memoList(kind)].filter((memo) => !isTempId(memo.id)).length;
+        setLoadingMore(true);
+        try {
+            await work().appendMemos(uid, kind, offset);
+        } catch {
+            showAuthToast(networkErrorText);
+        } finally {
+            setLoadingMore(false);
+        }
+    };
+
+    return { hasMore, loadingMore, loadMore };
+}
