@@ -145,9 +145,11 @@ bool invoke_handler(shell::InvokeCall& call) {
         entry->sync(owned);
         return true;
     }
-    runtime::spawn([owned = std::move(call), body = entry->body]() mutable {
+    const shell::Resolver resolver = call.resolver;
+    auto spawned = runtime::spawn([owned = std::move(call), body = entry->body]() mutable {
         commands::answer(owned, body(owned));
     });
+    if (!spawned) resolver.reject(spawned.error());
     return true;
 }
 
@@ -284,11 +286,7 @@ void run(shell::ShellRunner runner, std::vector<std::string> argv) {
     // A peer that hangs up mid-request must fail that request, not end the process.
     ::signal(SIGPIPE, SIG_IGN);
     dotenv::load_startup_env_files(dotenv::default_startup_paths());
-    const int code = runner(program_spec(std::move(argv)));
-    // Runtime workers may still be inside a request; running static destructors under them
-    // (the TLS library's among them) could crash the exit, so the process ends without them.
-    std::fflush(nullptr);
-    std::_Exit(code);
+    runtime::end_process(runner(program_spec(std::move(argv))));
 }
 
 }  // namespace zemlo

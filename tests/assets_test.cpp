@@ -337,6 +337,44 @@ TEST(PageProtocol, ResolvesRequestPathsWithFallbacks) {
     EXPECT_EQ(serve_page_path(t.view(), "/missing/route").content_type, "text/html");
 }
 
+TEST(PageProtocol, EveryAnswerCarriesThePolicyWithTheRecordedSiteOrigin) {
+    const std::vector<std::pair<std::string, std::string>> origins = {
+        {"https://site.example\n", "https://site.example"},
+        {"http://127.0.0.1:8123", "http://127.0.0.1:8123"},
+        {"https://site.example; script-src *", ""},  // anything but an origin is dropped
+        {"javascript:alert(1)", ""},
+    };
+    for (const auto& [recorded, origin] : origins) {
+        SCOPED_TRACE(recorded);
+        OwnedTable t({{"/index.html", "root"}, {"/app.js", "js"}, {"/site-origin.txt", recorded}});
+        const std::string connect =
+            origin.empty() ? "connect-src 'self';" : "connect-src 'self' " + origin + ";";
+        for (const char* path : {"/", "/app.js", "/missing"}) {
+            const std::string policy = serve_page_path(t.view(), path).content_security_policy;
+            EXPECT_NE(policy.find("script-src 'self';"), std::string::npos) << policy;
+            EXPECT_NE(policy.find(connect), std::string::npos) << policy;
+            EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
+        }
+    }
+    const EmbeddedAssets empty{nullptr, 0, nullptr, 0, 0};
+    EXPECT_NE(serve_page_path(empty, "/").content_security_policy.find("object-src 'none'"),
+              std::string::npos);
+}
+
+// The built page needs no exception to that policy: no inline script or style in its document.
+TEST(EmbeddedAssets, TheEntryDocumentHoldsNoInlineScriptOrStyle) {
+    const auto index = lookup_asset("/index.html");
+    ASSERT_TRUE(index.has_value());
+    EXPECT_EQ(index->find("<style"), std::string::npos) << *index;
+    EXPECT_EQ(index->find(" style="), std::string::npos) << *index;
+    for (size_t at = index->find("<script"); at != std::string::npos;
+         at = index->find("<script", at + 1)) {
+        const std::string tag = index->substr(at, index->find('>', at) - at);
+        EXPECT_NE(tag.find(" src="), std::string::npos) << tag;
+    }
+    EXPECT_TRUE(lookup_asset("/site-origin.txt").has_value());
+}
+
 TEST(PageProtocol, MissingEntryDocumentGives500) {
     OwnedTable t(std::vector<SourceFile>{{"/app.js", "x"}});
     EXPECT_EQ(serve_page_path(t.view(), "/app.js").status, 200);

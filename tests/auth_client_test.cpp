@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "auth/auth_client.h"
 #include "auth/auth_config.h"
 #include "auth/memory_store.h"
@@ -8,6 +10,7 @@
 #include "config/identity.h"
 #include "support/auth_env.h"
 #include "support/fake_http_server.h"
+#include "support/raw_server.h"
 
 namespace zemlo::auth {
 namespace {
@@ -236,6 +239,18 @@ TEST_F(AuthClientTest, EveryFailureHasItsText) {
     ASSERT_FALSE(bad_scheme.ok());
     EXPECT_TRUE(bad_scheme.error().starts_with("Auth 请求失败 (/auth/v1/signin): "))
         << bad_scheme.error();
+}
+
+TEST_F(AuthClientTest, AServerThatGoesQuietEndsTheRequestWithTheTransportText) {
+    test::ScopedStallLimit limit(std::chrono::milliseconds(200));
+    auto silent = test::RawServer::silent();
+    ASSERT_TRUE(silent.ok()) << silent.error();
+    a.env.set("CLOUDBASE_AUTH_BASE_URL", silent.value()->url(""));
+    auto token = sign_in();
+    ASSERT_FALSE(token.ok());
+    EXPECT_EQ(token.error(),
+              "Auth 请求失败 (/auth/v1/signin): error sending request: no data "
+              "moved for 200 ms");
 }
 
 TEST_F(AuthClientTest, HeaderFailuresSendNothing) {

@@ -178,7 +178,7 @@ TEST_F(RefreshTest, ReadFailuresAreTheOnlyErrors) {
     renew_with();
     a.env.unset("HOME");
     store_session(kNow);
-    a.fail(Op::Get, StoreFailure::NoEntry, std::string(kSessionUser), 1, 3);
+    a.fail(Op::Get, StoreFailure::NoEntry, std::string(kSessionUser), 1, 4);
     auto lost = ensure_valid_session(a.clock);
     ASSERT_FALSE(lost.ok());
     EXPECT_EQ(lost.error(), "刷新后会话丢失");
@@ -258,50 +258,65 @@ TEST_F(SetupHookSession, StartsTheCheckAndChecksPageUidsAgainstTheStoredSession)
     set_signed_in_uid_source(nullptr);
 }
 
-// Two users of one expiring session at once (the start-up check and the page's first question,
-// say) against the stateful fake, whose refresh tokens are good once: one refresh, nobody signed
-// out. The fake holds the first refresh until the second caller has read the expiring session.
-TEST(RefreshAgainstFakeCloud, ConcurrentCallersShareOneRefresh) {
+// The stateful fake sign-in service, whose refresh tokens are good once, with an expiring session
+// of its user stored; hold_refreshes() keeps each renewal at the service until release().
+class RefreshAgainstFakeCloud : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service = fake_cloud::add_auth_service(cloud);
+        auto started = test::LoopbackHttpServer::start(
+            0, [this](const test::HttpRequest& r) { return cloud.handle(r); });
+        ASSERT_TRUE(started.ok()) << started.error();
+        server = started.take();
+        a.env.set("CLOUDBASE_AUTH_BASE_URL", server->base_url());
+        issued = service->sign_in_directly("a@b.c");
+        ASSERT_TRUE(
+            save_session({issued.access_token, issued.refresh_token, unix_seconds(clock) + 100,
+                          unix_seconds(clock) + 1000, issued.sub, "a@b.c"})
+                .ok());
+    }
+    void TearDown() override {
+        release();
+        service->set_refresh_hold(nullptr);
+    }
+
+    void hold_refreshes() {
+        service->set_refresh_hold([this] {
+            std::unique_lock lock(hold_mu);
+            arrived = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        });
+    }
+    bool wait_until_held() {
+        std::unique_lock lock(hold_mu);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return arrived; });
+    }
+    void release() {
+        std::lock_guard lock(hold_mu);
+        released = true;
+        changed.notify_all();
+    }
+
     AuthEnv a;
     fake_cloud::FakeCloud cloud;
-    auto service = fake_cloud::add_auth_service(cloud);
-    auto server = test::LoopbackHttpServer::start(
-        0, [&](const test::HttpRequest& r) { return cloud.handle(r); });
-    ASSERT_TRUE(server.ok()) << server.error();
-    a.env.set("CLOUDBASE_AUTH_BASE_URL", server.value()->base_url());
-    test::FixedClock clock(unix_seconds(system_clock()));
+    std::shared_ptr<fake_cloud::FakeAuthService> service;
+    std::unique_ptr<test::LoopbackHttpServer> server;
+    test::FixedClock clock{unix_seconds(system_clock())};
+    fake_cloud::FakeAuthService::Tokens issued;
+    std::mutex hold_mu;
+    std::condition_variable changed;
+    bool arrived = false, released = false;
+};
 
-    const auto issued = service->sign_in_directly("a@b.c");
-    const StoredSession expiring{
-        issued.access_token,        issued.refresh_token, unix_seconds(clock) + 100,
-        unix_seconds(clock) + 1000, issued.sub,           "a@b.c"};
-    ASSERT_TRUE(save_session(expiring).ok());
-
-    struct Hold {
-        std::mutex mu;
-        std::condition_variable changed;
-        bool arrived = false, released = false;
-    };
-    auto hold = std::make_shared<Hold>();
-    service->set_refresh_hold([hold] {
-        std::unique_lock lock(hold->mu);
-        hold->arrived = true;
-        hold->changed.notify_all();
-        hold->changed.wait_for(lock, std::chrono::seconds(10), [&] { return hold->released; });
-    });
-    const auto release = [&] {
-        std::lock_guard lock(hold->mu);
-        hold->released = true;
-        hold->changed.notify_all();
-    };
-
+// Two users of one expiring session at once (the start-up check and the page's first question,
+// say): one refresh, nobody signed out. The first refresh is held until the second caller has read
+// the expiring session.
+TEST_F(RefreshAgainstFakeCloud, ConcurrentCallersShareOneRefresh) {
+    hold_refreshes();
     std::vector<Result<std::optional<AuthUser>>> results(2, std::optional<AuthUser>());
     std::thread first([&] { results[0] = ensure_valid_session(clock); });
-    {
-        std::unique_lock lock(hold->mu);
-        EXPECT_TRUE(
-            hold->changed.wait_for(lock, std::chrono::seconds(10), [&] { return hold->arrived; }));
-    }
+    EXPECT_TRUE(wait_until_held());
     const int reads = a.store->reads(kCredentialService, kSessionUser);
     std::thread second([&] { results[1] = ensure_valid_session(clock); });
     EXPECT_TRUE(a.store->wait_for_reads(kCredentialService, kSessionUser, reads + 1,
@@ -325,6 +340,23 @@ TEST(RefreshAgainstFakeCloud, ConcurrentCallersShareOneRefresh) {
     ASSERT_FALSE(reused.ok());
     EXPECT_TRUE(reused.error().starts_with("Auth API 错误 [invalid_grant]: ")) << reused.error();
     EXPECT_TRUE(is_definitive_refresh_failure(reused.error()));
+}
+
+// The user signs out while a renewal is held at the service: the sign-out does not wait for it,
+// and the renewal that lands afterwards does not bring the session back.
+TEST_F(RefreshAgainstFakeCloud, SignOutDoesNotWaitForARenewalAndWins) {
+    hold_refreshes();
+    std::thread refresher([&] { (void)ensure_valid_session(clock); });
+    EXPECT_TRUE(wait_until_held());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sign_out().ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    release();
+    refresher.join();
+    EXPECT_EQ(service->refresh_requests(), 1);
+    auto stored = load_session(clock);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_FALSE(stored.value().has_value());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "config/identity.h"
 #include "core/json.h"
 #include "support/cloud_fixture.h"
+#include "support/raw_server.h"
 
 namespace zemlo::cloud {
 namespace {
@@ -174,6 +176,15 @@ TEST_F(CloudClientTest, TransportFailures) {
     ScopedCloudEnv env{{"CLOUDBASE_FUNCTION_BASE_URL", gone}};
     EXPECT_THAT(call_with(HttpReply::json(200, "{}")),
                 StartsWith("云函数请求失败 (chatWithAI): error sending request: "));
+}
+
+TEST_F(CloudClientTest, AServerThatGoesQuietEndsTheCallWithTheTransportText) {
+    test::ScopedStallLimit limit(std::chrono::milliseconds(200));
+    auto silent = test::RawServer::silent();
+    ASSERT_TRUE(silent.ok()) << silent.error();
+    ScopedCloudEnv env{{"CLOUDBASE_FUNCTION_BASE_URL", silent.value()->url("")}};
+    EXPECT_EQ(call_with(HttpReply::json(200, "{}")),
+              "云函数请求失败 (chatWithAI): error sending request: no data moved for 200 ms");
 }
 
 // Every failure after a response arrived, and the successful envelopes, in the order the client

@@ -100,13 +100,29 @@ TEST(Gate, OpenerScopesLimitUrlsAndNamedApplications) {
 }
 
 TEST(Gate, GlobMatching) {
-    EXPECT_TRUE(glob_match("main", "main"));
-    EXPECT_FALSE(glob_match("main", "main2"));
-    EXPECT_FALSE(glob_match("main", "Main"));
-    EXPECT_TRUE(glob_match("https://*", "https://a/b?c"));
-    EXPECT_FALSE(glob_match("https://*", "http://a"));
-    EXPECT_TRUE(glob_match("a*b*c", "aXXbYYc"));
-    EXPECT_TRUE(glob_match("m?in", "main"));
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"main", "main", true},
+        {"main", "main2", false},
+        {"main", "Main", false},
+        {"https://*", "https://a/b?c", true},
+        {"https://*", "http://a", false},
+        {"a*b*c", "aXXbYYc", true},
+        {"m?in", "main", true},
+        // A `*` in the text is just a character to a wildcard.
+        {"*", "*a", true},
+        {"*b", "**b", true},
+        {"a*", "a*", true},
+        {"*c", "*a", false},
+        {"", "", true},
+        {"", "a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(glob_match(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
 }
 
 }  // namespace

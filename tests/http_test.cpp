@@ -3,6 +3,9 @@
 
 #include "support/scoped_env.h"
 
+#include <sys/socket.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -15,6 +18,7 @@
 #include "net/http.h"
 #include "net/status.h"
 #include "support/fake_http_server.h"
+#include "support/raw_server.h"
 
 namespace zemlo::net {
 namespace {
@@ -325,6 +329,49 @@ TEST_F(HttpTest, TimeoutEndsTheWaitWhereItHappens) {
     brief.delay = milliseconds(300);
     fake().reply("/brief", brief);
     EXPECT_EQ(as_response(perform(get("/brief"))).body, "waited");
+}
+
+// A peer that goes quiet ends the request after the stall limit wherever it stops; one that keeps
+// moving, however slowly, is never cut off.
+TEST(HttpStall, QuietPeersEndAndSlowOnesDoNot) {
+    test::ScopedStallLimit limit(milliseconds(300));
+    auto silent = test::RawServer::silent();
+    ASSERT_TRUE(silent.ok()) << silent.error();
+    const auto started = std::chrono::steady_clock::now();
+    Request r;
+    r.url = silent.value()->url();
+    Failure f = as_failure(perform(r));
+    EXPECT_EQ(f.kind, FailureKind::Send);
+    EXPECT_TRUE(f.timed_out);
+    EXPECT_EQ(f.message, "error sending request: no data moved for 300 ms");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+
+    // Head and 12 body bytes, one every 100 ms; the server stops after `sent` of them.
+    const auto trickle = [](size_t sent) {
+        return test::RawServer::start([sent](int fd, const std::atomic<bool>& stopping) {
+            (void)test::drain_for(fd, 1000);
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n";
+            (void)!::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+            for (size_t i = 0; i < sent && !stopping; ++i) {
+                std::this_thread::sleep_for(milliseconds(100));
+                (void)!::send(fd, "x", 1, MSG_NOSIGNAL);
+            }
+            while (!stopping && test::drain_for(fd, 50)) {
+            }
+        });
+    };
+    auto moving = trickle(12);
+    ASSERT_TRUE(moving.ok()) << moving.error();
+    r.url = moving.value()->url();
+    EXPECT_EQ(as_response(perform(r)).body, std::string(12, 'x'));
+
+    auto stops = trickle(4);
+    ASSERT_TRUE(stops.ok()) << stops.error();
+    r.url = stops.value()->url();
+    f = as_failure(perform(r));
+    EXPECT_EQ(f.kind, FailureKind::ReadBody);
+    EXPECT_TRUE(f.timed_out);
+    EXPECT_EQ(f.message, "error reading response body: no data moved for 300 ms");
 }
 
 TEST_F(HttpTest, TextIsLossyUtf8) {

@@ -33,6 +33,9 @@ TEST(ParseStrict, RefusesWhatTheLenientParserAccepts) {
         {R"(["\ud800"])", "surrogate"},
         {"{\"\xe4\xb8\"}", "ill-formed UTF-8"},
         {"[1e400]", "number overflow"},
+        {std::string("{\"a\":1}\0garbage", 15), "trailing characters at line 1 column 8"},
+        {std::string("[1]\n \0", 6), "trailing characters at line 2 column 2"},
+        {std::string("\"a\0b\"", 5), "parse error"},
     };
     for (const auto& c : cases) {
         const auto r = json::parse_strict(c.text);

@@ -1,8 +1,16 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
 #include "shell/linux/process_service.h"
+#include "shell/linux/single_instance.h"
 #include "support/invoke_fixture.h"
 
 namespace zemlo::shell {
@@ -45,23 +53,19 @@ TEST_F(ProcessServiceTest, ExitEndsTheProcessWhenTheLoopCannotBeAsked) {
                 "");
 }
 
-TEST_F(ProcessServiceTest, RestartReleasesFirstThenStartsTheSameCommandLine) {
-    std::vector<std::string> steps;
+TEST_F(ProcessServiceTest, RestartStartsTheSameCommandLine) {
     std::string exec_path;
     std::vector<std::string> exec_argv;
-    use(make_exec_restart(
-        "/opt/zemlo/zemlo", {"zemlo", "--flag"}, [&] { steps.push_back("release"); },
-        [&](const std::string& path, const std::vector<std::string>& argv) {
-            steps.push_back("exec");
-            exec_path = path;
-            exec_argv = argv;
-            errno = ENOENT;
-            return -1;
-        }));
+    use(make_exec_restart("/opt/zemlo/zemlo", {"zemlo", "--flag"},
+                          [&](const std::string& path, const std::vector<std::string>& argv) {
+                              exec_path = path;
+                              exec_argv = argv;
+                              errno = ENOENT;
+                              return -1;
+                          }));
     const auto out = invoke("plugin:process|restart");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.payload, "restart failed: No such file or directory");
-    EXPECT_EQ(steps, (std::vector<std::string>{"release", "exec"}));
     EXPECT_EQ(exec_path, "/opt/zemlo/zemlo");
     EXPECT_EQ(exec_argv, (std::vector<std::string>{"zemlo", "--flag"}));
 }
@@ -71,6 +75,32 @@ TEST_F(ProcessServiceTest, RestartWithoutABackendIsRefused) {
     const auto out = invoke("plugin:process|restart");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.payload, "restart is not available");
+}
+
+// In a copy of its own (a death test): a restart whose exec fails keeps the single-instance guard;
+// one that execs hands the lock to the new image, which here checks it can take it.
+TEST(RestartGuard, KeptWhenExecFailsAndPassedToTheNewImage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / fmt::format("zemlo-restart-{}", ::getpid()))
+            .string();
+    const std::string lock = folder + "/com.kavrin.zemlo-tarvo.restart.lock";
+    EXPECT_EXIT(
+        {
+            SingleInstanceOptions options;
+            options.runtime_dir = folder;
+            auto guard =
+                SingleInstance::acquire("com.kavrin.zemlo-tarvo.restart", {}, nullptr, options);
+            if (!guard.ok() || guard.value().role != InstanceRole::Owner) ::_exit(2);
+            if (make_exec_restart("/nonexistent/zemlo", {"zemlo"})().ok()) ::_exit(3);
+            const int probe = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+            if (::flock(probe, LOCK_EX | LOCK_NB) == 0) ::_exit(4);
+            ::close(probe);
+            (void)make_exec_restart("/bin/sh", {"sh", "-c", "exec flock -n \"$0\" true", lock})();
+            ::_exit(5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(RunningExecutable, NamesThisTestProgram) {

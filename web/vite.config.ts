@@ -1,16 +1,38 @@
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
+import { normaliseSiteUrl } from './core/config';
+
+// Records the catalogue site's origin beside the page files: the native page protocol names it
+// as the one outside address the page may connect to.
+function siteOrigin(): Plugin {
+    let origin = '';
+    return {
+        name: 'zemlo-site-origin',
+        apply: 'build',
+        configResolved(config) {
+            const defined = config.define?.['import.meta.env.VITE_ZEMLO_SITE_URL'];
+            const raw = typeof defined === 'string' ? (JSON.parse(defined) as string) : config.env.VITE_ZEMLO_SITE_URL;
+            origin = new URL(normaliseSiteUrl(raw as string | undefined)).origin;
+        },
+        generateBundle() {
+            this.emitFile({ type: 'asset', fileName: 'site-origin.txt', source: `${origin}\n` });
+        },
+    };
+}
 
 export default defineConfig({
     root: fileURLToPath(new URL('.', import.meta.url)),
     base: '/',
-    plugins: [react(), tailwindcss()],
+    plugins: [react(), tailwindcss(), siteOrigin()],
     build: {
         outDir: 'dist',
         assetsDir: 'assets',
         emptyOutDir: true,
+        // Sounds stay files: the page's policy takes media from its own origin only, not data:.
+        assetsInlineLimit: (file) => (/\.(m4a|mp3|ogg|wav)$/i.test(file) ? false : undefined),
     },
     test: {
         environment: 'jsdom',

@@ -161,7 +161,6 @@ Result<std::string> transcribe(const std::string& path, const Clock& clock) {
         {"X-TC-Timestamp", std::to_string(timestamp)}, {"Authorization", authorization},
     };
     request.body = payload;
-    request.stall_timeout = std::chrono::seconds(60);
     std::string reply;
     bool too_large = false;
     request.body_sink = [&](std::string_view piece, int) {

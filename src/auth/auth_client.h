@@ -11,9 +11,9 @@
 #include "core/result.h"
 #include "net/http.h"
 
-// The sign-in service client: JSON over HTTPS under "/auth/v1". One request per call, no time-out,
-// no retry, nothing kept between calls, nothing logged. Error texts never carry a token: bodies
-// quoted in them are redacted.
+// The sign-in service client: JSON over HTTPS under "/auth/v1". One request per call, no time-out
+// but the HTTP client's stall limit, no retry, nothing kept between calls, nothing logged. Error
+// texts never carry a token: bodies quoted in them are redacted.
 namespace zemlo::auth {
 
 // Content-Type, Authorization "Bearer <publishable key>" and x-device-id (created on first use).

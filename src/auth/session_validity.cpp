@@ -1,6 +1,10 @@
 #include "auth/session_validity.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -85,15 +89,66 @@ Result<TokenPair> refresh_session(std::string_view refresh_token, const Clock& c
     body["client_id"] = cloudbase_env_id();
     const TokenResponse token = ZTRY(post_for_token(kTokenPath, headers, body));
 
-    const auto stored = ZTRY(load_session(clock));
-    const std::string email = stored ? stored->email : std::string();
-    ZTRY(session_from_token(token, email, clock));
+    std::string email;
+    {
+        auto lock = lock_session();
+        const auto stored = ZTRY(load_session(clock));
+        if (stored) email = stored->email;
+    }
     if (email.empty()) {
         if (auto me = fetch_user_me(token.access_token); me.ok())
-            (void)session_from_token(token, me.value().email.value_or(""), clock);
+            email = me.value().email.value_or("");
     }
+    auto lock = lock_session();
+    // A sign-out or another sign-in while the request was out wins over this renewal.
+    const auto stored = ZTRY(load_session(clock));
+    if (stored && stored->refresh_token == refresh_token)
+        ZTRY(session_from_token(token, email, clock));
     return TokenPair{token.access_token, token.refresh_token};
 }
+
+namespace {
+
+// The renewal in flight, shared by every caller that found the same expiring session, so that a
+// single-use refresh token is spent once; the session lock is not held while it is out.
+struct Flight {
+    std::string refresh_token;
+    std::mutex mu;
+    std::condition_variable done_cv;
+    std::optional<Result<TokenPair>> result;
+};
+std::shared_ptr<Flight> g_flight;  // guarded by g_session_mu
+
+Result<TokenPair> shared_refresh(std::unique_lock<std::mutex>& lock, const std::string& token,
+                                 const Clock& clock) {
+    std::shared_ptr<Flight> flight = g_flight;
+    const bool mine = !flight || flight->refresh_token != token;
+    if (mine) {
+        flight = std::make_shared<Flight>();
+        flight->refresh_token = token;
+        g_flight = flight;
+    }
+    lock.unlock();
+    if (mine) {
+        auto result = refresh_session(token, clock);
+        {
+            std::lock_guard done(flight->mu);
+            flight->result = result;
+        }
+        flight->done_cv.notify_all();
+        lock.lock();
+        if (g_flight == flight) g_flight.reset();
+        return result;
+    }
+    std::unique_lock wait(flight->mu);
+    flight->done_cv.wait(wait, [&] { return flight->result.has_value(); });
+    auto result = *flight->result;
+    wait.unlock();
+    lock.lock();
+    return result;
+}
+
+}  // namespace
 
 Result<std::optional<AuthUser>> ensure_valid_session(const Clock& clock) {
     using Answer = std::optional<AuthUser>;
@@ -113,12 +168,16 @@ Result<std::optional<AuthUser>> ensure_valid_session(const Clock& clock) {
 
     if (session.refresh_expires_at > 0 && session.refresh_expires_at < now)
         logf("[auth] refresh 本地窗口已过 (exp={})，尝试远端刷新", session.refresh_expires_at);
-    auto refreshed = refresh_session(session.refresh_token, clock);
+    auto refreshed = shared_refresh(lock, session.refresh_token, clock);
     if (refreshed.ok()) {
         const auto renewed = ZTRY(load_session(clock));
         if (!renewed) return make_error("刷新后会话丢失");
         return Answer(user_of(*renewed));
     }
+    // Cleared only while it is still the session that failed to renew.
+    const auto current = ZTRY(load_session(clock));
+    if (!current || current->refresh_token != session.refresh_token)
+        return current ? Answer(user_of(*current)) : Answer();
     if (is_definitive_refresh_failure(refreshed.error())) {
         logf("[auth] 刷新明确失效，清除本地会话: {}", refreshed.error());
         (void)clear_session();
@@ -147,7 +206,7 @@ std::optional<std::string> optional_access_token(const Clock& clock) {
     const auto session = load();
     if (!session) return std::nullopt;
     if (is_valid(*session, unix_seconds(clock))) return session->access_token;
-    auto refreshed = refresh_session(session->refresh_token, clock);
+    auto refreshed = shared_refresh(lock, session->refresh_token, clock);
     if (!refreshed.ok()) {
         logf("[auth] access_token 过期且刷新失败，按未登录处理: {}", refreshed.error());
         return std::nullopt;
@@ -179,8 +238,8 @@ void start_startup_session_check() {
     }
     if (starter)
         starter();
-    else
-        runtime::spawn([] { startup_session_check(); });
+    else if (auto spawned = runtime::spawn([] { startup_session_check(); }); !spawned)
+        logf("[auth] 启动会话检查未能开始: {}", spawned.error());
 }
 
 void set_startup_check_starter(std::function<void()> starter) {

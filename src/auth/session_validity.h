@@ -21,8 +21,9 @@ struct TokenPair {
     std::string refresh_token;
 };
 
-// One renewal at the sign-in service ("/auth/v1/token"); saves the renewed session. Callers hold
-// the session lock (lock_session()).
+// One renewal at the sign-in service ("/auth/v1/token"); saves the renewed session unless it was
+// signed out or replaced meanwhile. Callers do not hold the session lock: it is taken only around
+// reading and saving, never across the request.
 [[nodiscard]] Result<TokenPair> refresh_session(std::string_view refresh_token,
                                                 const Clock& clock = system_clock());
 
@@ -51,8 +52,9 @@ void set_startup_check_starter(std::function<void()> starter);
 // passing fault (keep the session).
 bool is_definitive_refresh_failure(std::string_view failure);
 
-// Held by whoever renews, replaces or removes the stored session, so that one refresh runs at a
-// time in the process and a single-use refresh token is never spent twice.
+// Held by whoever reads-and-then-renews, replaces or removes the stored session. Never held
+// across a request: callers that find one expiring session share one renewal, so a single-use
+// refresh token is never spent twice.
 [[nodiscard]] std::unique_lock<std::mutex> lock_session();
 
 // Signs out: removes the stored session under the session lock.

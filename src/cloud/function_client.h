@@ -13,7 +13,8 @@
 // The one way the native side calls a cloud function: POST one JSON object to
 // "{base}/{name}", then check transport, status, JSON and the reply envelope in that order and
 // read the reply as the caller's record. Configuration is read at every call; nothing is kept
-// between calls, nothing is logged, retried or bounded in time.
+// between calls, nothing is logged or retried; a reply that stops moving ends at the HTTP
+// client's stall limit, a slow but moving one is never cut off.
 namespace zemlo::cloud {
 
 // Trims the value, drops its trailing "/" and returns what is left; a value that ends up empty

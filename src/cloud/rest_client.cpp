@@ -17,8 +17,6 @@ namespace zemlo::cloud {
 namespace {
 
 constexpr std::size_t kMinKeyLength = 80;
-// Reads without a time-out of their own still end when the connection stalls this long.
-constexpr std::chrono::seconds kStall{60};
 
 // The variable's value when it is set to valid UTF-8.
 std::optional<std::string> utf8_var(const char* name) {
@@ -80,7 +78,6 @@ Result<RestReply> rest_fetch(std::string_view table_arg, const QueryPairs& pairs
     if (!net::is_valid_header_value(request.headers[0].second)) {
         return make_error("无效的 API Key: failed to parse header value");
     }
-    request.stall_timeout = kStall;
 
     net::Outcome outcome = net::perform(request);
     if (const auto* failure = std::get_if<net::Failure>(&outcome)) {

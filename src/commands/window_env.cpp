@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/log.h"
 #include "core/runtime.h"
 
 namespace zemlo::commands {
@@ -9,7 +10,8 @@ namespace {
 
 WindowEnv& current() {
     static WindowEnv env{&system_clock(), &system_sleeper(), [](UniqueFunction<void()> task) {
-                             runtime::spawn_thread(std::move(task));
+                             if (auto r = runtime::spawn_thread(std::move(task)); !r)
+                                 logf("[window] {}", r.error());
                          }};
     return env;
 }

@@ -217,6 +217,13 @@ Result<nlohmann::json> parse_strict(std::string_view text) {
     } catch (const std::exception& e) {
         return make_error(text::lossy_utf8(e.what()));
     }
+    // nlohmann's lexer takes a NUL byte for the end of input and ignores what follows it. A NUL
+    // is never part of a JSON text, so whatever it stands in means the value did not end there.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        const TextPosition at = position_at(text, text.data() + nul + 1);
+        return make_error(
+            fmt::format("trailing characters at line {} column {}", at.line, at.column));
+    }
     return std::move(builder.root());
 }
 

@@ -1,6 +1,9 @@
 #include "net/http.h"
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -125,6 +128,33 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// Ends the transfer once neither direction has moved a byte for `limit`. libcurl calls this at
+// least about once a second, also while nothing arrives.
+struct StallWatch {
+    std::chrono::milliseconds limit;
+    std::chrono::steady_clock::time_point last_move = std::chrono::steady_clock::now();
+    curl_off_t moved = 0;
+    bool fired = false;
+};
+
+int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                curl_off_t ulnow) {
+    (void)dltotal;
+    (void)ultotal;
+    auto* watch = static_cast<StallWatch*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (dlnow + ulnow != watch->moved) {
+        watch->moved = dlnow + ulnow;
+        watch->last_move = now;
+        return 0;
+    }
+    if (now - watch->last_move < watch->limit) return 0;
+    watch->fired = true;
+    return 1;
+}
+
+std::atomic<std::int64_t> g_stall_limit_ms{60'000};
+
 struct Prepared {
     UrlPtr url;
     SlistPtr headers;
@@ -191,6 +221,14 @@ long clamp_ms(std::chrono::milliseconds ms) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds default_stall_limit() {
+    return std::chrono::milliseconds(g_stall_limit_ms.load(std::memory_order_relaxed));
+}
+
+void set_default_stall_limit(std::chrono::milliseconds limit) {
+    g_stall_limit_ms.store(limit.count(), std::memory_order_relaxed);
+}
 
 std::string Response::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
@@ -261,15 +299,14 @@ Outcome perform(const Request& request) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     request.connect_timeout ? clamp_ms(*request.connect_timeout) : long{INT_MAX});
+    if (request.connect_timeout)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, clamp_ms(*request.connect_timeout));
     if (request.total_timeout)
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, clamp_ms(*request.total_timeout));
-    if (request.stall_timeout) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(request.stall_timeout->count()));
-    }
+    StallWatch stall{request.stall_timeout.value_or(default_stall_limit())};
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stall);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     CURLcode rc = curl_easy_perform(h);
     if (rc == CURLE_OK) {
@@ -282,8 +319,10 @@ Outcome perform(const Request& request) {
                          : errbuf[0]   ? std::string(errbuf)
                                        : std::string(curl_easy_strerror(rc));
     while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\n')) detail.pop_back();
+    if (stall.fired && rc == CURLE_ABORTED_BY_CALLBACK)
+        detail = fmt::format("no data moved for {} ms", stall.limit.count());
     Failure failure;
-    failure.timed_out = rc == CURLE_OPERATION_TIMEDOUT;
+    failure.timed_out = rc == CURLE_OPERATION_TIMEDOUT || stall.fired;
     failure.too_large = cap.too_large;
     if (cap.head_done) {
         failure.kind = FailureKind::ReadBody;

@@ -17,7 +17,9 @@
 //   by SSL_CERT_FILE;
 // - proxies come from the environment as libcurl reads it: http_proxy (lower case only),
 //   https_proxy/HTTPS_PROXY, all_proxy/ALL_PROXY, excluded by no_proxy/NO_PROXY;
-// - no time-out unless the request sets one (libcurl's own 300 s bound on connecting is lifted);
+// - no overall time-out unless the request sets one; connecting is bounded by libcurl's own
+//   300 s unless the request sets a limit; a transfer that moves no byte for the stall limit
+//   (default_stall_limit() unless the request sets one) ends as a time-out;
 // - no header value ever appears in a Failure message, since values may carry secrets.
 namespace zemlo::net {
 
@@ -33,12 +35,16 @@ struct Request {
     // When set, the body goes here piece by piece as it arrives (with the final status) instead of
     // into Response::body; returning false ends the transfer as a body failure.
     std::function<bool(std::string_view piece, int status)> body_sink;
-    // Ends a transfer that has moved no data for this long; none by default.
-    std::optional<std::chrono::seconds> stall_timeout;
+    // Ends a transfer that has moved no byte for this long; default_stall_limit() when unset.
+    std::optional<std::chrono::milliseconds> stall_timeout;
     // Ends the transfer as a body failure ("response too large") as soon as more body bytes than
     // this arrive, so an endless reply is never held in memory; none by default.
     std::optional<std::size_t> max_body_bytes;
 };
+
+// 60 s unless changed; tests lower it so that a stalled peer fails fast.
+std::chrono::milliseconds default_stall_limit();
+void set_default_stall_limit(std::chrono::milliseconds limit);
 
 // The limit for replies read whole into memory (cloud functions, database reads, sign-in).
 inline constexpr std::size_t kMaxReplyBytes = std::size_t{32} << 20;

@@ -1,5 +1,6 @@
 #include "page/page_protocol.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -77,15 +78,7 @@ std::string_view type_by_extension(std::string_view key) {
     return "application/octet-stream";
 }
 
-}  // namespace
-
-std::string page_content_type(std::string_view key, std::string_view bytes) {
-    if (ends_with(key, ".svg")) return "image/svg+xml";
-    if (auto sniffed = sniffed_type(bytes)) return std::string(*sniffed);
-    return std::string(type_by_extension(key));
-}
-
-PageResponse serve_page_path(const EmbeddedAssets& assets, std::string_view request_path) {
+PageResponse find_page_file(const EmbeddedAssets& assets, std::string_view request_path) {
     request_path = request_path.substr(0, request_path.find_first_of("?#"));
     if (!request_path.empty() && request_path.front() == '/') request_path.remove_prefix(1);
     if (request_path.empty()) request_path = "index.html";
@@ -96,10 +89,48 @@ PageResponse serve_page_path(const EmbeddedAssets& assets, std::string_view requ
     for (const std::string& candidate : candidates) {
         if (auto body = lookup_asset(assets, candidate)) {
             std::string type = page_content_type(candidate, *body);
-            return PageResponse{200, std::move(type), std::move(*body)};
+            return PageResponse{200, std::move(type), std::move(*body), {}};
         }
     }
-    return PageResponse{500, "text/plain", "page file missing: /index.html"};
+    return PageResponse{500, "text/plain", "page file missing: /index.html", {}};
+}
+
+}  // namespace
+
+std::string page_content_type(std::string_view key, std::string_view bytes) {
+    if (ends_with(key, ".svg")) return "image/svg+xml";
+    if (auto sniffed = sniffed_type(bytes)) return std::string(*sniffed);
+    return std::string(type_by_extension(key));
+}
+
+std::string content_security_policy(std::string_view site_origin) {
+    std::string connect = "'self'";
+    if (!site_origin.empty()) {
+        connect += ' ';
+        connect += site_origin;
+    }
+    return "script-src 'self'; style-src 'self'; connect-src " + connect +
+           "; img-src 'self' data: blob: https:; worker-src 'self'; media-src 'self'; "
+           "object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
+}
+
+std::string page_site_origin(const EmbeddedAssets& assets) {
+    const auto recorded = lookup_asset(assets, "/site-origin.txt");
+    if (!recorded) return {};
+    const std::string_view origin = text::trim(*recorded);
+    const bool scheme = origin.starts_with("https://") || origin.starts_with("http://");
+    const std::string_view host = origin.substr(origin.find("//") + 2);
+    const bool plain = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+    });
+    return scheme && plain ? std::string(origin) : std::string();
+}
+
+PageResponse serve_page_path(const EmbeddedAssets& assets, std::string_view request_path) {
+    PageResponse page = find_page_file(assets, request_path);
+    page.content_security_policy = content_security_policy(page_site_origin(assets));
+    return page;
 }
 
 }  // namespace zemlo

@@ -11,7 +11,18 @@ struct PageResponse {
     int status;
     std::string content_type;
     std::string body;
+    std::string content_security_policy;  // sent with every answer, documents and workers alike
 };
+
+// The page runs only its own code: scripts, styles, workers and media from its origin, no inline
+// script and no eval; connections to its origin and the catalogue site (`site_origin`, from the
+// page build; none when empty); images also from data:, blob: (tool previews) and https: (site
+// icons).
+std::string content_security_policy(std::string_view site_origin);
+
+// The catalogue site's origin as the page build recorded it ("/site-origin.txt"), when it is a
+// plain http(s) origin; empty otherwise.
+std::string page_site_origin(const EmbeddedAssets& assets);
 
 // Answers a request for the page origin from the embedded page files. A path that names no
 // file receives the entry document, so the page's own routes survive a reload.

@@ -172,7 +172,7 @@ public:
 
     // Asks the event loop to end with this code on a later turn.
     virtual Result<void> request_exit(int code) = 0;
-    // Cleans up and ends the process at once.
+    // Ends the process at once, the one way it ends (runtime::end_process).
     [[noreturn]] virtual void exit_now(int code) = 0;
 
     virtual Result<void> remove_app_menu() = 0;

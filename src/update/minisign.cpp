@@ -57,6 +57,13 @@ bool verify_detached(const std::array<std::uint8_t, 64>& sig, const std::uint8_t
 
 Result<std::string> base64_decode(std::string_view text) {
     if (!sodium_ready()) return make_error("libsodium is unavailable");
+    // libsodium reads the characters as signed and lets every byte from 0x80 through; the
+    // alphabet is checked here first.
+    const auto in_alphabet = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/' || c == '=';
+    };
+    if (!std::all_of(text.begin(), text.end(), in_alphabet)) return make_error("invalid Base64");
     std::string out(text.size() / 4 * 3 + 3, '\0');
     size_t size = 0;
     const char* end = nullptr;

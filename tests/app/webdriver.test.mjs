@@ -37,6 +37,26 @@ test('window_steal_focus makes the bar the key window', async () => {
   assert.equal(await session.execute('return document.activeElement && document.activeElement.hasAttribute("data-zemlo-key-sink")'), true);
 });
 
+test('the page runs only its own code: an inline script and eval are refused', async () => {
+  const seen = await session.executeAsync(
+    `const done = arguments[0];
+     const violations = [];
+     document.addEventListener('securitypolicyviolation', (e) => violations.push(e.originalPolicy));
+     window.__zemloInlineRan = false;
+     const script = document.createElement('script');
+     script.textContent = 'window.__zemloInlineRan = true';
+     document.head.appendChild(script);
+     let evalRan = false;
+     try { evalRan = (0, eval)('true'); } catch {}
+     setTimeout(() => done({ inline: window.__zemloInlineRan, evalRan, violations }), 300);`,
+  );
+  assert.equal(seen.inline, false);
+  assert.equal(seen.evalRan, false);
+  assert.ok(seen.violations.length > 0, JSON.stringify(seen));
+  assert.match(seen.violations[0], /script-src 'self'/);
+  assert.match(seen.violations[0], /frame-ancestors 'none'/);
+});
+
 // Run inside the page: `expr` gives the arguments of invoke.
 const invokeWith = (expr) =>
   session.executeAsync(

@@ -12,6 +12,7 @@
 #include "shell/browsers.h"
 #include "shell/headless/harness.h"
 #include "shell/linux/host.h"
+#include "support/no_browsers.h"
 
 namespace zemlo::test {
 
@@ -26,17 +27,6 @@ public:
         started.push_back(argv);
         return ok();
     }
-};
-
-// A system without any installed browser.
-class NoBrowsers final : public shell::BrowserProbe {
-public:
-    std::optional<shell::RegistryValue> read_default_value(shell::RegistryRoot,
-                                                           const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> env(const char*) override { return std::nullopt; }
-    shell::PathKind path_kind(const std::string&) override { return shell::PathKind::Missing; }
 };
 
 // A headless shell with the window `main` and the program's own wiring: its plug-ins, access

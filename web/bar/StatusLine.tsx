@@ -18,8 +18,10 @@ export function StatusLine({ banner }: { banner: UpdateBanner }) {
     const toast = useToastLine(banner.version !== null);
 
     return (
-        <div className="pointer-events-none absolute inset-x-0 top-3 z-[60] flex justify-center px-3">
-            <AnimatePresence mode="popLayout">
+        // One grid cell holds the leaving line and the coming one, so they cross over in place
+        // without the style sheet a popped-out layout would inject (the page's policy refuses it).
+        <div className="pointer-events-none absolute inset-x-0 top-3 z-[60] grid grid-cols-[minmax(0,1fr)] justify-items-center px-3">
+            <AnimatePresence>
                 {banner.version !== null ? (
                     <motion.div
                         key="update"
@@ -29,7 +31,7 @@ export function StatusLine({ banner }: { banner: UpdateBanner }) {
                         animate={shown}
                         exit={popIn}
                         transition={ITEM_SPRING}
-                        className="zemlo-toast zemlo-toast-success pointer-events-auto flex items-center gap-2 py-1 pr-1 pl-3.5"
+                        className="zemlo-toast zemlo-toast-success pointer-events-auto col-start-1 row-start-1 flex items-center gap-2 py-1 pr-1 pl-3.5"
                     >
                         <span>新版本就绪</span>
                         {banner.version !== '' && (
@@ -62,7 +64,7 @@ export function StatusLine({ banner }: { banner: UpdateBanner }) {
                         animate={shown}
                         exit={popIn}
                         transition={ITEM_SPRING}
-                        className={`zemlo-toast max-w-full truncate ${
+                        className={`zemlo-toast col-start-1 row-start-1 max-w-full truncate ${
                             toast.kind === 'error'
                                 ? 'zemlo-toast-error'
                                 : toast.kind === 'success'

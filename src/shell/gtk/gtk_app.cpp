@@ -7,6 +7,7 @@
 
 #include "core/env.h"
 #include "core/log.h"
+#include "core/runtime.h"
 #include "core/text.h"
 #include "shell/gtk/bridge_script.h"
 #include "shell/gtk/clipboard.h"
@@ -135,7 +136,7 @@ Result<void> GtkApp::request_exit(int code) {
 }
 
 void GtkApp::exit_now(int code) {
-    std::exit(code);
+    runtime::end_process(code);
 }
 
 // There is no application menu on this platform.

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "core/runtime.h"
+
 namespace zemlo::shell::headless {
 
 void FaultTable::fail(const std::string& op, std::string error) {
@@ -273,7 +275,7 @@ Result<void> HeadlessApp::request_exit(int code) {
 }
 
 void HeadlessApp::exit_now(int code) {
-    std::exit(code);
+    runtime::end_process(code);
 }
 
 Result<void> HeadlessApp::remove_app_menu() {

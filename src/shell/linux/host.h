@@ -73,8 +73,6 @@ public:
     const std::vector<std::string>& page_scripts() const { return page_scripts_; }
 
 private:
-    void release_single_instance();
-
     ShellSpec spec_;
     ServiceRegistry services_;
     std::vector<std::string> page_scripts_;

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "core/args.h"
+#include "core/runtime.h"
 #include "core/text.h"
 #include "shell/browsers.h"
 
@@ -60,11 +60,12 @@ public:
                 fmt::format("failed to start {}: {}", argv.front(), std::strerror(rc)));
 
         // Waiting on this one pid works whatever SIGCHLD handling the rest of the process has.
-        std::thread([pid] {
+        // Without a thread to reap it the child stays a zombie until we exit; it still started.
+        (void)runtime::start_detached([pid] {
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
-        }).detach();
+        });
         return ok();
     }
 };

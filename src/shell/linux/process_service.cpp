@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "core/args.h"
+#include "core/runtime.h"
 
 namespace zemlo::shell {
 namespace {
@@ -49,7 +50,7 @@ void ProcessService::exit(const InvokeCall& call) {
     const int exit_code = code.value().value_or(0);
     AppHandle app = call.app ? call.app : app_.lock();
     call.resolver.resolve_json("null");
-    if (!app) std::exit(exit_code);
+    if (!app) runtime::end_process(exit_code);
     if (!app->request_exit(exit_code).ok()) app->exit_now(exit_code);
 }
 
@@ -62,13 +63,11 @@ void ProcessService::restart(const InvokeCall& call) {
     call.resolver.reject(failed.ok() ? std::string("restart did not happen") : failed.error());
 }
 
-RestartFn make_exec_restart(std::string executable, std::vector<std::string> argv,
-                            std::function<void()> before_exec, ExecFn exec) {
+RestartFn make_exec_restart(std::string executable, std::vector<std::string> argv, ExecFn exec) {
     if (!exec) exec = &exec_for_real;
     return [executable = std::move(executable), argv = std::move(argv),
-            before_exec = std::move(before_exec), exec = std::move(exec)]() -> Result<void> {
+            exec = std::move(exec)]() -> Result<void> {
         if (argv.empty()) return make_error("restart failed: no command line to start again");
-        if (before_exec) before_exec();
         exec(executable, argv);
         return make_error(fmt::format("restart failed: {}", std::strerror(errno)));
     };

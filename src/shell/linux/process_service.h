@@ -47,10 +47,11 @@ private:
 // execv(path, argv): returns only on failure, with errno set.
 using ExecFn = std::function<int(const std::string& path, const std::vector<std::string>& argv)>;
 
-// The restart of the desktop program: `before_exec` (giving up the single-instance guard, so the
-// new copy becomes the owner), then `executable` with the original `argv`.
+// The restart of the desktop program: `executable` with the original `argv`. The single-instance
+// guard is kept: its files close on exec, so the new image takes it over, and a failed exec leaves
+// this copy still guarded.
 RestartFn make_exec_restart(std::string executable, std::vector<std::string> argv,
-                            std::function<void()> before_exec, ExecFn exec = {});
+                            ExecFn exec = {});
 
 // The path of the running program, read once at start: after an update has replaced the file,
 // /proc/self/exe names the old, deleted one. "/proc/self/exe" when the link cannot be read.

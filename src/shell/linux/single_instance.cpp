@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
@@ -255,7 +256,11 @@ Result<SingleInstance::Acquired> SingleInstance::acquire(const std::string& iden
     guard->socket_path_ = socket_path;
     guard->io_timeout_ = options.io_timeout;
     guard->on_hand_over_ = std::move(on_hand_over);
-    guard->thread_ = std::thread([g = guard.get()] { g->serve(); });
+    try {
+        guard->thread_ = std::thread([g = guard.get()] { g->serve(); });
+    } catch (const std::system_error& e) {
+        return make_error(fmt::format("cannot start the hand-over thread: {}", e.what()));
+    }
     return Acquired{InstanceRole::Owner, std::move(guard)};
 }
 

@@ -61,7 +61,8 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
     ~SingleInstance();
 
-    // Stops listening and gives up the lock and the socket (before the process replaces itself).
+    // Stops listening and gives up the lock and the socket. Every file of the guard closes on exec,
+    // so a process that replaces itself hands the lock to its new image.
     void release();
 
     const std::string& socket_path() const { return socket_path_; }

@@ -229,9 +229,9 @@ std::span<const UpdaterService::Command> UpdaterService::commands() {
 
 void UpdaterService::run(const Command& command, InvokeCall& call, const Scopes&) {
     // Checks and downloads block on the network; never on the event loop.
-    runtime::spawn([updater = updater_, resolver = call.resolver, body = command.body] {
-        answer(resolver, body(*updater));
-    });
+    auto spawned = runtime::spawn([updater = updater_, resolver = call.resolver,
+                                   body = command.body] { answer(resolver, body(*updater)); });
+    if (!spawned) call.resolver.reject(spawned.error());
 }
 
 }  // namespace zemlo::shell
