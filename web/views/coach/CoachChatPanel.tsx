@@ -216,16 +216,26 @@ export default function CoachChatPanel({ initialDraft, onInitialDraftConsumed }:
         };
     }, [send]);
 
+    // Measuring lays out the whole chat; an empty composer is one line without it, and a sent
+    // message empties the composer in the same render that appends the question.
     useLayoutEffect(() => {
         const box = composer.current;
         if (!box) return;
+        box.style.height = '';
+        if (draft === '') return;
         box.style.height = 'auto';
         box.style.height = `${Math.max(COMPOSER_MIN_PX, Math.min(box.scrollHeight, COMPOSER_MAX_PX))}px`;
     }, [draft]);
 
+    // Once per frame: the question and a quick reply land in one frame, and each scroll reads the
+    // layout of the whole chat.
     useEffect(() => {
         const scroller = frame.current?.querySelector<HTMLElement>('.zemlo-panel-scroll');
-        if (scroller) scroller.scrollTop = scroller.scrollHeight;
+        if (!scroller) return;
+        const id = requestAnimationFrame(() => {
+            scroller.scrollTop = scroller.scrollHeight;
+        });
+        return () => cancelAnimationFrame(id);
     }, [conversation, pending]);
 
     const clear = () => {
