@@ -86,11 +86,31 @@ export default function CoachChatPanel({ initialDraft, onInitialDraftConsumed }:
     live.current.conversation = conversation;
     live.current.uid = uid;
 
-    const update = useCallback((next: ChatEntry[]) => {
-        live.current.conversation = next;
-        setConversation(next);
-        writeConversation(next);
+    // The stored copy is written after the frame that shows a change: a long chat's copy takes
+    // milliseconds that a reply should not wait for. Closing the panel or the page writes at once.
+    const unsaved = useRef<ChatEntry[] | null>(null);
+    const save = useCallback(() => {
+        if (unsaved.current === null) return;
+        writeConversation(unsaved.current);
+        unsaved.current = null;
     }, []);
+    const update = useCallback(
+        (next: ChatEntry[]) => {
+            live.current.conversation = next;
+            setConversation(next);
+            const scheduled = unsaved.current !== null;
+            unsaved.current = next;
+            if (!scheduled) requestAnimationFrame(() => setTimeout(save, 0));
+        },
+        [save],
+    );
+    useEffect(() => {
+        window.addEventListener('pagehide', save);
+        return () => {
+            window.removeEventListener('pagehide', save);
+            save();
+        };
+    }, [save]);
 
     const send = useCallback(
         async (input: string) => {
@@ -242,6 +262,7 @@ export default function CoachChatPanel({ initialDraft, onInitialDraftConsumed }:
         const state = live.current;
         endSession(state.uid, state.conversation);
         update([]);
+        save();
         setDraft('');
         setOpening(null);
         state.insightAsked = false;
