@@ -223,10 +223,8 @@ async function main(): Promise<number> {
             let baseline = 0;
             for (const side of bigFirst ? ['chat', 'bare'] : ['bare', 'chat']) {
                 if (side === 'bare') {
-                    await harnessPage.bringToFront();
                     baseline = await bare();
                 } else {
-                    await page.bringToFront();
                     opened = await timeOpening(page, big);
                     await close();
                 }
