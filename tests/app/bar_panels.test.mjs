@@ -1,7 +1,8 @@
 // The page's window sizing against the real window: a panel opened and closed through WebDriver.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { freshHome, geometry, screenshot, waitFor, webDriverSession, x } from './lib.mjs';
+import { join } from 'node:path';
+import { ARTIFACTS, cropArea, freshHome, geometry, lightAndInk, screenshot, settledArea, waitFor, webDriverSession, x } from './lib.mjs';
 
 const session = await webDriverSession(freshHome());
 after(() => session.close());
@@ -37,6 +38,10 @@ test('opening a panel grows the window from its corner; closing it returns to th
     return Number(mean) > 0.5;
   }, 30000, 200);
 
+  // The notebook's area, inside what the tools panel covered: its pixels stay until repainted, so
+  // each check below asks for a settled picture unlike the one before the change.
+  const area = { x: start.x + 30, y: start.y + 120, width: 400, height: 300 };
+  const tools = cropArea(join(ARTIFACTS, 'bar-tools-panel.png'), area, 'area');
   await click('[aria-label="正事"]');
   const notebook = await waitFor('the notebook size', () => {
     const g = geometry(id);
@@ -45,20 +50,19 @@ test('opening a panel grows the window from its corner; closing it returns to th
   assert.deepEqual([notebook.x, notebook.y], [start.x, start.y]);
 
   await waitFor('the notebook', () => session.execute('return !!document.querySelector("section[aria-label=笔记本]")'));
+  await settledArea('the todo tab painted', 'notebook-todos.png', area, tools);
+  const todos = cropArea(join(ARTIFACTS, 'notebook-todos.png'), area, 'before-calendar');
   await session.execute(
     'Array.from(document.querySelectorAll("[role=tab]")).find((tab) => tab.textContent === "时间").click(); return true;',
   );
   await waitFor('the calendar tab', () =>
     session.execute('return document.fonts.status === "loaded" && document.body.innerText.includes("节假日")'),
   );
-  // The artifact is taken once the notebook's area is painted: paper-light on the whole, with dark text.
-  await waitFor('the calendar painted', () => {
-    const file = screenshot('notebook-calendar.png');
-    const crop = `400x300+${notebook.x + 30}+${notebook.y + 120}`;
-    const light = x('convert', [file, '-crop', crop, '-colorspace', 'gray', '-format', '%[fx:mean]', 'info:']);
-    const inked = x('convert', [file, '-crop', crop, '-colorspace', 'gray', '-threshold', '60%', '-negate', '-format', '%[fx:mean]', 'info:']);
-    return Number(light) > 0.5 && Number(inked) > 0.01;
-  }, 30000, 200);
+  // The artifact is the calendar's own frame: paper-light on the whole, with dark text.
+  await settledArea('the calendar painted', 'notebook-calendar.png', area, todos, (crop) => {
+    const { light, ink } = lightAndInk(crop);
+    return light > 0.5 && ink > 0.01;
+  });
 
   // No close button on the notebook: the user leaves it with Escape.
   x('xdotool', ['windowactivate', '--sync', id]);

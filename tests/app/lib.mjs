@@ -1,5 +1,5 @@
 // Helpers for driving the real program under Xvfb: processes, X11 queries and WebDriver.
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { appendFileSync, chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { after } from 'node:test';
 import { tmpdir } from 'node:os';
@@ -146,6 +146,43 @@ export function screenshot(name) {
   const file = join(ARTIFACTS, name);
   execFileSync('import', ['-window', 'root', file]);
   return file;
+}
+
+// `area` ({x, y, width, height} on screen) cut out of the capture `file`, as `file`'s name + `suffix`.
+export function cropArea(file, area, suffix) {
+  const out = file.replace(/\.png$/, `-${suffix}.png`);
+  execFileSync('convert', [file, '-crop', `${area.width}x${area.height}+${area.x}+${area.y}`, '+repage', out]);
+  return out;
+}
+
+// The share of pixels of two crops of one area that differ by more than a tenth.
+export function changedShare(a, b, area) {
+  const run = spawnSync('compare', ['-metric', 'AE', '-fuzz', '10%', a, b, 'null:'], { encoding: 'utf8' });
+  return Number(run.stderr.trim().split(/\s/)[0]) / (area.width * area.height);
+}
+
+// The mean of an area's grey levels (0 black, 1 white), and the share of its pixels darker than 60 %.
+export function lightAndInk(crop) {
+  const light = x('convert', [crop, '-colorspace', 'gray', '-format', '%[fx:mean]', 'info:']);
+  const ink = x('convert', [crop, '-colorspace', 'gray', '-threshold', '60%', '-negate', '-format', '%[fx:mean]', 'info:']);
+  return { light: Number(light), ink: Number(ink) };
+}
+
+// Waits for fresh pixels in `area` after a change on screen: two captures in a row agree (the
+// picture has settled), both differ from `before` (a crop of the same area taken before the
+// change, so pixels left from then never pass) and `accept(crop)` holds. The last capture is the
+// artifact `name`.
+export async function settledArea(what, name, area, before, accept = () => true, timeoutMs = 60000) {
+  let previous = null;
+  let round = 0;
+  await waitFor(what, () => {
+    const file = screenshot(name);
+    const crop = cropArea(file, area, `area-${round++ % 2}`);
+    const fresh = changedShare(crop, before, area) > 0.02;
+    const settled = previous !== null && changedShare(crop, previous, area) < 0.005;
+    previous = crop;
+    return fresh && settled && accept(crop);
+  }, timeoutMs, 200);
 }
 
 export function freePort() {

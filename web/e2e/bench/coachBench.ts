@@ -1,7 +1,8 @@
 // The coach chat's costs in Chromium, each beside a baseline measured in the same run:
 // (a) opening a chat of 200 Markdown entries restored from session storage until the last
 //     bubble is painted, beside the same texts through bare react-markdown on the harness page;
-// (b) one composer keystroke and (c) one appended reply in that chat, beside a 2-entry chat.
+// (b) one composer keystroke and (c) one appended reply in that chat, beside a 2-entry chat
+//     (medians of several keys and replies per round).
 // It also reports the gzip size of the coach's and the newspaper's chunks and checks that the
 // empty bar's initial download stays within its budget.
 // Run with `npx jiti e2e/bench/coachBench.ts` after `npm run build` (scripts/bench does).
@@ -80,47 +81,95 @@ async function timeOpening(page: Page, entries: { role: string; content: string 
 // timed in a chat at rest, the same for both sizes.
 const settle = (page: Page) => page.waitForTimeout(800);
 
-/** ms from a key press in the composer until the changed text is painted. */
-async function timeKeystroke(page: Page): Promise<number> {
-    const composer = page.locator('[data-zemlo-chat-composer="panel"]');
-    await composer.focus();
-    await page.evaluate(() => {
-        const box = document.querySelector('[data-zemlo-chat-composer="panel"]')!;
-        const w = window as unknown as { __keyDone: Promise<number> };
-        w.__keyDone = new Promise((resolve) => {
-            let start = 0;
-            box.addEventListener('keydown', () => (start = performance.now()), { once: true });
-            box.addEventListener(
-                'input',
-                () => requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start))),
-                { once: true },
-            );
-        });
-    });
-    await page.keyboard.press('a');
-    return page.evaluate(() => (window as unknown as { __keyDone: Promise<number> }).__keyDone);
+// The keystroke and the reply are a few milliseconds of work inside a 16.7 ms frame, so the wall
+// time to the next painted frame is mostly where in the frame the key happened to land. They are
+// timed as work instead: from the key to the handled DOM change, plus the frame that paints it,
+// from its animation callbacks to the task after its rendering, leaving out the wait for vsync.
+declare global {
+    interface Window {
+        __zemloWork?: { start(): void; changed(): void; done: Promise<number> };
+    }
 }
 
-/** ms from Enter until the coach's reply bubble is painted. */
-async function timeReply(page: Page): Promise<number> {
+function installWorkTimer(page: Page): Promise<void> {
+    return page.evaluate(() => {
+        let start = 0;
+        let resolve: (ms: number) => void = () => undefined;
+        const timer = {
+            done: Promise.resolve(0),
+            start() {
+                start = performance.now();
+                timer.done = new Promise((r) => (resolve = r));
+            },
+            changed() {
+                const handled = performance.now() - start;
+                requestAnimationFrame(() => {
+                    const frame = performance.now();
+                    const channel = new MessageChannel();
+                    channel.port1.onmessage = () => resolve(handled + performance.now() - frame);
+                    channel.port2.postMessage(null);
+                });
+            },
+        };
+        window.__zemloWork = timer;
+    });
+}
+
+/** ms of work from a key press in the composer until the changed text is painted. */
+async function timeKeystroke(page: Page, key: string): Promise<number> {
     await page.evaluate(() => {
-        const w = window as unknown as { __replyDone: Promise<number> };
+        const box = document.querySelector('[data-zemlo-chat-composer="panel"]')!;
+        const work = window.__zemloWork!;
+        box.addEventListener('keydown', () => work.start(), { once: true });
+        // Listening on the window, this runs after the page's own handler has rendered the text.
+        window.addEventListener('input', () => work.changed(), { once: true });
+    });
+    await page.keyboard.press(key);
+    return page.evaluate(() => window.__zemloWork!.done);
+}
+
+/** ms of work from Enter until the coach's reply bubble is painted. */
+async function timeReply(page: Page): Promise<number> {
+    await page.keyboard.type('plan');
+    await page.evaluate(() => {
+        const work = window.__zemloWork!;
         const list = document.querySelector('[aria-label="教练对话"] .zemlo-panel-body > div')!;
         const before = list.querySelectorAll('.group').length;
-        w.__replyDone = new Promise((resolve) => {
-            let start = 0;
-            document.addEventListener('keydown', () => (start = performance.now()), { once: true, capture: true });
-            const observer = new MutationObserver(() => {
-                if (list.querySelectorAll('.group').length >= before + 2) {
-                    observer.disconnect();
-                    requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start)));
-                }
-            });
-            observer.observe(list, { childList: true });
+        document.addEventListener('keydown', () => work.start(), { once: true, capture: true });
+        const observer = new MutationObserver(() => {
+            if (list.querySelectorAll('.group').length >= before + 2) {
+                observer.disconnect();
+                work.changed();
+            }
         });
+        observer.observe(list, { childList: true });
     });
     await page.keyboard.press('Enter');
-    return page.evaluate(() => (window as unknown as { __replyDone: Promise<number> }).__replyDone);
+    return page.evaluate(() => window.__zemloWork!.done);
+}
+
+/** A measure and its baseline, taken in one round. */
+type Pair = [number, number];
+
+const KEYS_PER_ROUND = 5;
+const REPLIES_PER_ROUND = 3;
+
+/** One round in a chat of the given entries: its keystroke and reply samples. */
+async function timeChat(
+    page: Page,
+    entries: { role: string; content: string }[],
+    keys: number[],
+    replies: number[],
+) {
+    await timeOpening(page, entries);
+    await settle(page);
+    await installWorkTimer(page);
+    await page.locator('[data-zemlo-chat-composer="panel"]').focus();
+    for (let i = 0; i < KEYS_PER_ROUND; i++) keys.push(await timeKeystroke(page, 'abcde'[i % 5]!));
+    for (let i = 0; i < REPLIES_PER_ROUND; i++) {
+        replies.push(await timeReply(page));
+        await settle(page);
+    }
 }
 
 function chunkGzip(prefix: string): number {
@@ -155,41 +204,56 @@ async function main(): Promise<number> {
             await page.waitForSelector('[data-zemlo-chat-composer="panel"]', { state: 'detached' });
         };
         // Warm-up of each measure.
+        const unused: number[] = [];
         await bare();
         await timeOpening(page, big);
         await close();
+        await timeChat(page, big, unused, unused);
+        await close();
+        await timeChat(page, small, unused, unused);
+        await close();
 
-        const open: number[] = [];
-        const baseline: number[] = [];
-        const keyBig: number[] = [];
-        const keySmall: number[] = [];
-        const replyBig: number[] = [];
-        const replySmall: number[] = [];
+        // Each round pairs the measure with its baseline taken moments apart; the ratio reported
+        // is the median of the rounds' ratios, so a busy stretch of the machine slows both sides
+        // of one pair instead of one side of the whole figure.
+        const rounds = { open: [] as Pair[], key: [] as Pair[], reply: [] as Pair[] };
         for (let run = 0; run < RUNS; run++) {
-            baseline.push(await bare());
-            open.push(await timeOpening(page, big));
-            await settle(page);
-            keyBig.push(await timeKeystroke(page));
-            replyBig.push(await timeReply(page));
-            await close();
-            await timeOpening(page, small);
-            await settle(page);
-            keySmall.push(await timeKeystroke(page));
-            replySmall.push(await timeReply(page));
-            await close();
+            const bigFirst = run % 2 === 0;
+            let opened = 0;
+            let baseline = 0;
+            for (const side of bigFirst ? ['chat', 'bare'] : ['bare', 'chat']) {
+                if (side === 'bare') {
+                    baseline = await bare();
+                } else {
+                    opened = await timeOpening(page, big);
+                    await close();
+                }
+            }
+            rounds.open.push([opened, baseline]);
+            const samples = {
+                big: { keys: [] as number[], replies: [] as number[] },
+                small: { keys: [] as number[], replies: [] as number[] },
+            };
+            for (const size of bigFirst ? (['big', 'small'] as const) : (['small', 'big'] as const)) {
+                await timeChat(page, size === 'big' ? big : small, samples[size].keys, samples[size].replies);
+                await close();
+            }
+            rounds.key.push([median(samples.big.keys), median(samples.small.keys)]);
+            rounds.reply.push([median(samples.big.replies), median(samples.small.replies)]);
         }
         const ratios = [
-            ['chat of 200 Markdown entries opened → last bubble painted', median(open), 'bare react-markdown of the same texts', median(baseline), 1.5],
-            ['composer keystroke → painted, 200 entries', median(keyBig), 'same in a 2-entry chat', median(keySmall), 1.2],
-            ['reply appended → painted, 200 entries', median(replyBig), 'same in a 2-entry chat', median(replySmall), 1.5],
+            ['chat of 200 Markdown entries opened → last bubble painted', rounds.open, 'bare react-markdown of the same texts', 1.5],
+            ['composer keystroke → painted (work), 200 entries', rounds.key, 'same in a 2-entry chat', 1.2],
+            ['reply appended → painted (work), 200 entries', rounds.reply, 'same in a 2-entry chat', 1.5],
         ] as const;
         let ok = true;
-        for (const [what, value, against, base, limit] of ratios) {
-            const ratio = value / base;
+        for (const [what, pairs, against, limit] of ratios) {
+            const ratio = median(pairs.map(([value, base]) => value / base));
             if (ratio > limit) ok = false;
             console.log(
-                `coach ${what}: ${value.toFixed(1)} ms (median of ${RUNS}) | baseline ${against} ` +
-                    `${base.toFixed(1)} ms | ratio ${ratio.toFixed(2)}x (target ≤ ${limit}x)`,
+                `coach ${what}: ${median(pairs.map((p) => p[0])).toFixed(1)} ms | baseline ${against} ` +
+                    `${median(pairs.map((p) => p[1])).toFixed(1)} ms | ratio ${ratio.toFixed(2)}x, median of ${RUNS} rounds ` +
+                    `(target ≤ ${limit}x)`,
             );
         }
 

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAuthStore } from '../../core/stores/authStore';
 import { useUiStore } from '../../core/stores/uiStore';
@@ -48,6 +48,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+    // Closing the panel writes its conversation, so it closes before the store is emptied.
+    cleanup();
     shell.uninstall();
     sessionStorage.clear();
     signIn(null);
@@ -75,8 +77,10 @@ describe('chat turns', () => {
         await waitFor(() => expect(chatCalls('chat')).toHaveLength(2));
         expect(chatCalls('chat')[1]?.args.lastScene).toBe('decide');
         expect(played.slice(0, 2)).toEqual(['send', 'reply']);
-        const saved = JSON.parse(sessionStorage.getItem(CHAT_SESSION_KEY) ?? '[]') as ChatEntry[];
-        expect(saved.at(-3)).toEqual({ role: 'assistant', content: '**好**' });
+        await waitFor(() => {
+            const saved = JSON.parse(sessionStorage.getItem(CHAT_SESSION_KEY) ?? '[]') as ChatEntry[];
+            expect(saved.at(-3)).toEqual({ role: 'assistant', content: '**好**' });
+        });
         expect(chatCalls('openingInsight')).toEqual([]);
     });
 
@@ -158,6 +162,20 @@ describe('opening and ending', () => {
         fireEvent.click(screen.getByRole('button', { name: '就这个问题聊' }));
         expect(await screen.findByText('说说看')).toBeTruthy();
         expect(chatCalls('chat')[0]?.args).toMatchObject({ lastScene: 's1', messages: [{ role: 'user', content: '最重要的是哪件？' }] });
+    });
+
+    it('writes the conversation when the panel closes before its deferred copy', async () => {
+        shell.answer('chat_with_ai', { reply: '记住' });
+        vi.spyOn(window, 'requestAnimationFrame').mockImplementation(() => 0);
+        const view = renderPanel();
+        type('问');
+        expect(await screen.findByText('记住')).toBeTruthy();
+        expect(sessionStorage.getItem(CHAT_SESSION_KEY)).toBeNull();
+        view.unmount();
+        expect(JSON.parse(sessionStorage.getItem(CHAT_SESSION_KEY) ?? '[]')).toEqual([
+            { role: 'user', content: '问' },
+            { role: 'assistant', content: '记住' },
+        ]);
     });
 
     it('asks nothing signed out and invites to sign in', () => {

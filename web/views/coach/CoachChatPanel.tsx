@@ -86,11 +86,31 @@ export default function CoachChatPanel({ initialDraft, onInitialDraftConsumed }:
     live.current.conversation = conversation;
     live.current.uid = uid;
 
-    const update = useCallback((next: ChatEntry[]) => {
-        live.current.conversation = next;
-        setConversation(next);
-        writeConversation(next);
+    // The stored copy is written after the frame that shows a change: a long chat's copy takes
+    // milliseconds that a reply should not wait for. Closing the panel or the page writes at once.
+    const unsaved = useRef<ChatEntry[] | null>(null);
+    const save = useCallback(() => {
+        if (unsaved.current === null) return;
+        writeConversation(unsaved.current);
+        unsaved.current = null;
     }, []);
+    const update = useCallback(
+        (next: ChatEntry[]) => {
+            live.current.conversation = next;
+            setConversation(next);
+            const scheduled = unsaved.current !== null;
+            unsaved.current = next;
+            if (!scheduled) requestAnimationFrame(() => setTimeout(save, 0));
+        },
+        [save],
+    );
+    useEffect(() => {
+        window.addEventListener('pagehide', save);
+        return () => {
+            window.removeEventListener('pagehide', save);
+            save();
+        };
+    }, [save]);
 
     const send = useCallback(
         async (input: string) => {
@@ -216,22 +236,33 @@ export default function CoachChatPanel({ initialDraft, onInitialDraftConsumed }:
         };
     }, [send]);
 
+    // Measuring lays out the whole chat; an empty composer is one line without it, and a sent
+    // message empties the composer in the same render that appends the question.
     useLayoutEffect(() => {
         const box = composer.current;
         if (!box) return;
+        box.style.height = '';
+        if (draft === '') return;
         box.style.height = 'auto';
         box.style.height = `${Math.max(COMPOSER_MIN_PX, Math.min(box.scrollHeight, COMPOSER_MAX_PX))}px`;
     }, [draft]);
 
+    // Once per frame: the question and a quick reply land in one frame, and each scroll reads the
+    // layout of the whole chat.
     useEffect(() => {
         const scroller = frame.current?.querySelector<HTMLElement>('.zemlo-panel-scroll');
-        if (scroller) scroller.scrollTop = scroller.scrollHeight;
+        if (!scroller) return;
+        const id = requestAnimationFrame(() => {
+            scroller.scrollTop = scroller.scrollHeight;
+        });
+        return () => cancelAnimationFrame(id);
     }, [conversation, pending]);
 
     const clear = () => {
         const state = live.current;
         endSession(state.uid, state.conversation);
         update([]);
+        save();
         setDraft('');
         setOpening(null);
         state.insightAsked = false;

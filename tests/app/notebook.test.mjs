@@ -1,0 +1,52 @@
+// The notebook in the real program, signed in against zemlo-fake-cloud: a todo typed into the
+// page reaches the cloud, zemlo-cli lists it, and its "·待同步" mark goes once the cloud has it.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startFakeCloud, waitFor, webDriverSession, x } from './lib.mjs';
+import { runCli, signInThroughCli } from './cli_session.mjs';
+
+const fake = await startFakeCloud();
+after(() => fake.process.kill('SIGTERM'));
+const { env, user } = await signInThroughCli(fake.base, 'notebook@zemlo.test');
+const session = await webDriverSession({ ...env, DISPLAY: process.env.DISPLAY });
+after(() => session.close());
+
+const has = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
+const barWindow = () => x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean).pop();
+
+test('a todo typed in the notebook reaches the cloud and loses its 待同步 mark', async () => {
+  const content = `ship the weekly report ${Date.now()}`;
+  await waitFor('the bar', () => has('[data-component=NAV-001]'), 30000);
+  const id = await waitFor('the bar window', () => barWindow(), 30000);
+  await session.execute('document.querySelector(\'button[aria-label^="正事"]\').click(); return true;');
+  await waitFor('the focus in the todo composer', () =>
+    session.execute('return document.activeElement?.getAttribute("aria-label") === "新待办"'),
+  30000);
+
+  // Each state of the new row is recorded, from the key press on: marked or not.
+  await session.execute(
+    `const content = arguments[0];
+     window.__marks = [];
+     const look = () => {
+       const box = [...document.querySelectorAll('[aria-label="待办内容"]')].find((b) => b.value === content);
+       const mark = box ? box.closest('li').textContent.includes('·待同步') : null;
+       if (mark !== null && window.__marks.at(-1) !== mark) window.__marks.push(mark);
+     };
+     new MutationObserver(look).observe(document.body, { subtree: true, childList: true, characterData: true });
+     return true;`,
+    [content],
+  );
+  x('xdotool', ['windowactivate', '--sync', id]);
+  x('xdotool', ['type', '--delay', '40', content]);
+  x('xdotool', ['key', 'Return']);
+  await waitFor('the row synced', () => session.execute('return window.__marks.at(-1) === false'), 30000);
+  assert.deepEqual(await session.execute('return window.__marks'), [true, false]);
+
+  const created = (await (await fetch(`${fake.base}/__control/requests`)).json()).filter((r) => r.path === '/createMemo');
+  assert.equal(created.length, 1);
+  assert.equal(JSON.parse(created[0].body).content, content);
+  const listed = runCli(env, 'get_memos', { uid: user.uid, offset: 0, kind: 'todo' });
+  assert.equal(listed.ok, true, listed.stderr);
+  const items = JSON.parse(listed.answer).items;
+  assert.ok(items.some((memo) => memo.content === content && memo.isDone !== true), listed.answer);
+});
