@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { freshHome, geometry, screenshot, startFakeCloud, waitFor, webDriverSession, x } from './lib.mjs';
+import { freshHome, geometry, paintedScreenshot, screenshot, startFakeCloud, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
 
 const fake = await startFakeCloud();
 const bin = mkdtempSync(join(tmpdir(), 'zemlo-open-'));
@@ -27,19 +27,7 @@ after(async () => {
 
 const has = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
 const click = (selector) => session.execute('document.querySelector(arguments[0]).click(); return true;', [selector]);
-const barWindow = () => x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean).pop();
-
-// The artifact is taken once the panel's pixels are on screen.
-async function paintedScreenshot(name) {
-  const id = barWindow();
-  x('xdotool', ['windowactivate', '--sync', id]);
-  const g = geometry(id);
-  await waitFor('the panel painted', () => {
-    const file = screenshot(name);
-    const mean = x('convert', [file, '-crop', `${g.width - 20}x${g.height - 120}+${g.x + 10}+${g.y + 100}`, '-format', '%[fx:mean]', 'info:']);
-    return Number(mean) > 0.5;
-  }, 30000, 200);
-}
+const barWindow = visibleBarWindow;
 
 const shanghaiToday = () => new Intl.DateTimeFormat('en-CA', { timeZone: 'Asia/Shanghai' }).format(new Date());
 
