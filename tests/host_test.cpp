@@ -46,7 +46,8 @@ TEST_F(HostTest, EveryGrantedCommandOfTheDesktopServicesIsTaken) {
 TEST_F(HostTest, AMovedCatalogueIsGivenToThePageAsText) {
     const auto catalogue_scripts = [] {
         std::vector<std::string> found;
-        for (const auto& s : ShellHost(program_spec({"zemlo"})).page_scripts())
+        const ShellHost host(program_spec({"zemlo"}));
+        for (const auto& s : host.page_scripts())
             if (s.find("__ZEMLO_CATALOG_URL__") != std::string::npos) found.push_back(s);
         return found;
     };
