@@ -16,11 +16,11 @@
 #include "asr/pcm.h"
 #include "audio/capture.h"
 #include "audio/recorder.h"
+#include "core/base64.h"
 #include "support/auth_env.h"
 #include "support/invoke_fixture.h"
 #include "support/pulse_daemon.h"
 #include "support/voice_env.h"
-#include "core/base64.h"
 
 namespace zemlo {
 namespace {
