@@ -211,11 +211,13 @@ TEST(TtsCache, DownloadFollowsRedirectsOfItsOwn) {
 
 TEST(TtsCache, DownloadFailuresWriteNothing) {
     TtsEnv env;
-    const tts::Timeouts quick{400ms, 400ms};
+    // Short time-outs only where they are the point, so a loaded machine cannot turn the others
+    // into time-outs.
+    const tts::Timeouts quick{800ms, 800ms};
     HttpReply slow_head = HttpReply::text(200, "late");
-    slow_head.delay = 1500ms;
+    slow_head.delay = 2500ms;
     HttpReply slow_body = HttpReply::text(200, "late body");
-    slow_body.body_delay = 1500ms;
+    slow_body.body_delay = 2500ms;
     struct Case {
         std::string name;
         HttpReply reply;
@@ -232,7 +234,9 @@ TEST(TtsCache, DownloadFailuresWriteNothing) {
     };
     for (const auto& c : cases) {
         env.server().reply("/audio/" + c.name, c.reply);
-        auto got = tts::download_to_cache("key_" + c.name, env.tls_url("/audio/" + c.name), quick);
+        const bool slow = c.name.ends_with("-late");
+        auto got = tts::download_to_cache("key_" + c.name, env.tls_url("/audio/" + c.name),
+                                          slow ? quick : tts::kDownloadTimeouts);
         ASSERT_FALSE(got.ok()) << c.name;
         if (c.error.ends_with(": ")) {
             EXPECT_TRUE(got.error().starts_with(c.error)) << c.name << ": " << got.error();

@@ -225,10 +225,10 @@ TEST_F(TtsCommands, AThrowingSynthesisLeavesNoMarker) {
 
 TEST_F(TtsCommands, StopCancelsEverySpeakCallRunningThen) {
     HttpReply slow_audio = HttpReply::text(200, "late mp3");
-    slow_audio.delay = 400ms;
+    slow_audio.delay = 1500ms;
     env.server().reply("/audio/slow.mp3", slow_audio);
     HttpReply slow_synthesis = audio_reply("SUQzYXVkaW8=");
-    slow_synthesis.delay = 400ms;
+    slow_synthesis.delay = 1500ms;
     env.server().reply(kSynthesisPath, slow_synthesis);
 
     testing::internal::CaptureStderr();

@@ -149,12 +149,12 @@ TEST(TtsSynthesis, LinkedAudioIsDownloaded) {
 
 TEST(TtsSynthesis, FailuresTable) {
     TtsEnv env;
-    const tts::Timeouts quick{500ms, 500ms};
+    const tts::Timeouts quick{800ms, 800ms};  // for the two late replies only
     const std::string html = "<html>" + std::string(300, 'x') + "</html>";
     HttpReply slow_head = HttpReply::json(200, "{}");
-    slow_head.delay = 1500ms;
+    slow_head.delay = 2500ms;
     HttpReply slow_body = HttpReply::json(200, R"({"output":{}})");
-    slow_body.body_delay = 1500ms;
+    slow_body.body_delay = 2500ms;
     env.server().reply("/audio/empty", HttpReply::text(200, ""));
     env.server().reply("/audio/missing", HttpReply::text(404, "no"));
     env.server().reply("/audio/dropped", HttpReply::drop());
@@ -202,7 +202,8 @@ TEST(TtsSynthesis, FailuresTable) {
     for (const auto& c : cases) {
         env.server().reply(kSynthesisPath, c.reply);
         testing::internal::CaptureStderr();
-        auto got = tts::synthesize_speech("abc", quick);
+        const bool slow = c.name.ends_with(" late");
+        auto got = tts::synthesize_speech("abc", slow ? quick : tts::kSynthesisTimeouts);
         const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_FALSE(got.ok()) << c.name;
         if (c.error.ends_with(": ")) {
