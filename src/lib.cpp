@@ -20,6 +20,7 @@
 #include "commands/placement.h"
 #include "commands/rest_policy.h"
 #include "commands/tray.h"
+#include "commands/tts.h"
 #include "commands/voice.h"
 #include "commands/window_commands.h"
 #include "commands/window_env.h"
@@ -56,18 +57,23 @@ constexpr CommandEntry kCommands[] = {
     async("get_news", &commands::get_news),
     async("get_memos", &commands::get_memos),
     async("memo_list", &commands::memo_list),
+    async("speak_url", &commands::speak_url),
     async("auth_logout", &commands::auth_logout),
     async("create_memo", &commands::create_memo),
     async("delete_memo", &commands::delete_memo),
     async("update_memo", &commands::update_memo),
     sync("window_rest", &commands::window_rest),
+    async("preload_url", &commands::preload_url),
+    async("preload_tts", &commands::preload_tts),
     sync("window_float", &commands::window_float),
     async("chat_with_ai", &commands::chat_with_ai),
     async("explain_news", &commands::explain_news),
     async("manage_goals", &commands::manage_goals),
+    async("speak_cached", &commands::speak_cached),
     async("settings_ping", &commands::settings_ping),
     async("get_bookmarks", &commands::get_bookmarks),
     async("check_website", &commands::check_website),
+    async("stop_speaking", &commands::stop_speaking),
     async("manage_reviews", &commands::manage_reviews),
     async("proxy_get_usage", &commands::proxy_get_usage),
     async("get_news_detail", &commands::get_news_detail),

@@ -131,7 +131,12 @@ const std::set<std::string> kLanded = {"memo_list",
                                        "update_user_profile",
                                        "user_website_api",
                                        "check_website",
-                                       "search_websites"};
+                                       "search_websites",
+                                       "speak_url",
+                                       "speak_cached",
+                                       "preload_url",
+                                       "preload_tts",
+                                       "stop_speaking"};
 
 const std::set<std::string> kPlaceholders = {
     "memo_list",         "settings_ping",      "proxy_get_usage",    "window_set_mode",

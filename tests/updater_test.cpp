@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/app_context.h"
+#include "core/base64.h"
 #include "page/assets.h"
 #include "shell/linux/updater.h"
 #include "support/fake_http_server.h"
@@ -665,10 +666,10 @@ TEST(Minisign, MalformedFilesAreRefused) {
     }
     EXPECT_EQ(minisign::parse_public_key_base64("@@").error(), "public key: not Base64 text");
     // Bytes outside the alphabet are refused wherever they sit, also those libsodium lets by.
-    EXPECT_EQ(minisign::base64_decode("QUJD").value(), "ABC");
+    EXPECT_EQ(base64::decode("QUJD").value(), "ABC");
     for (const std::string bad :
          {"\x80QUJ", "QUJD\xff\xff\xff\xff", "QUJ\xc3\xa9", "QU JD", "QUJD\n"})
-        EXPECT_EQ(minisign::base64_decode(bad).error(), "invalid Base64") << bad;
+        EXPECT_FALSE(base64::decode(bad).ok()) << bad;
     // Printed like minisign does: little-endian, no leading zeros.
     EXPECT_EQ(minisign::key_id_text({0x75, 0xE2, 0x76, 0xE4, 0x02, 0xAB, 0xE9, 0x02}),
               "2E9AB02E476E275");

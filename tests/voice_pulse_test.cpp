@@ -16,11 +16,11 @@
 #include "asr/pcm.h"
 #include "audio/capture.h"
 #include "audio/recorder.h"
+#include "core/base64.h"
 #include "support/auth_env.h"
 #include "support/invoke_fixture.h"
 #include "support/pulse_daemon.h"
 #include "support/voice_env.h"
-#include "update/minisign.h"
 
 namespace zemlo {
 namespace {
@@ -149,7 +149,7 @@ protected:
         const auto requests = voice.server().requests();
         if (requests.empty()) return {};
         const auto body = nlohmann::json::parse(requests.back().body);
-        auto wav = minisign::base64_decode(body["Data"].get<std::string>());
+        auto wav = base64::decode(body["Data"].get<std::string>());
         return wav.ok() ? wav.value() : std::string();
     }
 };

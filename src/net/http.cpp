@@ -73,6 +73,7 @@ struct Capture {
     std::optional<std::size_t> max_body;
     std::size_t received = 0;
     bool too_large = false;
+    bool follows = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -91,8 +92,16 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* cap = static_cast<Capture*>(user);
     size_t n = size * count;
-    if (cap->head_done) return n;  // trailers
     std::string_view line(data, n);
+    // A followed redirect's head is done before the next answer's begins.
+    const bool next_hop =
+        cap->follows && cap->status >= 300 && cap->status <= 399 && line.starts_with("HTTP/");
+    if (cap->head_done && !next_hop) return n;  // trailers
+    if (next_hop) {
+        cap->body.clear();
+        cap->received = 0;
+    }
+    cap->head_done = false;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
 
     if (line.starts_with("HTTP/")) {
@@ -262,6 +271,7 @@ Outcome perform(const Request& request) {
     Capture cap;
     cap.sink = &request.body_sink;
     cap.max_body = request.max_body_bytes;
+    cap.follows = request.max_redirects.has_value();
     char errbuf[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -269,7 +279,8 @@ Outcome perform(const Request& request) {
     curl_easy_setopt(h, CURLOPT_CURLU, url.get());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.max_redirects ? 1L : 0L);
+    if (request.max_redirects) curl_easy_setopt(h, CURLOPT_MAXREDIRS, *request.max_redirects);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
@@ -324,7 +335,9 @@ Outcome perform(const Request& request) {
     Failure failure;
     failure.timed_out = rc == CURLE_OPERATION_TIMEDOUT || stall.fired;
     failure.too_large = cap.too_large;
-    if (cap.head_done) {
+    // A redirect that cannot be followed ends before any answer counts as arrived.
+    const bool hop_failed = rc == CURLE_TOO_MANY_REDIRECTS || rc == CURLE_UNSUPPORTED_PROTOCOL;
+    if (cap.head_done && !hop_failed) {
         failure.kind = FailureKind::ReadBody;
         failure.status = cap.status;
         failure.message = fmt::format("error reading response body: {}", detail);

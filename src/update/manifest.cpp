@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/base64.h"
 #include "core/env.h"
 #include "core/json.h"
 #include "core/text.h"
@@ -118,7 +119,7 @@ Result<UpdateOffer> read_offer(const Json& package, std::string_view platform) {
     const Json* signature = string_member(package, "signature");
     if (!url || !signature || url->get_ref<const std::string&>().empty())
         return make_error(fmt::format("no url and signature for {}", platform));
-    auto text = minisign::base64_decode(signature->get<std::string>());
+    auto text = base64::decode(signature->get<std::string>());
     if (!text.ok()) return make_error(fmt::format("the signature for {} is not Base64", platform));
     UpdateOffer offer;
     offer.url = url->get<std::string>();

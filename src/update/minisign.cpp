@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <sodium.h>
 
+#include "core/base64.h"
+
 namespace zemlo::minisign {
 
 namespace {
@@ -37,7 +39,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 }
 
 Result<std::string> decode_exact(std::string_view line, size_t size, std::string_view what) {
-    auto bytes = base64_decode(line);
+    auto bytes = base64::decode(line);
     if (!bytes.ok() || bytes.value().size() != size)
         return make_error(fmt::format("{} is not {} bytes of Base64", what, size));
     return bytes.take();
@@ -55,32 +57,8 @@ bool verify_detached(const std::array<std::uint8_t, 64>& sig, const std::uint8_t
 
 }  // namespace
 
-Result<std::string> base64_decode(std::string_view text) {
-    if (!sodium_ready()) return make_error("libsodium is unavailable");
-    // libsodium reads the characters as signed and lets every byte from 0x80 through; the
-    // alphabet is checked here first.
-    const auto in_alphabet = [](unsigned char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '+' || c == '/' || c == '=';
-    };
-    if (!std::all_of(text.begin(), text.end(), in_alphabet)) return make_error("invalid Base64");
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    size_t size = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                          text.size(), nullptr, &size, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
-        return make_error("invalid Base64");
-    out.resize(size);
-    return out;
-}
-
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(std::strlen(out.c_str()));
-    return out;
+    return base64::encode({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 Result<PublicKey> parse_public_key(std::string_view text) {
@@ -98,7 +76,7 @@ Result<PublicKey> parse_public_key(std::string_view text) {
 }
 
 Result<PublicKey> parse_public_key_base64(std::string_view base64) {
-    auto text = base64_decode(base64);
+    auto text = base64::decode(base64);
     if (!text.ok()) return make_error("public key: not Base64 text");
     return parse_public_key(text.value());
 }

@@ -51,8 +51,6 @@ std::string key_id_text(const KeyId& id);
 [[nodiscard]] Result<void> verify(const PublicKey& key, const Signature& signature,
                                   std::span<const std::uint8_t> message);
 
-// Standard Base64 (with padding), strict: nothing else in the text.
-[[nodiscard]] Result<std::string> base64_decode(std::string_view text);
 std::string base64_encode(std::span<const std::uint8_t> bytes);
 
 }  // namespace zemlo::minisign

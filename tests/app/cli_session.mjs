@@ -1,7 +1,7 @@
 // A user signed in through zemlo-cli against the fake cloud, for tests that run signed-in commands
 // the way the program does: a private home without a keyring, so the session lives in the private
 // backup file every later zemlo-cli or program run with the same environment reads.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { BUILD, baseEnv, freshHome } from './lib.mjs';
 
@@ -9,6 +9,33 @@ import { BUILD, baseEnv, freshHome } from './lib.mjs';
 export function runCli(env, command, args = {}) {
   const run = spawnSync(join(BUILD, 'zemlo-cli'), ['invoke', command, JSON.stringify(args)], { env, encoding: 'utf8' });
   return { ok: run.status === 0, answer: run.stdout.trimEnd(), stderr: run.stderr };
+}
+
+// A `zemlo-cli session` left open: lines are sent one by one, its numbered answers and events
+// gather in `lines` as they come.
+export function startCliSession(env) {
+  const cli = spawn(join(BUILD, 'zemlo-cli'), ['session'], { env: baseEnv(env), stdio: ['pipe', 'pipe', 'pipe'] });
+  const lines = [];
+  let partial = '';
+  let stderr = '';
+  cli.stdout.on('data', (c) => {
+    partial += c;
+    const parts = partial.split('\n');
+    partial = parts.pop();
+    lines.push(...parts);
+  });
+  cli.stderr.on('data', (c) => (stderr += c));
+  const exited = new Promise((r) => cli.on('exit', (code) => r(code)));
+  return {
+    lines,
+    stderr: () => stderr,
+    send: (text) => cli.stdin.write(text),
+    // Ends the input (after `text`); gives the exit status.
+    end(text = '') {
+      cli.stdin.end(text);
+      return exited;
+    },
+  };
 }
 
 export async function signInThroughCli(base, email) {

@@ -4,9 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
-import { spawn } from 'node:child_process';
-import { join } from 'node:path';
-import { BUILD, baseEnv, freshHome, sleep, startFakeCloud, waitFor, webDriverSession } from './lib.mjs';
+import { startCliSession } from './cli_session.mjs';
+import { freshHome, sleep, startFakeCloud, waitFor, webDriverSession } from './lib.mjs';
 import { startPulse } from './pulse.mjs';
 
 const SECRET_ID = 'AKIDappTestVoice';
@@ -98,26 +97,16 @@ async function voiceWorld() {
 test('zemlo-cli session: start, speak, stop gives the sentence of a correctly signed request', async () => {
   const world = await voiceWorld();
   try {
-    const cli = spawn(join(BUILD, 'zemlo-cli'), ['session'], { env: baseEnv(world.env), stdio: ['pipe', 'pipe', 'pipe'] });
-    const lines = [];
-    let partial = '';
-    let stderr = '';
-    cli.stdout.on('data', (c) => {
-      partial += c;
-      const parts = partial.split('\n');
-      partial = parts.pop();
-      lines.push(...parts);
-    });
-    cli.stderr.on('data', (c) => (stderr += c));
-    const exited = new Promise((r) => cli.on('exit', (code) => r(code)));
+    const cli = startCliSession(world.env);
+    const { lines } = cli;
 
-    cli.stdin.write('start_voice_input {}\n');
+    cli.send('start_voice_input {}\n');
     await waitFor('the start answer', () => lines.includes('1 ok null'), 20000);
     const { bytes, expected } = knownSamples();
     world.pulse.feed(bytes);
     await sleep(1500); // real audio: the daemon hands the samples over within a few fragments
-    cli.stdin.end('\nstop_voice_input {}\n');
-    assert.equal(await exited, 0, stderr);
+    assert.equal(await cli.end('\nstop_voice_input {}\n'), 0, cli.stderr());
+    const stderr = cli.stderr();
     assert.deepEqual(lines, ['1 ok null', `3 ok ${JSON.stringify(SENTENCE)}`]);
 
     assert.deepEqual(await recognitionRequest(world.fake), expected);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base64.h"
 #include "fuzz/fuzz_check.h"
 #include "update/minisign.h"
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                std::span(reinterpret_cast<const std::uint8_t*>(data), size));
 
     // Strict Base64: whatever decodes is exactly the encoding of what it decoded to.
-    auto decoded = minisign::base64_decode(text);
+    auto decoded = base64::decode(text);
     if (decoded.ok()) {
         const auto& bytes = decoded.value();
         FUZZ_CHECK(minisign::base64_encode(std::span(

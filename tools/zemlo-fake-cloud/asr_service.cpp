@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "update/minisign.h"
+#include "core/base64.h"
 
 namespace zemlo::fake_cloud {
 
@@ -163,7 +163,7 @@ private:
         }
         if (!body.contains("Data") || !body["Data"].is_string())
             return Refusal{"MissingParameter", "Data"};
-        auto wav = minisign::base64_decode(body["Data"].get<std::string>());
+        auto wav = base64::decode(body["Data"].get<std::string>());
         if (!wav) return Refusal{"InvalidParameterValue", "Data is not Base64"};
         const std::string& bytes = wav.value();
         if (!body.contains("DataLen") || !body["DataLen"].is_number_integer() ||

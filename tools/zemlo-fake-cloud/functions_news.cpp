@@ -113,6 +113,21 @@ const std::vector<Seed>& seeds() {
     return all;
 }
 
+// Stands for the fake's own audio route in the catalogue; each reply names the host it was asked
+// on, so a read-aloud link reaches this fake.
+constexpr std::string_view kAudioOrigin = "https://audio-origin.zemlo.invalid";
+
+Handler with_audio_links(Handler handler) {
+    return [handler = std::move(handler)](const test::HttpRequest& request) {
+        test::HttpReply reply = handler(request);
+        const std::string route = fmt::format("http://{}/audio", request.header("Host"));
+        for (auto at = reply.body.find(kAudioOrigin); at != std::string::npos;
+             at = reply.body.find(kAudioOrigin, at + route.size()))
+            reply.body.replace(at, kAudioOrigin.size(), route);
+        return reply;
+    };
+}
+
 ordered_json make_item(const Seed& s, std::size_t index, const std::string& today) {
     ordered_json item = ordered_json::object();
     item["id"] = s.id;
@@ -134,7 +149,7 @@ ordered_json make_item(const Seed& s, std::size_t index, const std::string& toda
     item["sourceLang"] = std::string_view(s.region) == "cn" ? "zh" : "en";
     item["imageUrl"] = nullptr;
     item["occupations"] = s.occupations;
-    item["ttsUrl"] = fmt::format("https://media.zemlo.example/tts/{}.mp3", s.id);
+    item["ttsUrl"] = fmt::format("{}/{}.mp3", kAudioOrigin, s.id);
     item["ttsTextHash"] = fmt::format("hash-{}", s.id);
     item["editionDate"] = today;
     item["editions"] = {"morning", "evening"};
@@ -312,9 +327,9 @@ Handler guarded(Handler handler) {
 }
 
 void add_news_functions(FakeCloud& cloud) {
-    cloud.add_handler("/getNews", guarded(get_news));
-    cloud.add_handler("/getNewsDetail", guarded(get_news_detail));
-    cloud.add_handler("/getNewspaperEdition", guarded(get_newspaper_edition));
+    cloud.add_handler("/getNews", with_audio_links(guarded(get_news)));
+    cloud.add_handler("/getNewsDetail", with_audio_links(guarded(get_news_detail)));
+    cloud.add_handler("/getNewspaperEdition", with_audio_links(guarded(get_newspaper_edition)));
     cloud.add_handler("/translateArticle", guarded(translate_article));
 }
 

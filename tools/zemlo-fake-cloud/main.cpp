@@ -4,8 +4,9 @@
 // With --releases DIR it is also the release server of the self-updater (releases.h). The port
 // speaks TLS as well; the authority's certificate goes to --ca-file (else a temporary file) and
 // its path is printed before the "listening" line. The recognition service at "/" (asr_service.h)
-// takes its secret pair and sentence from --asr-secret-id, --asr-secret-key and --asr-sentence.
-// --demo adds sample content for a person trying the program (demo_content.h).
+// takes its secret pair and sentence from --asr-secret-id, --asr-secret-key and --asr-sentence;
+// the synthesis service (tts_service.h) its bearer key from --tts-api-key. --demo adds sample
+// content for a person trying the program (demo_content.h).
 
 #include <csignal>
 
@@ -25,13 +26,14 @@
 #include "releases.h"
 #include "rest_tables.h"
 #include "support/loopback_http_server.h"
+#include "tts_service.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: zemlo-fake-cloud [--port N] [--releases DIR] [--ca-file PATH]\n"
     "                        [--asr-secret-id ID] [--asr-secret-key KEY] [--asr-sentence TEXT]\n"
-    "                        [--demo]\n"
+    "                        [--tts-api-key KEY] [--demo]\n"
     "  (port 0 picks a free port)\n";
 
 // "--name VALUE" or "--name=VALUE"; advances `i` past a separate value.
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
     std::string ca_file;
     zemlo::fake_cloud::AsrServiceOptions asr;
     bool demo = false;
+    zemlo::fake_cloud::TtsServiceOptions tts;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view value;
@@ -75,6 +78,10 @@ int main(int argc, char** argv) {
             continue;
         if (text_flag("--asr-secret-id", argc, argv, i, text)) {
             asr.secret_id = text;
+            continue;
+        }
+        if (text_flag("--tts-api-key", argc, argv, i, text)) {
+            tts.api_key = text;
             continue;
         }
         if (text_flag("--asr-secret-key", argc, argv, i, text)) {
@@ -112,6 +119,7 @@ int main(int argc, char** argv) {
     auto auth = zemlo::fake_cloud::add_auth_service(cloud);
     zemlo::fake_cloud::add_ai_functions(cloud);
     zemlo::fake_cloud::add_asr_service(cloud, std::move(asr));
+    zemlo::fake_cloud::add_tts_service(cloud, std::move(tts));
     zemlo::fake_cloud::add_planner_functions(cloud);
     zemlo::fake_cloud::add_navigator_functions(cloud, zemlo::fake_cloud::add_rest_tables(cloud),
                                                auth);

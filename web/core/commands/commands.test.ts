@@ -28,6 +28,8 @@ import {
     invokeManageReviewsUpdate,
 } from './manageReviews';
 import { invokeRecommendResourcesInvalidate } from './recommendResources';
+import { invokeSpeakCached } from './speakCached';
+import { invokeSpeakUrl } from './speakUrl';
 import { invokeStopSpeaking } from './stopSpeaking';
 import { invokeUpdateMemo } from './updateMemo';
 import { invokeUpdateUserProfile } from './updateUserProfile';
@@ -50,6 +52,8 @@ beforeEach(() => {
         'update_user_profile',
         'list_website_categories',
         'stop_speaking',
+        'speak_cached',
+        'speak_url',
         'recommend_resources',
         'auth_send_email_code',
         'auth_verify_email_code',
@@ -200,6 +204,30 @@ const rows: Row[] = [
         [],
     ],
     ['stop speaking', false, () => invokeStopSpeaking(), call('stop_speaking', {})],
+    [
+        'speak cached, text trimmed',
+        false,
+        () => invokeSpeakCached('  发生了什么。\n '),
+        call('speak_cached', { text: '发生了什么。' }),
+    ],
+    [
+        'speak url, url and hash trimmed',
+        false,
+        () => invokeSpeakUrl(' https://a/b.mp3 ', ' h1 '),
+        call('speak_url', { url: 'https://a/b.mp3', textHash: 'h1' }),
+    ],
+    [
+        'speak url, blank or missing hash sent as null',
+        false,
+        () => invokeSpeakUrl('http://a/b.mp3', '  '),
+        call('speak_url', { url: 'http://a/b.mp3', textHash: null }),
+    ],
+    [
+        'speak url without a hash',
+        false,
+        () => invokeSpeakUrl('http://a/b.mp3'),
+        call('speak_url', { url: 'http://a/b.mp3', textHash: null }),
+    ],
     // writes
     [
         'create memo with defaults',
@@ -427,6 +455,16 @@ describe('wrapper arguments', () => {
             expect(shell.calls).toEqual([]);
         },
     );
+
+    it.each([
+        ['speak cached with a blank text', () => invokeSpeakCached(' \n '), '朗读内容为空'],
+        ['speak url with a blank url', () => invokeSpeakUrl('  ', 'h1'), '云端音频地址为空'],
+    ])('%s throws without a call', async (_name, run, message) => {
+        const failure = await run().catch((error: unknown) => error);
+        expect(failure).toBeInstanceOf(Error);
+        expect((failure as Error).message).toBe(message);
+        expect(shell.calls).toEqual([]);
+    });
 
     it('hands a native rejection through unchanged', async () => {
         signIn('u1');
