@@ -66,7 +66,7 @@ async function main(): Promise<number> {
             `page navigation → bar first render: ${render.toFixed(1)} ms (first paint ` +
                 `${paint.toFixed(1)} ms, median of ${RUNS})` +
                 ` | baseline blank page first paint ${baseline.toFixed(1)} ms` +
-                ` | ratio ${(render / baseline).toFixed(1)}x`,
+                ` | ratio ${(render / baseline).toFixed(1)}x (target ≤ 2.5x)`,
         );
         const calendarOk = await benchCalendarTab(browser.context, server.url, shellScript, RUNS, median);
         return initial < INITIAL_DOWNLOAD_BUDGET_BYTES && calendarOk ? 0 : 1;
