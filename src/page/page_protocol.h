@@ -32,7 +32,7 @@ private:
     };
     std::shared_ptr<const Served> file(std::string_view key);
 
-    const EmbeddedAssets& assets_;
+    const EmbeddedAssets assets_;  // the table itself is a view; its data outlives this
     std::mutex mu_;
     std::vector<std::shared_ptr<const Served>> served_;  // by slot; empty until first asked
 };
