@@ -66,7 +66,7 @@ async function measure(cmd, args, readyLine) {
 // Starts `cmd` and times, from the launch, the bar's colours on the screen (polled by an X client
 // every 10 ms) and the stderr line that marks the first answered round trip.
 async function launchToPixels(cmd, args, interactiveLine) {
-  const watch = spawn(join(BUILD, 'zemlo-screen-watch'), ['0', '0', '520', '140', '30000'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const watch = spawn(join(BUILD, 'zemlo-screen-watch'), ['0', '0', '520', '140', '60000'], { stdio: ['ignore', 'pipe', 'inherit'] });
   const watchLines = lines(watch.stdout);
   await watchLines.next('ready');
   const t0 = performance.now();
@@ -103,7 +103,7 @@ function lines(stream) {
     next: (text) =>
       new Promise((resolve, reject) => {
         if (buf.includes(text)) return resolve();
-        const timer = setTimeout(() => reject(new Error(`no "${text}"`)), 30000);
+        const timer = setTimeout(() => reject(new Error(`no "${text}"`)), 60000);
         waiting.push({ text, resolve, timer });
       }),
   };
