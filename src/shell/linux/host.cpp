@@ -56,7 +56,7 @@ void ShellHost::release_single_instance() {
     if (guard_) guard_->release();
 }
 
-void ShellHost::compose(const AppHandle& app, BackendServices backend, HostDeps deps) {
+void ShellHost::compose(const AppHandle& app, const BackendServices& backend, HostDeps deps) {
     if (!deps.launcher) deps.launcher = make_process_launcher();
     BrowserProbe& browsers = deps.browsers ? *deps.browsers : system_browser_probe();
     if (deps.executable.empty()) deps.executable = running_executable();
