@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <ranges>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,7 +262,8 @@ HttpReply get_memos(Planner& p, const HttpRequest& request) {
     ordered_json items = ordered_json::array();
     std::size_t total = 0;
     Lock lock(p.mu);
-    for (auto& memo : std::views::reverse(p.memos.records)) {
+    for (std::size_t i = p.memos.records.size(); i-- > 0;) {
+        auto& memo = p.memos.records[i];
         if (memo["uid"] != uid) continue;
         if (!kind.empty() && memo["isTodo"].get<bool>() != (kind == "todo")) continue;
         if (total >= offset && items.size() < kMemoPage) items.push_back(snake_members(memo));
