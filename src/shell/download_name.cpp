@@ -85,7 +85,7 @@ Result<std::string> create_download_file(const std::string& folder, std::string_
         if (fd >= 0) {
             ::close(fd);
             ::close(dir);
-            return folder + "/" + name;
+            return fmt::format("{}/{}", folder, name);
         }
         if (errno != EEXIST) {
             const int error = errno;

@@ -10,14 +10,14 @@
 namespace zemlo::shell {
 namespace {
 
-enum Modifier : unsigned { kControl = 1, kAlt = 2, kShift = 4, kSuper = 8 };
+enum Modifier : unsigned { Control = 1, Alt = 2, Shift = 4, Super = 8 };
 
 // Names are compared in lower case.
 constexpr std::pair<std::string_view, Modifier> kModifiers[] = {
-    {"ctrl", kControl},      {"control", kControl}, {"commandorcontrol", kControl},
-    {"cmdorctrl", kControl}, {"alt", kAlt},         {"option", kAlt},
-    {"shift", kShift},       {"super", kSuper},     {"meta", kSuper},
-    {"command", kSuper},     {"cmd", kSuper},       {"win", kSuper},
+    {"ctrl", Control},      {"control", Control}, {"commandorcontrol", Control},
+    {"cmdorctrl", Control}, {"alt", Alt},         {"option", Alt},
+    {"shift", Shift},       {"super", Super},     {"meta", Super},
+    {"command", Super},     {"cmd", Super},       {"win", Super},
 };
 
 // Keys whose X11 name is not simply derived from the page's name.
@@ -151,10 +151,10 @@ Result<std::string> x11_accelerator(std::string_view shortcut) {
             const auto key = key_named(lower);
             if (!key) return invalid(shortcut, fmt::format("unknown key `{}`", part));
             std::string out;
-            if (modifiers & kControl) out += "<Control>";
-            if (modifiers & kAlt) out += "<Alt>";
-            if (modifiers & kShift) out += "<Shift>";
-            if (modifiers & kSuper) out += "<Super>";
+            if (modifiers & Control) out += "<Control>";
+            if (modifiers & Alt) out += "<Alt>";
+            if (modifiers & Shift) out += "<Shift>";
+            if (modifiers & Super) out += "<Super>";
             return out + *key;
         }
         const auto modifier = modifier_named(lower);

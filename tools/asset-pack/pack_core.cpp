@@ -263,11 +263,13 @@ Result<Placement> place_keys(const std::vector<std::string>& keys) {
 
 Result<PackedTable> pack(const std::vector<SourceFile>& files) {
     std::vector<const SourceFile*> sorted;
+    sorted.reserve(files.size());
     for (const auto& f : files) sorted.push_back(&f);
     std::sort(sorted.begin(), sorted.end(),
               [](const SourceFile* a, const SourceFile* b) { return a->key < b->key; });
 
     std::vector<std::string> keys;
+    keys.reserve(sorted.size());
     for (const auto* f : sorted) keys.push_back(f->key);
     Placement placement = ZTRY(place_keys(keys));
 

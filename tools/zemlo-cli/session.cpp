@@ -101,7 +101,7 @@ int run_session(shell::ShellHost& host) {
             call.app = app;
             call.window_label = "main";
             call.resolver = shell::Resolver(
-                [answer, line](bool ok, std::string payload) { answer(line, ok, payload); });
+                [answer, line](bool ok, const std::string& payload) { answer(line, ok, payload); });
             // A call that cannot reach the loop is answered by its resolver when dropped.
             (void)app->run_on_main([&host, call = std::move(call)]() mutable {
                 host.route(std::move(call), shell::RequestOrigin{true, ""}, "main");

@@ -48,7 +48,7 @@ std::string mac(const std::string& key, const std::string& data) {
 }
 
 std::string day_of(std::int64_t seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
+    const auto t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[16];

@@ -111,7 +111,7 @@ test::HttpReply chat(State& state, const test::HttpRequest& request) {
         reply["notesSaved"] = static_cast<int>(notes.size());
         reply["notes"] = notes;
     }
-    return ok_reply(std::move(reply));
+    return ok_reply(reply);
 }
 
 test::HttpReply recommend(State& state, const test::HttpRequest& request) {
@@ -161,7 +161,7 @@ test::HttpReply recommend(State& state, const test::HttpRequest& request) {
                        {"profileFingerprint", fingerprint}};
     if (reply["items"].empty()) reply["emptyHint"] = "暂时没有合适的推荐";
     if (uid.empty()) reply["profileDeferredHint"] = "登录并完善职业后，推荐会更贴合你";
-    return ok_reply(std::move(reply));
+    return ok_reply(reply);
 }
 
 test::HttpReply explain(State& state, const test::HttpRequest& request) {

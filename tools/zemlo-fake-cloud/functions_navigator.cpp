@@ -105,7 +105,7 @@ struct State {
         const std::int64_t now =
             duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
         last_opened_ms = std::max(now, last_opened_ms + 1);
-        const std::time_t secs = static_cast<std::time_t>(last_opened_ms / 1000);
+        const auto secs = static_cast<std::time_t>(last_opened_ms / 1000);
         std::tm tm{};
         gmtime_r(&secs, &tm);
         return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}+00:00", tm.tm_year + 1900,
@@ -266,7 +266,7 @@ HttpReply check_site(State& state, FakeAuthService& auth, const json& body) {
         for (const auto& s : state.submissions[*uid])
             if (s["url"] == url) reply["ownPending"] = s;
     }
-    return ok_reply(std::move(reply));
+    return ok_reply(reply);
 }
 
 HttpReply search(const json& body) {
@@ -294,8 +294,8 @@ Handler post(std::function<HttpReply(const json&)> handle) {
 
 }  // namespace
 
-void add_navigator_functions(FakeCloud& cloud, std::shared_ptr<RestTables> tables,
-                             std::shared_ptr<FakeAuthService> auth) {
+void add_navigator_functions(FakeCloud& cloud, const std::shared_ptr<RestTables>& tables,
+                             const std::shared_ptr<FakeAuthService>& auth) {
     auto state = std::make_shared<State>();
     cloud.add_handler("/upsertWebsiteRecent", post([state, tables](const json& body) {
                           return upsert_recent(*state, *tables, body);
@@ -311,7 +311,7 @@ void add_navigator_functions(FakeCloud& cloud, std::shared_ptr<RestTables> table
                           if (text_of(body, "action").empty())
                               return refused(200, "BAD_INPUT", "缺少 action");
                           std::lock_guard lock(state->mu);
-                          state->actions.push_back(body);
+                          state->actions.emplace_back(body);
                           return ok_reply({{"ok", true}});
                       }));
     cloud.add_handler(

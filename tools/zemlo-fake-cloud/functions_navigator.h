@@ -17,7 +17,7 @@ namespace zemlo::fake_cloud {
 //   unknown token is refused with NEED_LOGIN): own sites with duplicates, submissions pending
 //   review, the user's pending submission of a checked address;
 // - searchWebsites matches a small catalogue literally (name, description, tags, address).
-void add_navigator_functions(FakeCloud& cloud, std::shared_ptr<RestTables> tables,
-                             std::shared_ptr<FakeAuthService> auth);
+void add_navigator_functions(FakeCloud& cloud, const std::shared_ptr<RestTables>& tables,
+                             const std::shared_ptr<FakeAuthService>& auth);
 
 }  // namespace zemlo::fake_cloud

@@ -202,7 +202,7 @@ test::HttpReply get_news(const test::HttpRequest& request) {
     }
     reply["relatedPending"] = false;
     if (!body.contains("uid")) reply["profileDeferredHint"] = "登录后可按你的职业推荐新闻";
-    return ok_reply(std::move(reply));
+    return ok_reply(reply);
 }
 
 test::HttpReply get_news_detail(const test::HttpRequest& request) {

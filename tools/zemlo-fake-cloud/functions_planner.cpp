@@ -29,7 +29,7 @@ constexpr std::size_t kMemoPage = 20;
 
 std::string iso_utc(std::int64_t unix_ms) {
     const std::int64_t secs = unix_ms >= 0 ? unix_ms / 1000 : -((-unix_ms + 999) / 1000);
-    const std::time_t t = static_cast<std::time_t>(secs);
+    const auto t = static_cast<std::time_t>(secs);
     std::tm tm{};
     gmtime_r(&t, &tm);
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900,
@@ -174,16 +174,18 @@ struct Shelf {
     std::vector<ordered_json> records;
 
     ordered_json* find(const std::string& uid, const json& id) {
+        const ordered_json wanted = id;
         for (auto& r : records) {
-            if (r["uid"] == uid && r["id"] == id) return &r;
+            if (r["uid"] == uid && r["id"] == wanted) return &r;
         }
         return nullptr;
     }
 
     bool erase(const std::string& uid, const json& id) {
+        const ordered_json wanted = id;
         const auto before = records.size();
         std::erase_if(records,
-                      [&](const ordered_json& r) { return r["uid"] == uid && r["id"] == id; });
+                      [&](const ordered_json& r) { return r["uid"] == uid && r["id"] == wanted; });
         return records.size() != before;
     }
 };
@@ -260,10 +262,11 @@ HttpReply get_memos(Planner& p, const HttpRequest& request) {
     ordered_json items = ordered_json::array();
     std::size_t total = 0;
     Lock lock(p.mu);
-    for (auto it = p.memos.records.rbegin(); it != p.memos.records.rend(); ++it) {
-        if ((*it)["uid"] != uid) continue;
-        if (!kind.empty() && (*it)["isTodo"].get<bool>() != (kind == "todo")) continue;
-        if (total >= offset && items.size() < kMemoPage) items.push_back(snake_members(*it));
+    for (std::size_t i = p.memos.records.size(); i-- > 0;) {
+        auto& memo = p.memos.records[i];
+        if (memo["uid"] != uid) continue;
+        if (!kind.empty() && memo["isTodo"].get<bool>() != (kind == "todo")) continue;
+        if (total >= offset && items.size() < kMemoPage) items.push_back(snake_members(memo));
         ++total;
     }
     return ok_reply(
@@ -475,11 +478,12 @@ void add_planner_functions(FakeCloud& cloud, const Clock& clock) {
     on("/createMemo", create_memo);
     on("/updateMemo", update_memo);
     on("/deleteMemo", delete_memo);
-    for (const auto& [path, shelf] : {std::pair{"/manageGoals", &Planner::goals},
-                                      std::pair{"/manageReviews", &Planner::reviews},
-                                      std::pair{"/manageCountdowns", &Planner::countdowns}}) {
-        cloud.add_handler(
-            path, guarded([p, shelf](const HttpRequest& r) { return manage(*p, shelf, r); }));
+    for (const auto& [path, member] : {std::pair{"/manageGoals", &Planner::goals},
+                                       std::pair{"/manageReviews", &Planner::reviews},
+                                       std::pair{"/manageCountdowns", &Planner::countdowns}}) {
+        cloud.add_handler(path, guarded([p, shelf = member](const HttpRequest& r) {
+                              return manage(*p, shelf, r);
+                          }));
     }
     cloud.add_handler("/coachReviewValue", guarded(coach_review_value));
     cloud.add_handler("/coachChallengeGoal", guarded(coach_challenge_goal));

@@ -101,7 +101,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     call.app = std::move(app);
     call.window_label = state->label;
     call.resolver =
-        Resolver([eval = state->hooks.eval, id = message.id](bool ok, std::string payload) {
+        Resolver([eval = state->hooks.eval, id = message.id](bool ok, const std::string& payload) {
             eval(page_ipc::resolve_script(id, ok, payload));
         });
     routing.host->route(std::move(call), origin, state->label);

@@ -7,7 +7,7 @@ namespace zemlo::shell::headless {
 
 InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app, const ShellHost& host,
                               std::string command, InvokePayload payload,
-                              const RequestOrigin& origin, std::string window_label) {
+                              const RequestOrigin& origin, const std::string& window_label) {
     struct Slot {
         std::mutex mu;
         bool done = false;

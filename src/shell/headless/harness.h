@@ -18,6 +18,6 @@ struct InvokeOutcome {
 InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app, const ShellHost& host,
                               std::string command, InvokePayload payload,
                               const RequestOrigin& origin = {true, ""},
-                              std::string window_label = "main");
+                              const std::string& window_label = "main");
 
 }  // namespace zemlo::shell::headless

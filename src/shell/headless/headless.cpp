@@ -265,10 +265,10 @@ Result<void> HeadlessApp::request_exit(int code) {
     {
         std::lock_guard lk(mu_);
         if (loop_gone_) return make_error("event loop closed");
-        queue_.push_back(MainTask([this, code] {
+        queue_.emplace_back([this, code] {
             std::lock_guard inner(mu_);
             exit_requested_ = code;
-        }));
+        });
     }
     cv_.notify_all();
     return ok();

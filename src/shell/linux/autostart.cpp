@@ -18,7 +18,7 @@
 namespace zemlo::shell {
 namespace {
 
-constexpr std::size_t kEntryLimit = 64 * 1024;
+constexpr std::size_t kEntryLimit = std::size_t{64} * 1024;
 
 Error sys_error(std::string_view what, const std::string& path) {
     return make_error(fmt::format("{} {}: {}", what, path, std::strerror(errno)));

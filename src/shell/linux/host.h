@@ -59,7 +59,7 @@ public:
 
     // Builds the services, once, before the first call: the window, event, app and menu
     // services, then one per plug-in in the program's order.
-    void compose(const AppHandle& app, BackendServices backend = {}, HostDeps deps = {});
+    void compose(const AppHandle& app, const BackendServices& backend = {}, HostDeps deps = {});
 
     // Event-loop thread, once the windows exist: the window `main` sends its events to the page,
     // then the program's setup hook runs.
