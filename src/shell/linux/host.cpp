@@ -65,11 +65,6 @@ bool ShellHost::hand_over_to_running_copy(std::function<AppHandle()> app_when_re
     return false;
 }
 
-void ShellHost::release_single_instance() {
-    std::lock_guard lk(guard_mu_);
-    if (guard_) guard_->release();
-}
-
 void ShellHost::compose(const AppHandle& app, const BackendServices& backend, HostDeps deps) {
     if (!deps.launcher) deps.launcher = make_process_launcher();
     BrowserProbe& browsers = deps.browsers ? *deps.browsers : system_browser_probe();
