@@ -510,7 +510,8 @@ requires(!std::is_reference_v<R>) nlohmann::ordered_json write(R&& record) {
     if constexpr (Declared<R> &&
                   !requires(nlohmann::ordered_json & out) { record.after_write(out); }) {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
-        detail::write_members(out, std::move(record), std::make_index_sequence<kSchema<R>.kSize>{});
+        detail::write_members(out, std::forward<R>(record),
+                              std::make_index_sequence<kSchema<R>.kSize>{});
         return out;
     } else {
         // after_write may read the record, so it is written from an intact one.
