@@ -56,12 +56,25 @@ struct Entry {
     }
 };
 
-std::string read_and_write(const std::string& text, std::string path = {}) {
+// Reads `value` as an R and writes it back, or gives the error. It is done twice: copying out of
+// the tree and the record, and moving out of them; both must agree.
+template <class R>
+std::string read_both_ways(nlohmann::json value, const std::string& path) {
+    auto copied = record::read<R>(value, path);
+    auto moved = record::read<R>(std::move(value), path);
+    if (!copied.ok()) {
+        EXPECT_EQ(moved.ok() ? "read" : moved.error(), copied.error());
+        return copied.error();
+    }
+    const std::string written = json::compact(record::write(copied.value()));
+    EXPECT_EQ(moved.ok() ? json::compact(record::write(moved.take())) : moved.error(), written);
+    return written;
+}
+
+std::string read_and_write(const std::string& text, const std::string& path = {}) {
     auto value = json::parse_strict(text);
     if (!value.ok()) return "parse: " + value.error();
-    auto entry = record::read<Entry>(value.value(), std::move(path));
-    if (!entry.ok()) return entry.error();
-    return json::compact(record::write(entry.value()));
+    return read_both_ways<Entry>(value.take(), path);
 }
 
 TEST(RecordSchema, ReadsEachMemberByItsRuleAndWritesTheTable) {
@@ -176,9 +189,7 @@ struct Holder {
 
 TEST(RecordSchema, HooksAndHandReadMembers) {
     const auto read = [](const char* text) -> std::string {
-        auto holder = record::read<Holder>(nlohmann::json::parse(text), "reply");
-        if (!holder.ok()) return holder.error();
-        return json::compact(record::write(holder.value()));
+        return read_both_ways<Holder>(nlohmann::json::parse(text), "reply");
     };
     EXPECT_EQ(read(R"({"names":[{"text":" 甲 "}],"legacy":{"v":"x"}})"),
               R"({"names":[{"text":"甲","length":3}],"legacy":{"value":"x"}})");

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -63,7 +64,7 @@ template <record::Nested Record>
                                                  const nlohmann::ordered_json& body) {
     SuccessfulReply reply = ZTRY(post_cloud_function(name, body));
     if (reply.duplicate) return cloud_result_decode_error(name, *reply.duplicate, reply.body_text);
-    auto decoded = record::read<Record>(reply.value);
+    auto decoded = record::read<Record>(std::move(reply.value));
     if (!decoded.ok()) return cloud_result_decode_error(name, decoded.error(), reply.body_text);
     return decoded.take();
 }

@@ -48,7 +48,7 @@ template <record::Nested Row>
     const RestReply reply = ZTRY(rest_fetch(table, pairs));
     auto parsed = json::parse_strict(reply.body);
     if (!parsed.ok()) return rest_decode_error(reply, parsed.error());
-    const nlohmann::json& rows = parsed.value();
+    nlohmann::json rows = parsed.take();
     if (!rows.is_array()) {
         return rest_decode_error(reply, json::invalid_type(rows, json::kExpectList).text);
     }
@@ -56,7 +56,8 @@ template <record::Nested Row>
     out.reserve(rows.size());
     const record::Place list;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto row = record::read_at<Row>(rows[i], list.element(i));
+        // The rows are read once: their texts move into the records.
+        auto row = record::read_at<Row, true>(rows[i], list.element(i));
         if (!row.ok()) return rest_decode_error(reply, row.error());
         out.push_back(row.take());
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "auth/signed_in.h"
 #include "cloud/function_client.h"
@@ -22,8 +23,8 @@ template <class Reply, class Request>
 Result<std::string> send_planner_request(std::string_view function, const Request& request,
                                          MemberOrder order = MemberOrder::Declared) {
     ZTRY(auth::check_page_uid(request.uid));
-    const auto reply = ZTRY(cloud::call_cloud_function<Reply>(function, record::write(request)));
-    nlohmann::ordered_json written = record::write(reply);
+    auto reply = ZTRY(cloud::call_cloud_function<Reply>(function, record::write(request)));
+    nlohmann::ordered_json written = record::write(std::move(reply));
     if (order == MemberOrder::Sorted) json::sort_members(written);
     return json::compact(written);
 }

@@ -1,22 +1,52 @@
 #include "core/record_schema.h"
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 namespace zemlo::record {
 
 Place Place::member(std::string_view name) const {
     if (!named_) return *this;
-    return Place(path_.empty() ? std::string(name) : fmt::format("{}.{}", path_, name));
+    Place out;
+    out.parent_ = this;
+    out.name_ = name;
+    return out;
 }
 
 Place Place::element(std::size_t index) const {
     if (!named_) return *this;
-    return Place(fmt::format("{}[{}]", path_, index));
+    Place out;
+    out.parent_ = this;
+    out.index_ = index;
+    out.is_element_ = true;
+    return out;
+}
+
+void Place::append_path(std::string& out) const {
+    if (parent_ == nullptr) {
+        out += root_;
+        return;
+    }
+    parent_->append_path(out);
+    if (is_element_) {
+        fmt::format_to(std::back_inserter(out), "[{}]", index_);
+    } else {
+        if (!out.empty()) out += '.';
+        out += name_;
+    }
+}
+
+std::string Place::path() const {
+    std::string out;
+    append_path(out);
+    return out;
 }
 
 Error Place::frame(std::string_view error) const {
-    if (path_.empty()) return make_error(std::string(error));
-    return make_error(fmt::format("{}: {}", path_, error));
+    const std::string path = this->path();
+    if (path.empty()) return make_error(std::string(error));
+    return make_error(fmt::format("{}: {}", path, error));
 }
 
 Result<ObjectReader> ObjectReader::open(const nlohmann::json& value, std::string_view record_name,

@@ -232,21 +232,28 @@ template <Declared R>
 inline constexpr auto kSchema = R::schema();
 
 // Where a value being read stands in the whole value read ("" for the whole, "items[2].url"),
-// and whether errors say so.
+// and whether errors say so. A member's or element's place refers to its parent's and is used
+// only while the parent lives; the path is spelled out only when an error needs it.
 class Place {
 public:
     Place() = default;
-    explicit Place(std::string path, bool named = true) : path_(std::move(path)), named_(named) {}
+    explicit Place(std::string path, bool named = true) : root_(std::move(path)), named_(named) {}
 
     Place member(std::string_view name) const;
     Place element(std::size_t index) const;
     // "{path}: {error}", or the error alone for the whole value.
     Error frame(std::string_view error) const;
 
-    const std::string& path() const { return path_; }
+    std::string path() const;
 
 private:
-    std::string path_;
+    void append_path(std::string& out) const;
+
+    const Place* parent_ = nullptr;  // set for a member or an element
+    std::string_view name_;          // a member's name
+    std::size_t index_ = 0;          // an element's index
+    bool is_element_ = false;
+    std::string root_;  // the whole path of a place without a parent
     bool named_ = true;
 };
 
@@ -258,8 +265,9 @@ public:
     [[nodiscard]] static Result<ObjectReader> open(const nlohmann::json& value,
                                                    std::string_view record_name, Place place);
 
-    // Reads the member into `member` by `rule`; the member's type gives the kind.
-    template <class T>
+    // Reads the member into `member` by `rule`; the member's type gives the kind. With `Take`,
+    // texts and JSON values are moved out of the object (see read_at).
+    template <class T, bool Take = false>
     [[nodiscard]] Result<void> read(FieldNames names, Rule rule, T& member) const;
 
 private:
@@ -278,14 +286,24 @@ private:
                                                        std::span<const std::string_view> names,
                                                        std::string_view record_name);
 
-template <Nested R>
+// With `Take`, texts and JSON values are moved out of `value`: the caller owns it (it is not
+// const) and has no further use for it.
+template <Nested R, bool Take = false>
 [[nodiscard]] Result<R> read_at(const nlohmann::json& value, const Place& place);
 
 namespace detail {
 
-template <class T>
+// The value as the caller's own, which it gives up (see read_at).
+inline nlohmann::json& taken(const nlohmann::json& value) {
+    return const_cast<nlohmann::json&>(value);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+}
+
+template <class T, bool Take>
 Result<T> read_scalar(const nlohmann::json& value) {
     if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (Take) {
+            if (value.is_string()) return std::move(taken(value).get_ref<std::string&>());
+        }
         return json::read_text(value);
     } else if constexpr (std::is_same_v<T, bool>) {
         return json::read_bool(value);
@@ -303,12 +321,13 @@ Result<T> read_scalar(const nlohmann::json& value) {
 }
 
 // The value of member `name` of the object at `parent`.
-template <class T>
+template <class T, bool Take>
 Result<T> read_value(const nlohmann::json& value, const Place& parent, std::string_view name) {
     if constexpr (std::is_same_v<T, nlohmann::json>) {
+        if constexpr (Take) return std::move(taken(value));
         return value;
     } else if constexpr (Nested<T>) {
-        return read_at<T>(value, parent.member(name));
+        return read_at<T, Take>(value, parent.member(name));
     } else if constexpr (kIsVector<T> && !std::is_same_v<T, std::vector<std::string>>) {
         using Element = typename T::value_type;
         if (!value.is_array()) {
@@ -316,31 +335,33 @@ Result<T> read_value(const nlohmann::json& value, const Place& parent, std::stri
         }
         T out;
         out.reserve(value.size());
-        if constexpr (std::is_same_v<Element, nlohmann::json>) {
+        if constexpr (std::is_same_v<Element, nlohmann::json> && Take) {
+            for (auto& element : taken(value)) out.push_back(std::move(element));
+        } else if constexpr (std::is_same_v<Element, nlohmann::json>) {
             for (const auto& element : value) out.push_back(element);
         } else {
             static_assert(Nested<Element>, "a list holds texts, JSON values or records");
             const Place list = parent.member(name);
             for (std::size_t i = 0; i < value.size(); ++i) {
-                out.push_back(ZTRY(read_at<Element>(value[i], list.element(i))));
+                out.push_back(ZTRY((read_at<Element, Take>(value[i], list.element(i)))));
             }
         }
         return out;
     } else {
-        auto read = read_scalar<T>(value);
+        auto read = read_scalar<T, Take>(value);
         if (!read.ok()) return parent.member(name).frame(read.error());
         return read;
     }
 }
 
-template <class R, class T>
+template <bool Take, class R, class T>
 Result<void> read_member(const ObjectReader& object, const Member<R, T>& member, R& out) {
-    return object.read(member.names.all(), member.rule, out.*(member.field));
+    return object.read<T, Take>(member.names.all(), member.rule, out.*(member.field));
 }
 
 }  // namespace detail
 
-template <class T>
+template <class T, bool Take>
 Result<void> ObjectReader::read(FieldNames names, Rule rule, T& member) const {
     const nlohmann::json* value = ZTRY(locate(names, rule));
     if constexpr (detail::kIsOptional<T>) {
@@ -348,15 +369,16 @@ Result<void> ObjectReader::read(FieldNames names, Rule rule, T& member) const {
             member.reset();
             return {};
         }
-        member = ZTRY(detail::read_value<typename T::value_type>(*value, place_, names.first()));
+        member =
+            ZTRY((detail::read_value<typename T::value_type, Take>(*value, place_, names.first())));
     } else {
         if (value == nullptr) return {};
-        member = ZTRY(detail::read_value<T>(*value, place_, names.first()));
+        member = ZTRY((detail::read_value<T, Take>(*value, place_, names.first())));
     }
     return {};
 }
 
-template <Nested R>
+template <Nested R, bool Take>
 Result<R> read_at(const nlohmann::json& value, const Place& place) {
     if constexpr (Declared<R>) {
         static_assert(detail::kAllOf<R, decltype(kSchema<R>.members)>,
@@ -374,7 +396,7 @@ Result<R> read_at(const nlohmann::json& value, const Place& place) {
         Result<void> status;
         std::apply(
             [&](const auto&... member) {
-                (((status = detail::read_member(object, member, out)).ok()) && ...);
+                (((status = detail::read_member<Take>(object, member, out)).ok()) && ...);
             },
             kSchema<R>.members);
         if (!status.ok()) return status.take_error();
@@ -398,51 +420,73 @@ template <Nested R>
     }
 }
 
+// As above, moving texts and JSON values out of `value` instead of copying them.
+template <Nested R>
+[[nodiscard]] Result<R> read(nlohmann::json&& value, std::string path = {}) {
+    if constexpr (Declared<R>) {
+        return read_at<R, true>(value, Place(std::move(path), kSchema<R>.style.member_paths));
+    } else {
+        return R::read(value, std::move(path));
+    }
+}
+
 // Reads a record from JSON text (strictly parsed: a member named twice anywhere fails).
 template <Nested R>
 [[nodiscard]] Result<R> parse(std::string_view text) {
-    const nlohmann::json value = ZTRY(json::parse_strict(text));
-    return read<R>(value);
+    return read<R>(ZTRY(json::parse_strict(text)));
 }
 
 template <class R>
 nlohmann::ordered_json write(const R& record);
+template <class R>
+requires(!std::is_reference_v<R>) nlohmann::ordered_json write(R&& record);
 
 namespace detail {
 
+// `value` is copied when it is an lvalue and moved from when it is an rvalue.
 template <class T>
-nlohmann::ordered_json write_value(const T& value) {
-    if constexpr (kIsOptional<T>) {
-        return value ? write_value(*value) : nlohmann::ordered_json(nullptr);
-    } else if constexpr (Declared<T> || requires { value.to_json(); }) {
-        return write(value);
-    } else if constexpr (kIsVector<T> && !std::is_same_v<T, std::vector<std::string>>) {
+nlohmann::ordered_json write_value(T&& value) {
+    using V = std::remove_cvref_t<T>;
+    if constexpr (kIsOptional<V>) {
+        return value ? write_value(*std::forward<T>(value)) : nlohmann::ordered_json(nullptr);
+    } else if constexpr (Declared<V> || requires { value.to_json(); }) {
+        return write(std::forward<T>(value));
+    } else if constexpr (kIsVector<V> && !std::is_same_v<V, std::vector<std::string>>) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const auto& element : value) out.push_back(write_value(element));
+        out.get_ref<nlohmann::ordered_json::array_t&>().reserve(value.size());
+        if constexpr (std::is_lvalue_reference_v<T>) {
+            for (const auto& element : value) out.push_back(write_value(element));
+        } else {
+            for (auto& element : value) out.push_back(write_value(std::move(element)));
+        }
         return out;
     } else {
-        return nlohmann::ordered_json(value);
+        return nlohmann::ordered_json(std::forward<T>(value));
     }
 }
 
 using ObjectMembers = nlohmann::ordered_json::object_t;
 
-template <class R, class T>
-void write_member(ObjectMembers& out, const Member<R, T>& member, const R& record) {
-    const T& value = record.*(member.field);
+template <class R, class T, class Source>
+void write_member(ObjectMembers& out, const Member<R, T>& member, Source&& record) {
+    auto&& value = std::forward<Source>(record).*(member.field);
     if constexpr (kIsOptional<T>) {
         if (member.rule == Rule::WhenPresent && !value) return;
     }
     // A schema's names are distinct, so members are appended without a lookup.
     out.ObjectMembers::Container::emplace_back(std::string(member.names.first()),
-                                               write_value(value));
+                                               write_value(std::forward<decltype(value)>(value)));
 }
 
-template <class R, std::size_t... K>
-void write_members(nlohmann::ordered_json& out, const R& record, std::index_sequence<K...>) {
+template <class Source, std::size_t... K>
+void write_members(nlohmann::ordered_json& out, Source&& record, std::index_sequence<K...>) {
+    using R = std::remove_cvref_t<Source>;
     auto& members = out.get_ref<ObjectMembers&>();
     members.reserve(sizeof...(K));
-    (write_member(members, std::get<kSchema<R>.write_order[K]>(kSchema<R>.members), record), ...);
+    // Each member is read once, so moving from one leaves the others intact.
+    (write_member(members, std::get<kSchema<R>.write_order[K]>(kSchema<R>.members),
+                  std::forward<Source>(record)),
+     ...);
 }
 
 }  // namespace detail
@@ -457,6 +501,21 @@ nlohmann::ordered_json write(const R& record) {
         return out;
     } else {
         return record.to_json();
+    }
+}
+
+// As above, moving the record's texts and values into the answer instead of copying them.
+template <class R>
+requires(!std::is_reference_v<R>) nlohmann::ordered_json write(R&& record) {
+    if constexpr (Declared<R> &&
+                  !requires(nlohmann::ordered_json & out) { record.after_write(out); }) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        detail::write_members(out, std::forward<R>(record),
+                              std::make_index_sequence<kSchema<R>.kSize>{});
+        return out;
+    } else {
+        // after_write may read the record, so it is written from an intact one.
+        return write(std::as_const(record));
     }
 }
 
