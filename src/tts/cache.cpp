@@ -91,7 +91,7 @@ std::string md5_hex(std::string_view bytes) {
     unsigned int size = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
     std::string out;
-    out.reserve(2 * size);
+    out.reserve(std::size_t{2} * size);
     for (unsigned int i = 0; i < size; ++i)
         fmt::format_to(std::back_inserter(out), "{:02x}", digest[i]);
     return out;

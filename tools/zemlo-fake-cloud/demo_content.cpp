@@ -135,7 +135,7 @@ void seed_notebook(FakeCloud& cloud, const std::string& uid) {
 
 }  // namespace
 
-void add_demo_content(FakeCloud& cloud, std::shared_ptr<FakeAuthService> auth) {
+void add_demo_content(FakeCloud& cloud, const std::shared_ptr<FakeAuthService>& auth) {
     // The page fetches it from its own origin (zemlo://localhost), without credentials; the
     // engine may ask first whether its cache headers are welcome.
     cloud.add_handler("/catalog.json", [](const test::HttpRequest& r) {

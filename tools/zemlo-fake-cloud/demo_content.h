@@ -13,6 +13,6 @@ namespace zemlo::fake_cloud {
 // - every sign-in code is printed on standard output, as the "e-mail" that would carry it;
 // - an address that asks for its first code is registered at once and given a few todos, notes
 //   and reminders, so the notebook has something to show.
-void add_demo_content(FakeCloud& cloud, std::shared_ptr<FakeAuthService> auth);
+void add_demo_content(FakeCloud& cloud, const std::shared_ptr<FakeAuthService>& auth);
 
 }  // namespace zemlo::fake_cloud
