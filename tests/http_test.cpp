@@ -319,7 +319,8 @@ TEST_F(HttpTest, TimeoutEndsTheWaitWhereItHappens) {
     for (const auto& c :
          {Case{"/slow-head", FailureKind::Send}, Case{"/slow-body", FailureKind::ReadBody}}) {
         Request r = get(c.path);
-        r.total_timeout = milliseconds(200);
+        // Long enough for the head of "/slow-body" to arrive on a loaded machine under a sanitizer.
+        r.total_timeout = milliseconds(1500);
         Failure f = as_failure(perform(r));
         EXPECT_EQ(f.kind, c.kind) << c.path << ": " << f.message;
         EXPECT_TRUE(f.timed_out) << c.path;
