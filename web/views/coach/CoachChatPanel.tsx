@@ -57,6 +57,11 @@ function keySink(): HTMLInputElement | null {
     return document.querySelector<HTMLInputElement>(KEY_SINK_SELECTOR);
 }
 
+function whenIdle(run: () => void): void {
+    if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(run, { timeout: 2_000 });
+    else setTimeout(run, 0);
+}
+
 function lastTurns(entries: ChatEntry[]): ChatEntry[] {
     return entries.slice(-CHAT_WINDOW);
 }
@@ -86,8 +91,9 @@ export default function CoachChatPanel({ initialDraft, onInitialDraftConsumed }:
     live.current.conversation = conversation;
     live.current.uid = uid;
 
-    // The stored copy is written after the frame that shows a change: a long chat's copy takes
-    // milliseconds that a reply should not wait for. Closing the panel or the page writes at once.
+    // The stored copy is written once the frame that shows a change is painted and the page is
+    // idle: a long chat's copy takes milliseconds that an arriving reply should not wait behind.
+    // Closing the panel or the page writes at once.
     const unsaved = useRef<ChatEntry[] | null>(null);
     const save = useCallback(() => {
         if (unsaved.current === null) return;
@@ -100,7 +106,7 @@ export default function CoachChatPanel({ initialDraft, onInitialDraftConsumed }:
             setConversation(next);
             const scheduled = unsaved.current !== null;
             unsaved.current = next;
-            if (!scheduled) requestAnimationFrame(() => setTimeout(save, 0));
+            if (!scheduled) requestAnimationFrame(() => whenIdle(save));
         },
         [save],
     );
