@@ -1,3 +1,4 @@
+import { MotionConfig } from 'motion/react';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './bar/App';
@@ -9,6 +10,8 @@ applyPageAttributes();
 
 createRoot(document.getElementById('root')!).render(
     <StrictMode>
-        <App />
+        <MotionConfig reducedMotion="user">
+            <App />
+        </MotionConfig>
     </StrictMode>,
 );

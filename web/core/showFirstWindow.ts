@@ -14,10 +14,9 @@ function nextFrame(callback: () => void): () => void {
 }
 
 // The native side places and shows the window; asking only after two frames and a task
-// means the first render has been painted, so the window never appears empty. `afterPaint`
-// runs right after the request: work that would delay the first frame waits for it.
+// means the first render has been painted, so the window never appears empty.
 // Returns a cancel function for the effect that starts it.
-export function showFirstWindow(afterPaint?: () => void): () => void {
+export function showFirstWindow(): () => void {
     let cancelled = false;
     let cancelStep: () => void = () => undefined;
     cancelStep = nextFrame(() => {
@@ -27,7 +26,6 @@ export function showFirstWindow(afterPaint?: () => void): () => void {
                 invokeWindowReadyShow()
                     .catch(() => showOwnWindow())
                     .catch(() => undefined);
-                afterPaint?.();
             }, 0);
             cancelStep = () => window.clearTimeout(timer);
         });
