@@ -13,7 +13,6 @@ import {
   screenshot,
   settledArea,
   startFakeCloud,
-  visibleBarWindow,
   waitFor,
   webDriverSession,
   x,
@@ -36,7 +35,7 @@ after(async () => {
 
 const has = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
 const click = (selector) => session.execute('document.querySelector(arguments[0]).click(); return true;', [selector]);
-const barWindow = visibleBarWindow;
+const barWindow = () => x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean).pop();
 
 // Where the 466 × 548 panels show below the bar, in screen coordinates.
 function panelArea() {
