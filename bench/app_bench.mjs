@@ -1,7 +1,10 @@
-// Start-up to the bar shown and resident memory after showing, each beside a bare WebKitGTK window
-// loading the same page; and the page→native→page round trip of settings_ping.
+// Launch to the bar's pixels on the screen and to its first answered settings_ping, beside a bare
+// WebKitGTK window showing a static one-file bar; start-up to the bar shown and resident memory
+// after showing, each beside a bare WebKitGTK window loading the same page; and the
+// page→native→page round trip of settings_ping.
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BUILD, PROGRAM, ROOT, freshHome, baseEnv, sleep, webDriverSession } from '../tests/app/lib.mjs';
 
@@ -59,6 +62,69 @@ async function measure(cmd, args, readyLine) {
   await new Promise((r) => child.on('exit', r));
   return { ms, rss };
 }
+
+// Starts `cmd` and times, from the launch, the bar's colours on the screen (polled by an X client
+// every 10 ms) and the stderr line that marks the first answered round trip.
+async function launchToPixels(cmd, args, interactiveLine) {
+  const watch = spawn(join(BUILD, 'zemlo-screen-watch'), ['0', '0', '520', '140', '60000'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const watchLines = lines(watch.stdout);
+  await watchLines.next('ready');
+  const t0 = performance.now();
+  const child = spawn(cmd, args, { env: baseEnv({ ...freshHome(), ZEMLO_TRACE_STARTUP: '1' }), stdio: ['ignore', 'ignore', 'pipe'] });
+  const errLines = lines(child.stderr);
+  try {
+    const [visible, interactive] = await Promise.all([
+      watchLines.next('seen').then(() => performance.now() - t0),
+      errLines.next(interactiveLine).then(() => performance.now() - t0),
+    ]);
+    return { visible, interactive };
+  } finally {
+    watch.kill('SIGTERM');
+    child.kill('SIGTERM');
+    await new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : child.on('exit', r)));
+    await sleep(300);
+  }
+}
+
+function lines(stream) {
+  let buf = '';
+  const waiting = [];
+  stream.on('data', (c) => {
+    buf += c;
+    for (const w of [...waiting]) {
+      if (buf.includes(w.text)) {
+        waiting.splice(waiting.indexOf(w), 1);
+        clearTimeout(w.timer);
+        w.resolve();
+      }
+    }
+  });
+  return {
+    next: (text) =>
+      new Promise((resolve, reject) => {
+        if (buf.includes(text)) return resolve();
+        const timer = setTimeout(() => reject(new Error(`no "${text}"`)), 60000);
+        waiting.push({ text, resolve, timer });
+      }),
+  };
+}
+
+const staticBar = mkdtempSync(join(tmpdir(), 'zemlo-static-bar-'));
+copyFileSync(join(ROOT, 'bench', 'static_bar.html'), join(staticBar, 'index.html'));
+const VISIBLE_RUNS = Number(process.env.ZEMLO_BENCH_VISIBLE_RUNS ?? 7);
+const ours = [];
+const plain = [];
+for (let i = 0; i < VISIBLE_RUNS; i++) {
+  ours.push(await launchToPixels(PROGRAM, [], '[startup] settings_ping answered'));
+  plain.push(await launchToPixels(join(BUILD, 'zemlo-bare-webview'), [staticBar], '[bare] ready'));
+}
+if (process.env.ZEMLO_BENCH_VERBOSE) console.log(JSON.stringify({ ours, plain }));
+const oursVisible = median(ours.map((r) => r.visible));
+const plainVisible = median(plain.map((r) => r.visible));
+const oursInteractive = median(ours.map((r) => r.interactive));
+const plainInteractive = median(plain.map((r) => r.interactive));
+console.log(`launch → bar visible (its colours on the X screen, median of ${VISIBLE_RUNS}): ${oursVisible.toFixed(0)} ms | static one-file bar in a bare WebKitGTK window ${plainVisible.toFixed(0)} ms | ratio ${(oursVisible / plainVisible).toFixed(2)}x (target ≤ 1.25x)`);
+console.log(`launch → bar interactive (first settings_ping answered, median of ${VISIBLE_RUNS}): ${oursInteractive.toFixed(0)} ms | static bar's first page→native message ${plainInteractive.toFixed(0)} ms | ratio ${(oursInteractive / plainInteractive).toFixed(2)}x`);
 
 const dist = join(ROOT, 'web', 'dist');
 const app = [];

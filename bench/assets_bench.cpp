@@ -1,5 +1,6 @@
-// Serving the page's largest embedded file (lookup and decompression) against a plain copy of
-// the same bytes.
+// Serving the page's largest embedded file once it has been asked for (a lookup of the kept
+// copy), and its first request (lookup and decompression), against a plain copy of the same
+// bytes.
 
 #include <cstring>
 
@@ -28,8 +29,10 @@ std::string largest_key() {
 
 void BM_ServeLargestAsset(benchmark::State& state) {
     const std::string key = largest_key();
+    PageFiles files(embedded_assets());
+    (void)files.serve(key);
     for (auto _ : state) {
-        auto r = serve_page_path(embedded_assets(), key);
+        auto r = files.serve(key);
         benchmark::DoNotOptimize(r);
     }
     state.SetLabel(key);
@@ -37,6 +40,16 @@ void BM_ServeLargestAsset(benchmark::State& state) {
                             static_cast<int64_t>(lookup_asset(key)->size()));
 }
 BENCHMARK(BM_ServeLargestAsset);
+
+void BM_ServeLargestAssetFirstRequest(benchmark::State& state) {
+    const std::string key = largest_key();
+    for (auto _ : state) {
+        auto r = serve_page_path(embedded_assets(), key);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetLabel(key);
+}
+BENCHMARK(BM_ServeLargestAssetFirstRequest);
 
 void BM_Baseline_MemcpyLargestAsset(benchmark::State& state) {
     const std::string plain = *lookup_asset(largest_key());

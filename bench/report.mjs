@@ -5,7 +5,8 @@ const data = JSON.parse(readFileSync(0, 'utf8'));
 const byName = new Map(data.benchmarks.map((b) => [b.name.replace(/\/real_time$/, ''), b]));
 const pairs = [
   ['BM_DispatchSettingsPing', 'BM_Baseline_BareCommandCall', 'dispatcher round trip (settings_ping)'],
-  ['BM_ServeLargestAsset', 'BM_Baseline_MemcpyLargestAsset', 'serve largest page file'],
+  ['BM_ServeLargestAsset', 'BM_Baseline_MemcpyLargestAsset', 'serve largest page file (kept after its first request)'],
+  ['BM_ServeLargestAssetFirstRequest', 'BM_Baseline_MemcpyLargestAsset', 'serve largest page file, first request (decompression)'],
   [
     'BM_NewsReplyThroughRecords',
     'BM_Baseline_NewsReplyParseAndDump',

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -243,7 +244,7 @@ TEST(EmbeddedAssets, RootAndUnknownPathsServeTheEntryDocument) {
         const PageResponse r = serve_page_path(embedded_assets(), path);
         EXPECT_EQ(r.status, 200) << path;
         EXPECT_EQ(r.content_type, "text/html") << path;
-        EXPECT_TRUE(r.body == *index) << path;
+        EXPECT_TRUE(*r.body == *index) << path;
     }
 }
 
@@ -287,7 +288,7 @@ TEST(AssetLookup, DamagedDataGivesNothingAndTheProtocolFallsBack) {
         EXPECT_FALSE(lookup_asset(t.view(), "/app.js").has_value());
         const PageResponse r = serve_page_path(t.view(), "/app.js");
         EXPECT_EQ(r.status, 200);
-        EXPECT_EQ(r.body, "entry");
+        EXPECT_EQ(*r.body, "entry");
     }
 }
 
@@ -332,7 +333,7 @@ TEST(PageProtocol, ResolvesRequestPathsWithFallbacks) {
     for (const auto& [path, body] : cases) {
         const PageResponse r = serve_page_path(t.view(), path);
         EXPECT_EQ(r.status, 200) << path;
-        EXPECT_EQ(r.body, body) << path;
+        EXPECT_EQ(*r.body, body) << path;
     }
     EXPECT_EQ(serve_page_path(t.view(), "/missing/route").content_type, "text/html");
 }
@@ -382,8 +383,23 @@ TEST(PageProtocol, MissingEntryDocumentGives500) {
         const PageResponse r = serve_page_path(t.view(), path);
         EXPECT_EQ(r.status, 500);
         EXPECT_EQ(r.content_type, "text/plain");
-        EXPECT_FALSE(r.body.empty());
+        EXPECT_FALSE(r.body->empty());
     }
+}
+
+TEST(PageProtocol, KeepsEachFileFromItsFirstRequestAcrossThreads) {
+    OwnedTable t({{"/index.html", "entry"}, {"/app.js", noise(50000, 5)}});
+    PageFiles files(t.view());
+    const PageResponse first = files.serve("/app.js");
+    ASSERT_EQ(first.status, 200);
+    std::vector<std::thread> threads;
+    std::vector<const std::string*> seen(8);
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = files.serve("/app.js?v=2").body.get(); });
+    for (auto& th : threads) th.join();
+    for (const std::string* body : seen) EXPECT_EQ(body, first.body.get());
+    // The entry document stands in for unknown routes from the same kept copy.
+    EXPECT_EQ(files.serve("/a/route").body.get(), files.serve("/").body.get());
 }
 
 TEST(PageProtocol, ServesTheFixturePageWithItsContentTypes) {

@@ -1,4 +1,3 @@
-import { MotionConfig } from 'motion/react';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './bar/App';
@@ -10,8 +9,6 @@ applyPageAttributes();
 
 createRoot(document.getElementById('root')!).render(
     <StrictMode>
-        <MotionConfig reducedMotion="user">
-            <App />
-        </MotionConfig>
+        <App />
     </StrictMode>,
 );

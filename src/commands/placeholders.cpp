@@ -1,5 +1,10 @@
 #include "commands/placeholders.h"
 
+#include <atomic>
+
+#include "core/env.h"
+#include "core/log.h"
+
 namespace zemlo::commands {
 
 Result<std::string> window_set_mode(const InvokeCall& call) {
@@ -8,7 +13,12 @@ Result<std::string> window_set_mode(const InvokeCall& call) {
     return json::compact(nlohmann::json(std::move(mode)));
 }
 
+// The first ping is the page's first round trip after start-up; the start-up benchmark asks
+// for a line when it is answered (ZEMLO_TRACE_STARTUP=1).
 Result<std::string> settings_ping(const InvokeCall&) {
+    static std::atomic<bool> traced{false};
+    static const bool trace = env::trimmed("ZEMLO_TRACE_STARTUP") == "1";
+    if (trace && !traced.exchange(true)) log_line("[startup] settings_ping answered");
     return std::string("\"pong\"");
 }
 

@@ -44,13 +44,22 @@ std::optional<std::string> decompress(const unsigned char* data, size_t size) {
 
 }  // namespace
 
-std::optional<std::string> lookup_asset(const EmbeddedAssets& assets, std::string_view key) {
+std::optional<size_t> asset_slot(const EmbeddedAssets& assets, std::string_view key) {
     if (assets.disp_count == 0 || assets.count == 0) return std::nullopt;
     const AssetHashes h = asset_hashes(assets.key, key);
-    const EmbeddedAsset& entry =
-        assets.entries[displaced_slot(h, assets.disps[h.g % assets.disp_count], assets.count)];
-    if (entry.key != key) return std::nullopt;
+    const size_t slot = displaced_slot(h, assets.disps[h.g % assets.disp_count], assets.count);
+    if (assets.entries[slot].key != key) return std::nullopt;
+    return slot;
+}
+
+std::optional<std::string> decompress_asset(const EmbeddedAsset& entry) {
     return decompress(entry.data, entry.size);
+}
+
+std::optional<std::string> lookup_asset(const EmbeddedAssets& assets, std::string_view key) {
+    const auto slot = asset_slot(assets, key);
+    if (!slot) return std::nullopt;
+    return decompress_asset(assets.entries[*slot]);
 }
 
 std::optional<std::string> lookup_asset(std::string_view key) {

@@ -52,6 +52,12 @@ inline size_t displaced_slot(const AssetHashes& h, std::pair<uint32_t, uint32_t>
     return mixed % count;
 }
 
+// The table slot holding exactly this key, or nothing. Allocates nothing.
+std::optional<size_t> asset_slot(const EmbeddedAssets& assets, std::string_view key);
+
+// The plain bytes of the file in this slot, or nothing when its data does not decompress.
+std::optional<std::string> decompress_asset(const EmbeddedAsset& entry);
+
 // The plain bytes of the file with exactly this key, or nothing when the key is not in the
 // table or its data does not decompress. Allocates nothing on a miss.
 std::optional<std::string> lookup_asset(const EmbeddedAssets& assets, std::string_view key);

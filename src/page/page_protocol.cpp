@@ -78,23 +78,6 @@ std::string_view type_by_extension(std::string_view key) {
     return "application/octet-stream";
 }
 
-PageResponse find_page_file(const EmbeddedAssets& assets, std::string_view request_path) {
-    request_path = request_path.substr(0, request_path.find_first_of("?#"));
-    if (!request_path.empty() && request_path.front() == '/') request_path.remove_prefix(1);
-    if (request_path.empty()) request_path = "index.html";
-    const std::string key = path_to_key(request_path);
-
-    const std::array<std::string, 4> candidates{key, key + ".html", key + "/index.html",
-                                                std::string(kEntryDocument)};
-    for (const std::string& candidate : candidates) {
-        if (auto body = lookup_asset(assets, candidate)) {
-            std::string type = page_content_type(candidate, *body);
-            return PageResponse{200, std::move(type), std::move(*body), {}};
-        }
-    }
-    return PageResponse{500, "text/plain", "page file missing: /index.html", {}};
-}
-
 }  // namespace
 
 std::string page_content_type(std::string_view key, std::string_view bytes) {
@@ -127,10 +110,44 @@ std::string page_site_origin(const EmbeddedAssets& assets) {
     return scheme && plain ? std::string(origin) : std::string();
 }
 
+PageFiles::PageFiles(const EmbeddedAssets& assets)
+    : assets_(assets), policy_(content_security_policy(page_site_origin(assets))), served_(assets.count) {}
+
+// A file whose data does not decompress is not kept: it is asked for again next time.
+std::shared_ptr<const PageFiles::Served> PageFiles::file(std::string_view key) {
+    const auto slot = asset_slot(assets_, key);
+    if (!slot) return nullptr;
+    std::lock_guard lk(mu_);
+    auto& kept = served_[*slot];
+    if (!kept) {
+        auto plain = decompress_asset(assets_.entries[*slot]);
+        if (!plain) return nullptr;
+        std::string type = page_content_type(key, *plain);
+        kept = std::make_shared<const Served>(
+            Served{std::move(type), std::make_shared<const std::string>(std::move(*plain))});
+    }
+    return kept;
+}
+
+PageResponse PageFiles::serve(std::string_view request_path) {
+    request_path = request_path.substr(0, request_path.find_first_of("?#"));
+    if (!request_path.empty() && request_path.front() == '/') request_path.remove_prefix(1);
+    if (request_path.empty()) request_path = "index.html";
+    const std::string key = path_to_key(request_path);
+
+    const std::array<std::string, 4> candidates{key, key + ".html", key + "/index.html",
+                                                std::string(kEntryDocument)};
+    for (const std::string& candidate : candidates) {
+        if (auto served = file(candidate))
+            return PageResponse{200, served->content_type, served->body, policy_};
+    }
+    return PageResponse{500, "text/plain",
+                        std::make_shared<const std::string>("page file missing: /index.html"),
+                        policy_};
+}
+
 PageResponse serve_page_path(const EmbeddedAssets& assets, std::string_view request_path) {
-    PageResponse page = find_page_file(assets, request_path);
-    page.content_security_policy = content_security_policy(page_site_origin(assets));
-    return page;
+    return PageFiles(assets).serve(request_path);
 }
 
 }  // namespace zemlo

@@ -29,8 +29,27 @@ function workAreaTop() {
 
 let barId;
 
+// Pixels of the word-mark's blue gradient (#009dff to #4f46e5) in the top-left corner of a
+// screenshot, where the bar sits.
+function logoPixels(file) {
+  const rgb = execFileSync('convert', [file, '-crop', '520x140+0+0', '+repage', '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 });
+  let n = 0;
+  for (let i = 0; i + 2 < rgb.length; i += 3) {
+    const [r, g, b] = [rgb[i], rgb[i + 1], rgb[i + 2]];
+    if (b >= 200 && r <= 110 && g >= 55 && g <= 180 && b - r >= 120) n += 1;
+  }
+  return n;
+}
+
+let firstShot;
+
 test('the bar appears at x 12 below the work area top, 466 × 76, frameless, off the taskbar, at rest', async () => {
   await bar.waitForLine('[window] ready_show 完成 visible=true');
+  // On a slow machine the five-second fallback may show the bar first; the page still asks once.
+  if (bar.lines.some((l) => l.includes('[window] 5s 前端未 ready_show'))) {
+    await waitFor("the page's own ready_show", () => bar.lines.filter((l) => l.includes('[window] ready_show 完成')).length >= 2, 30000);
+  }
+  firstShot = screenshot('bar.png');
   barId = await waitFor('the bar window', () => findBarWindow(bar.child.pid));
   const top = workAreaTop();
   const g = await waitFor('the bar at its place', () => {
@@ -46,12 +65,8 @@ test('the bar appears at x 12 below the work area top, 466 × 76, frameless, off
   assert.match(motif, /0x2, 0x0, 0x0/, 'no decorations');
   // The page came from the embedded files and started without errors.
   assert.ok(!bar.lines.some((l) => l.startsWith('[tray] ') && !l.includes('安装托盘失败')), bar.lines.join('\n'));
-  // The page paints once the window maps; the artifact is taken when the bar's pixels are there.
-  await waitFor('the bar painted', () => {
-    const file = screenshot('bar.png');
-    const mean = x('convert', [file, '-crop', `${g.width}x${g.height}+${g.x}+${g.y}`, '-format', '%[fx:mean]', 'info:']);
-    return Number(mean) > 0.02;
-  }, 30000, 200);
+  // The page rendered before the window was revealed: the first screenshot already shows it.
+  assert.ok(logoPixels(firstShot) >= 40, `the word-mark's blue in the first screenshot after ready_show (${logoPixels(firstShot)} pixels)`);
 });
 
 test('a second launch hands over, exits 0 and the first copy steals the focus', async () => {

@@ -14,8 +14,11 @@ function runFrame() {
     for (const callback of due) callback(performance.now());
 }
 
+// The layers under the pill load on first need; a step waits for that import too.
 async function settle() {
     await act(async () => {
+        await vi.advanceTimersByTimeAsync(0);
+        await vi.dynamicImportSettled();
         await vi.advanceTimersByTimeAsync(0);
     });
 }
@@ -72,29 +75,29 @@ describe('App start-up', () => {
         vi.unstubAllGlobals();
     });
 
-    it('pings the settings, asks for the user, and asks to be shown after two frames and a task', async () => {
+    it('asks to be shown after two frames and a task, and only then pings the settings and asks for the user', async () => {
         shell.answer('settings_ping', 'pong');
         shell.answer('auth_get_current_user', null);
         shell.answer('window_ready_show', null);
-        const started = [
-            { cmd: 'settings_ping', args: {} },
-            { cmd: 'auth_get_current_user', args: {} },
-        ];
 
         await renderApp();
-        expect(startUpCalls()).toEqual(started);
-        expect(document.documentElement.getAttribute('data-zemlo-os')).toBe('other');
-        expect(document.documentElement.getAttribute('data-zemlo-font')).toBe('md');
+        expect(startUpCalls()).toEqual([]);
 
         runFrame();
         await settle();
-        expect(startUpCalls()).toEqual(started);
+        expect(startUpCalls()).toEqual([]);
 
         // The second frame only queues the task; nothing is sent until it runs.
         runFrame();
-        expect(startUpCalls()).toEqual(started);
+        expect(startUpCalls()).toEqual([]);
         await settle();
-        expect(startUpCalls()).toEqual([...started, { cmd: 'window_ready_show', args: {} }]);
+        expect(startUpCalls()).toEqual([
+            { cmd: 'window_ready_show', args: {} },
+            { cmd: 'settings_ping', args: {} },
+            { cmd: 'auth_get_current_user', args: {} },
+        ]);
+        expect(document.documentElement.getAttribute('data-zemlo-os')).toBe('other');
+        expect(document.documentElement.getAttribute('data-zemlo-font')).toBe('md');
 
         runFrame();
         await act(async () => {
@@ -113,9 +116,9 @@ describe('App start-up', () => {
         await settle();
 
         expect(startUpCalls()).toEqual([
+            { cmd: 'window_ready_show', args: {} },
             { cmd: 'settings_ping', args: {} },
             { cmd: 'auth_get_current_user', args: {} },
-            { cmd: 'window_ready_show', args: {} },
             { cmd: 'plugin:window|show', args: { label: 'main' } },
         ]);
     });

@@ -1,24 +1,27 @@
-import { AnimatePresence } from 'motion/react';
-import { useEffect } from 'react';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import { useCatalogStore } from '../core/catalog/catalogStore';
 import { KeySink } from '../core/focus/KeySink';
 import { useGlobalShortcut } from '../core/focus/useGlobalShortcut';
 import { MAIN_WINDOW_LABEL } from '../core/shell/window';
 import { useAuthStore } from '../core/stores/authStore';
 import { useUiStore } from '../core/stores/uiStore';
-import { useUpdaterStore } from '../core/updater/updaterStore';
 import { useWindowSizing } from '../core/window/useWindowSizing';
-import { AccountMenu } from './account/AccountMenu';
 import { useAppMenu } from './account/useAppMenu';
 import { FloatingBar } from './FloatingBar';
-import { LoginPanel } from './login/LoginPanel';
-import { PanelHost } from './PanelHost';
-import { OccupationPicker } from './picker/OccupationPicker';
-import { StatusLine } from './StatusLine';
 import { usePanelViews, useSlideDirection, useUserFontSize } from './usePanelLifecycle';
 import { useProfileSync } from './useProfileSync';
 import { useStartup } from './useStartup';
 import { useUpdateBanner } from './useUpdateBanner';
+
+// The layers carry the motion library and every dialog; the empty bar needs none of them, so
+// they load the first time something is to show there and stay from then on.
+const Layers = lazy(() => import('./Layers'));
+
+function useLayersWanted(wanted: boolean): boolean {
+    const [once, setOnce] = useState(false);
+    if (wanted && !once) setOnce(true);
+    return once || wanted;
+}
 
 async function signOut(): Promise<void> {
     useUiStore.getState().closeAccountMenu();
@@ -55,7 +58,7 @@ export function App() {
     const loginOpen = useUiStore((s) => s.isLoginPanelOpen);
     const accountOpen = useUiStore((s) => s.isAccountMenuOpen);
     const pickerOpen = useUiStore((s) => s.isOccupationPickerOpen);
-    const currentVersion = useUpdaterStore((s) => s.currentVersion);
+    const toast = useAuthStore((s) => s.authToast);
     usePanelViews(activePanel);
     useAccountMenuEscape(accountOpen);
     const direction = useSlideDirection(activePanel);
@@ -66,6 +69,7 @@ export function App() {
         activePanel === 'category' ||
         activePanel === 'tools' ||
         activePanel === 'news';
+    const layers = useLayersWanted(somethingOpen || banner.version !== null || toast !== null);
 
     return (
         <div
@@ -83,15 +87,11 @@ export function App() {
             >
                 <FloatingBar />
             </div>
-            <StatusLine banner={banner} />
-            {accountOpen && !loginOpen ? (
-                <AccountMenu currentVersion={currentVersion} onSignOut={signOut} />
-            ) : (
-                <div className="absolute inset-x-2 top-16 bottom-2 z-10">
-                    {loginOpen ? <LoginPanel /> : <PanelHost direction={direction} />}
-                </div>
+            {layers && (
+                <Suspense fallback={null}>
+                    <Layers banner={banner} direction={direction} onSignOut={signOut} />
+                </Suspense>
             )}
-            <AnimatePresence>{pickerOpen && <OccupationPicker key="picker" />}</AnimatePresence>
         </div>
     );
 }

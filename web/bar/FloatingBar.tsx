@@ -1,12 +1,10 @@
 import { Compass, GripVertical, Newspaper, Wrench } from 'lucide-react';
-import { motion } from 'motion/react';
 import type { MouseEvent } from 'react';
 import { openUrlWithBrowser } from '../core/browser/openUrlWithBrowser';
 import { siteBaseUrl } from '../core/config';
 import { useAuthStore } from '../core/stores/authStore';
 import { useUiStore, type PanelId } from '../core/stores/uiStore';
 import { startWindowDrag } from '../core/window/windowDrag';
-import { ITEM_SPRING } from '../views/panel/motion';
 import { useDueTodoReminder, useTodoSync } from './dueTodoReminder';
 import { AccountButton } from './floating/AccountButton';
 import { BarIconButton } from './floating/BarIconButton';
@@ -42,11 +40,9 @@ export function FloatingBar() {
     };
 
     return (
-        <motion.div
+        // Drawn whole in the first frame: the window is revealed with the bar already painted.
+        <div
             data-component="NAV-001"
-            initial={{ opacity: 0 }}
-            animate={{ opacity: 1 }}
-            transition={ITEM_SPRING}
             onMouseDown={dragFromPill}
             className="zemlo-bar flex h-12 w-full items-center gap-1 pr-1.5 pl-1.5"
         >
@@ -94,6 +90,6 @@ export function FloatingBar() {
                     <GripVertical size={16} strokeWidth={2.2} aria-hidden="true" />
                 </span>
             </Tooltip>
-        </motion.div>
+        </div>
     );
 }

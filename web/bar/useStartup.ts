@@ -26,12 +26,17 @@ function openPreview(search: string): void {
 export function useStartup(): void {
     // A ref survives the development-mode remount, so the stores start once per page.
     const started = useRef(false);
-    useEffect(() => {
-        if (started.current) return;
-        started.current = true;
-        void startStores();
-        openPreview(window.location.search);
-    }, []);
+    useEffect(() => openPreview(window.location.search), []);
 
-    useEffect(() => showFirstWindow(), []);
+    // The stores, the settings ping and the session (and after it the profile) start once the
+    // bar's first frame is painted, so none of their work stands before it.
+    useEffect(
+        () =>
+            showFirstWindow(() => {
+                if (started.current) return;
+                started.current = true;
+                void startStores();
+            }),
+        [],
+    );
 }

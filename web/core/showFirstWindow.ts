@@ -14,9 +14,10 @@ function nextFrame(callback: () => void): () => void {
 }
 
 // The native side places and shows the window; asking only after two frames and a task
-// means the first render has been painted, so the window never appears empty.
+// means the first render has been painted, so the window never appears empty. `afterPaint`
+// runs right after the request: work that would delay the first frame waits for it.
 // Returns a cancel function for the effect that starts it.
-export function showFirstWindow(): () => void {
+export function showFirstWindow(afterPaint?: () => void): () => void {
     let cancelled = false;
     let cancelStep: () => void = () => undefined;
     cancelStep = nextFrame(() => {
@@ -26,6 +27,7 @@ export function showFirstWindow(): () => void {
                 invokeWindowReadyShow()
                     .catch(() => showOwnWindow())
                     .catch(() => undefined);
+                afterPaint?.();
             }, 0);
             cancelStep = () => window.clearTimeout(timer);
         });

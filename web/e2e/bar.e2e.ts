@@ -65,11 +65,12 @@ describe('the bar page in Chromium', () => {
             window_ready_show: null,
         });
 
-        const calls = await callsOnceShown(page, 'window_ready_show');
+        // The stores start once the bar has been painted and the window asked for.
+        const calls = await callsOnceShown(page, 'auth_get_current_user');
         expect(calls).toEqual([
+            { cmd: 'window_ready_show', args: {} },
             { cmd: 'settings_ping', args: {} },
             { cmd: 'auth_get_current_user', args: {} },
-            { cmd: 'window_ready_show', args: {} },
         ]);
 
         expect(await page.title()).toBe('Zemlo Tarvo');
@@ -110,13 +111,20 @@ describe('the bar page in Chromium', () => {
         // window_ready_show and plugin:window|show keep the fake's "not found" rejection.
         const { page, problems } = await openBar({ settings_ping: 'pong' });
 
+        await callsOnceShown(page, 'auth_get_current_user');
         const calls = await callsOnceShown(page, 'plugin:window|show');
-        expect(calls).toEqual([
-            { cmd: 'settings_ping', args: {} },
-            { cmd: 'auth_get_current_user', args: {} },
+        expect(calls.slice(0, 2)).toEqual([
             { cmd: 'window_ready_show', args: {} },
-            { cmd: 'plugin:window|show', args: { label: 'main' } },
+            { cmd: 'settings_ping', args: {} },
         ]);
+        // The fallback and the session question follow in whichever order their answers allow.
+        expect(calls.slice(2)).toEqual(
+            expect.arrayContaining([
+                { cmd: 'auth_get_current_user', args: {} },
+                { cmd: 'plugin:window|show', args: { label: 'main' } },
+            ]),
+        );
+        expect(calls).toHaveLength(4);
         await expect(page.locator('[data-component="NAV-001"]').isVisible()).resolves.toBe(true);
         expect(problems).toEqual([]);
         await page.close();

@@ -199,8 +199,50 @@ Result<void> GtkShellWindow::build(Setup& setup) {
     // Realized now so that the native handle and the monitor queries work while it is hidden.
     gtk_widget_realize(widget);
     webkit_web_view_load_uri(view_, page_url(config.url).c_str());
-    if (config.visible) gtk_widget_show(widget);
+    if (config.visible) {
+        gtk_widget_show(widget);
+    } else {
+        stage_off_screen();
+    }
     return ok();
+}
+
+// WebKit renders nothing for a view that is not mapped, so a window shown only after its page
+// has rendered would still appear empty and paint a moment later. While staged, the window is
+// mapped far off the screen as an override-redirect window: the window manager neither pulls it
+// back onto the screen nor gives it focus or a taskbar entry.
+void GtkShellWindow::stage_off_screen() {
+    constexpr int kStagingSpot = -20000;
+    staged_ = true;
+    gdk_window_set_override_redirect(gdk_window(), TRUE);
+    gtk_window_move(window_, kStagingSpot, kStagingSpot);
+    gtk_widget_show(GTK_WIDGET(window_));
+}
+
+// Maps the window again under the window manager, at the position asked for while staged; the
+// page's frame is already painted, so the window appears with its content.
+void GtkShellWindow::end_staging() {
+    staged_ = false;
+    gtk_widget_hide(GTK_WIDGET(window_));
+    gdk_window_set_override_redirect(gdk_window(), FALSE);
+    const LogicalPosition at = staged_position_.value_or(LogicalPosition{0, 0});
+    staged_position_.reset();
+    gtk_window_move(window_, to_pixels(at.x), to_pixels(at.y));
+    gdk_window_move(gdk_window(), to_pixels(at.x), to_pixels(at.y));
+    gtk_widget_show(GTK_WIDGET(window_));
+}
+
+// Where a staged window reports itself: where it was asked to be, else where it waits.
+PhysicalPosition GtkShellWindow::staged_place() const {
+    if (staged_position_)
+        return physical(to_pixels(staged_position_->x), to_pixels(staged_position_->y), scale());
+    int x = 0, y = 0;
+    gdk_window_get_origin(gdk_window(), &x, &y);
+    return physical(x, y, scale());
+}
+
+bool GtkShellWindow::shown() const {
+    return !staged_ && gtk_widget_get_visible(GTK_WIDGET(window_));
 }
 
 GdkWindow* GtkShellWindow::gdk_window() const {
@@ -240,14 +282,18 @@ void GtkShellWindow::apply_size_hints() {
 
 Result<void> GtkShellWindow::show() {
     return act([this] {
-        gtk_widget_show(GTK_WIDGET(window_));
+        if (staged_) {
+            end_staging();
+        } else {
+            gtk_widget_show(GTK_WIDGET(window_));
+        }
         return ok();
     });
 }
 
 Result<void> GtkShellWindow::hide() {
     return act([this] {
-        gtk_widget_hide(GTK_WIDGET(window_));
+        if (!staged_) gtk_widget_hide(GTK_WIDGET(window_));
         return ok();
     });
 }
@@ -262,7 +308,7 @@ Result<void> GtkShellWindow::unminimize() {
 Result<void> GtkShellWindow::set_focus() {
     return act([this] {
         // Presenting a hidden window would show it; focus is for a window already shown.
-        if (!gtk_widget_get_visible(GTK_WIDGET(window_))) return ok();
+        if (!shown()) return ok();
         const guint32 time = compat::focus_timestamp(gdk_window());
         gtk_window_present_with_time(window_, time);
         gdk_window_focus(gdk_window(), time);
@@ -272,6 +318,10 @@ Result<void> GtkShellWindow::set_focus() {
 
 Result<void> GtkShellWindow::set_position(LogicalPosition p) {
     return act([this, p] {
+        if (staged_) {
+            staged_position_ = p;
+            return ok();
+        }
         const int x = to_pixels(p.x), y = to_pixels(p.y);
         gtk_window_move(window_, x, y);
         // GTK keeps the place of an unmapped window for its next mapping; moving the native
@@ -406,12 +456,12 @@ Result<void, RestackError> GtkShellWindow::restack_not_topmost() {
 // ---- queries ------------------------------------------------------------------------------
 
 Result<bool> GtkShellWindow::is_visible() {
-    return query<bool>(
-        [this] { return Result<bool>(gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE); });
+    return query<bool>([this] { return Result<bool>(shown()); });
 }
 
 Result<bool> GtkShellWindow::is_focused() {
-    return query<bool>([this] { return Result<bool>(gtk_window_is_active(window_) != FALSE); });
+    return query<bool>(
+        [this] { return Result<bool>(!staged_ && gtk_window_is_active(window_) != FALSE); });
 }
 
 Result<bool> GtkShellWindow::is_minimized() {
@@ -426,7 +476,12 @@ Result<std::optional<Monitor>> GtkShellWindow::current_monitor() {
     return query<std::optional<Monitor>>([this]() -> Result<std::optional<Monitor>> {
         GdkWindow* w = gdk_window();
         if (w == nullptr) return std::optional<Monitor>();
-        GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(w), w);
+        GdkDisplay* display = gdk_window_get_display(w);
+        GdkMonitor* monitor =
+            staged_ && staged_position_
+                ? gdk_display_get_monitor_at_point(display, to_pixels(staged_position_->x),
+                                                   to_pixels(staged_position_->y))
+                : gdk_display_get_monitor_at_window(display, w);
         if (monitor == nullptr) return std::optional<Monitor>();
         const int s = std::max(1, gdk_monitor_get_scale_factor(monitor));
         GdkRectangle geometry{}, work{};
@@ -450,6 +505,7 @@ Result<double> GtkShellWindow::scale_factor() {
 
 Result<PhysicalPosition> GtkShellWindow::outer_position() {
     return query<PhysicalPosition>([this]() -> Result<PhysicalPosition> {
+        if (staged_) return staged_place();
         GdkRectangle frame{};
         gdk_window_get_frame_extents(gdk_window(), &frame);
         return physical(frame.x, frame.y, scale());
@@ -471,6 +527,7 @@ Result<PhysicalSize> GtkShellWindow::outer_size() {
 
 Result<PhysicalPosition> GtkShellWindow::inner_position() {
     return query<PhysicalPosition>([this]() -> Result<PhysicalPosition> {
+        if (staged_) return staged_place();
         int x = 0, y = 0;
         gdk_window_get_origin(gdk_window(), &x, &y);
         return physical(x, y, scale());
@@ -509,7 +566,7 @@ void GtkShellWindow::fire(const WindowEvent& e) {
 
 void GtkShellWindow::report_geometry() {
     GdkWindow* w = gdk_window();
-    if (w == nullptr) return;
+    if (w == nullptr || staged_) return;
     const int s = scale();
     const int width = gdk_window_get_width(w), height = gdk_window_get_height(w);
     if (asked_size_ && to_pixels(asked_size_->width) == width &&

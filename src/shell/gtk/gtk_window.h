@@ -35,7 +35,9 @@ public:
     };
 
     // Loop thread only. The window is realized (it has its native handle) and shown only when
-    // the configuration asks for it.
+    // the configuration asks for it. A window created hidden is staged: mapped outside the window
+    // manager's control far off every screen, so that its page renders and the first show()
+    // reveals a painted window; until then it counts as hidden.
     static Result<std::shared_ptr<GtkShellWindow>> create(Setup setup);
 
     GtkShellWindow(const GtkShellWindow&) = delete;
@@ -99,6 +101,10 @@ private:
     int scale() const;
     GdkWindow* gdk_window() const;
     bool has_x11_window() const;
+    bool shown() const;
+    PhysicalPosition staged_place() const;
+    void stage_off_screen();
+    void end_staging();
     void report_geometry();
 
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
@@ -124,6 +130,8 @@ private:
     std::optional<PhysicalSize> reported_size_;
     std::optional<PhysicalPosition> reported_position_;
     std::optional<Press> last_press_;
+    bool staged_ = false;
+    std::optional<LogicalPosition> staged_position_;  // asked for while staged, taken at the show
 
     std::mutex handlers_mu_;
     std::vector<WindowEventHandler> handlers_;

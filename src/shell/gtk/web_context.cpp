@@ -45,17 +45,19 @@ bool from_page_host(const char* uri) {
 }
 
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
-    const auto* assets = static_cast<const EmbeddedAssets*>(data);
+    auto* files = static_cast<PageFiles*>(data);
     if (!from_page_host(webkit_uri_scheme_request_get_uri(request))) {
         fail_request(request, "not a page address");
         return;
     }
     const char* path = webkit_uri_scheme_request_get_path(request);
-    PageResponse page = serve_page_path(*assets, path != nullptr ? path : "/");
-    const auto size = static_cast<gint64>(page.body.size());
-    auto* body = new std::string(std::move(page.body));
+    PageResponse page = files->serve(path != nullptr ? path : "/");
+    const auto size = static_cast<gint64>(page.body->size());
+    // The bytes stay with the kept file; the response only holds a reference to them.
+    auto* body = new std::shared_ptr<const std::string>(std::move(page.body));
     GBytes* bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+        (*body)->data(), (*body)->size(),
+        [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(page.status), nullptr);
@@ -127,7 +129,8 @@ Result<WebKitWebContext*> create_web_context(const WebContextOptions& options,
     g_object_unref(data);
 
     webkit_web_context_register_uri_scheme(context, kScheme, &serve_page,
-                                           const_cast<EmbeddedAssets*>(options.assets), nullptr);
+                                           new PageFiles(*options.assets),
+                                           [](gpointer p) { delete static_cast<PageFiles*>(p); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);

@@ -52,13 +52,20 @@ async function main(): Promise<number> {
         }
 
         const first = loads[0]!;
-        const initial = first.jsGzipBytes + first.cssGzipBytes;
+        // What the bar needs to draw: the files asked for before its first render. Whatever the
+        // page loads after that frame (the layers for a toast, say) is reported beside it.
+        const sum = (files: PageLoad['files']) => files.reduce((n, f) => n + f.gzipBytes, 0);
+        const drawn = first.files.filter((f) => f.beforeRender);
+        const later = sum(first.files.filter((f) => !f.beforeRender));
+        const initial = sum(drawn);
+        const drawnOf = (kind: 'js' | 'css') => sum(drawn.filter((f) => f.kind === kind));
         const render = median(loads.map((l) => l.barRenderMs));
         const paint = median(loads.map((l) => l.firstPaintMs));
         const baseline = median(blank);
         console.log(
-            `page initial download (JS+CSS, gzip): ${kb(initial)} (js ${kb(first.jsGzipBytes)}, ` +
-                `css ${kb(first.cssGzipBytes)}, ${first.files.length} files)` +
+            `page initial download (JS+CSS, gzip, asked for before the bar's first render): ` +
+                `${kb(initial)} (js ${kb(drawnOf('js'))}, css ${kb(drawnOf('css'))}, ` +
+                `${drawn.length} files; after the first render ${kb(later)} more)` +
                 ` | budget ${kb(INITIAL_DOWNLOAD_BUDGET_BYTES)}` +
                 ` | ${((initial / INITIAL_DOWNLOAD_BUDGET_BYTES) * 100).toFixed(0)}% of budget`,
         );
@@ -66,7 +73,7 @@ async function main(): Promise<number> {
             `page navigation → bar first render: ${render.toFixed(1)} ms (first paint ` +
                 `${paint.toFixed(1)} ms, median of ${RUNS})` +
                 ` | baseline blank page first paint ${baseline.toFixed(1)} ms` +
-                ` | ratio ${(render / baseline).toFixed(1)}x`,
+                ` | ratio ${(render / baseline).toFixed(1)}x (target ≤ 2.5x)`,
         );
         const calendarOk = await benchCalendarTab(browser.context, server.url, shellScript, RUNS, median);
         return initial < INITIAL_DOWNLOAD_BUDGET_BYTES && calendarOk ? 0 : 1;

@@ -3,8 +3,9 @@ import type { BrowserContext } from 'playwright-core';
 
 /** What the empty bar needs before it shows, measured in one navigation. */
 export interface PageLoad {
-    /** Scripts and style sheets the page loaded, each with its gzip size in bytes. */
-    files: { url: string; kind: 'js' | 'css'; gzipBytes: number }[];
+    /** Scripts and style sheets the page loaded, each with its gzip size in bytes and whether
+     * it was asked for before the bar's first render. */
+    files: { url: string; kind: 'js' | 'css'; gzipBytes: number; beforeRender?: boolean }[];
     jsGzipBytes: number;
     cssGzipBytes: number;
     /** Milliseconds from navigation start until the bar's pill is in the document. */
@@ -72,11 +73,26 @@ export async function measureBarLoad(
             barRenderMs: window.__barRenderedAt!,
             firstPaintMs:
                 performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
+            requested: performance
+                .getEntriesByType('resource')
+                .map((e) => [e.name, e.startTime] as const),
         }));
-        const files = (await Promise.all(bodies)).filter((f) => f !== null);
+        const requestedAt = new Map(timings.requested);
+        const files = (await Promise.all(bodies))
+            .filter((f) => f !== null)
+            .map((f) => ({
+                ...f,
+                beforeRender: (requestedAt.get(f.url) ?? 0) <= timings.barRenderMs,
+            }));
         const total = (kind: 'js' | 'css') =>
             files.filter((f) => f.kind === kind).reduce((sum, f) => sum + f.gzipBytes, 0);
-        return { files, jsGzipBytes: total('js'), cssGzipBytes: total('css'), ...timings };
+        return {
+            files,
+            jsGzipBytes: total('js'),
+            cssGzipBytes: total('css'),
+            barRenderMs: timings.barRenderMs,
+            firstPaintMs: timings.firstPaintMs,
+        };
     } finally {
         await page.close();
     }
