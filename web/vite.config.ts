@@ -1,7 +1,7 @@
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
-import type { Plugin } from 'vite';
+import { createServer, type Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import { normaliseSiteUrl } from './core/config';
 
@@ -23,10 +23,41 @@ function siteOrigin(): Plugin {
     };
 }
 
+// Writes the bar's first frame into index.html, rendered from the components themselves, so the
+// window's first paint needs no script; the page's own render then takes the same place.
+function firstFrame(root: string): Plugin {
+    return {
+        name: 'zemlo-first-frame',
+        apply: 'build',
+        async transformIndexHtml(html) {
+            const placeholder = '<div id="root"></div>';
+            if (!html.includes(placeholder)) throw new Error(`index.html lacks ${placeholder}`);
+            const server = await createServer({
+                configFile: false,
+                root,
+                logLevel: 'error',
+                appType: 'custom',
+                server: { middlewareMode: true, hmr: false, ws: false },
+                optimizeDeps: { noDiscovery: true, include: [] },
+            });
+            try {
+                const module = (await server.ssrLoadModule('/firstFrame.tsx')) as {
+                    renderFirstFrame: () => string;
+                };
+                return html.replace(placeholder, `<div id="root">${module.renderFirstFrame()}</div>`);
+            } finally {
+                await server.close();
+            }
+        },
+    };
+}
+
+const root = fileURLToPath(new URL('.', import.meta.url));
+
 export default defineConfig({
-    root: fileURLToPath(new URL('.', import.meta.url)),
+    root,
     base: '/',
-    plugins: [react(), tailwindcss(), siteOrigin()],
+    plugins: [react(), tailwindcss(), siteOrigin(), firstFrame(root)],
     build: {
         outDir: 'dist',
         assetsDir: 'assets',

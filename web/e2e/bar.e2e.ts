@@ -3,6 +3,7 @@ import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import type {} from '../test/fakeShell.browser';
+import { SHELL_BASICS } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 
 const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
@@ -105,6 +106,39 @@ describe('the bar page in Chromium', () => {
         await mkdir(artifactsDir, { recursive: true });
         await page.screenshot({ path: `${artifactsDir}/bar.png`, omitBackground: true });
         await page.close();
+    });
+
+    // The pill is written into the page file so the first paint needs no script; the page's
+    // own render replaces it and must not change a pixel.
+    it('paints the same bar from the page file alone as once the page has rendered it', async () => {
+        const shot = async (page: Page) => {
+            await page.waitForFunction(() =>
+                Array.from(document.images).every((img) => img.complete && img.naturalWidth > 0),
+            );
+            return page.locator('[data-zemlo-bar]').screenshot({ omitBackground: true });
+        };
+
+        const bare = await built.browser.context.newPage();
+        await bare.route('**/assets/*.js', (route) =>
+            route.fulfill({ body: '', contentType: 'text/javascript' }),
+        );
+        await bare.goto(built.server.url);
+        expect(await bare.locator('[data-component="NAV-001"]').boundingBox()).toEqual({
+            x: 8,
+            y: 8,
+            width: 450,
+            height: 48,
+        });
+        const firstPaint = await shot(bare);
+        await bare.close();
+
+        const { page, problems } = await openBar(SHELL_BASICS);
+        await callsOnceShown(page, 'window_ready_show');
+        const rendered = await shot(page);
+        expect(problems).toEqual([]);
+        await page.close();
+
+        expect(rendered.equals(firstPaint)).toBe(true);
     });
 
     it('shows its own window through the shell when window_ready_show is refused', async () => {

@@ -1,6 +1,7 @@
 // The page's start in Chromium, each figure beside a baseline measured in the same run:
 // the empty bar's initial download (script and style, gzip) against its budget, and the
-// time from navigation to the bar's first render against a blank page's first paint.
+// time from navigation to the bar's first render (its pixels painted, from the page file's
+// first frame) and to the page's own render of it, both against a blank page's first paint.
 // Then opening the notebook's calendar tab over many records (see notebookBench.ts) and
 // workday counting of the date module (see datesBench.ts).
 // Run with `npm run bench:page` after `npm run build`.
@@ -52,20 +53,21 @@ async function main(): Promise<number> {
         }
 
         const first = loads[0]!;
-        // What the bar needs to draw: the files asked for before its first render. Whatever the
-        // page loads after that frame (the layers for a toast, say) is reported beside it.
+        // What the bar needs to come alive: the files asked for before the page renders it.
+        // Whatever the page loads after that frame (the layers for a toast, say) is reported beside it.
         const sum = (files: PageLoad['files']) => files.reduce((n, f) => n + f.gzipBytes, 0);
         const drawn = first.files.filter((f) => f.beforeRender);
         const later = sum(first.files.filter((f) => !f.beforeRender));
         const initial = sum(drawn);
         const drawnOf = (kind: 'js' | 'css') => sum(drawn.filter((f) => f.kind === kind));
         const render = median(loads.map((l) => l.barRenderMs));
+        const live = median(loads.map((l) => l.barLiveMs));
         const paint = median(loads.map((l) => l.firstPaintMs));
         const baseline = median(blank);
         console.log(
-            `page initial download (JS+CSS, gzip, asked for before the bar's first render): ` +
+            `page initial download (JS+CSS, gzip, asked for before the page renders the bar): ` +
                 `${kb(initial)} (js ${kb(drawnOf('js'))}, css ${kb(drawnOf('css'))}, ` +
-                `${drawn.length} files; after the first render ${kb(later)} more)` +
+                `${drawn.length} files; after that render ${kb(later)} more)` +
                 ` | budget ${kb(INITIAL_DOWNLOAD_BUDGET_BYTES)}` +
                 ` | ${((initial / INITIAL_DOWNLOAD_BUDGET_BYTES) * 100).toFixed(0)}% of budget`,
         );
@@ -74,6 +76,11 @@ async function main(): Promise<number> {
                 `${paint.toFixed(1)} ms, median of ${RUNS})` +
                 ` | baseline blank page first paint ${baseline.toFixed(1)} ms` +
                 ` | ratio ${(render / baseline).toFixed(1)}x (target ≤ 2.5x)`,
+        );
+        console.log(
+            `page navigation → page's own render of the bar: ${live.toFixed(1)} ms (median of ${RUNS})` +
+                ` | baseline blank page first paint ${baseline.toFixed(1)} ms` +
+                ` | ratio ${(live / baseline).toFixed(1)}x`,
         );
         const calendarOk = await benchCalendarTab(browser.context, server.url, shellScript, RUNS, median);
         return initial < INITIAL_DOWNLOAD_BUDGET_BYTES && calendarOk ? 0 : 1;

@@ -4,12 +4,15 @@ import type { BrowserContext } from 'playwright-core';
 /** What the empty bar needs before it shows, measured in one navigation. */
 export interface PageLoad {
     /** Scripts and style sheets the page loaded, each with its gzip size in bytes and whether
-     * it was asked for before the bar's first render. */
+     * it was asked for before the page's own render of the bar. */
     files: { url: string; kind: 'js' | 'css'; gzipBytes: number; beforeRender?: boolean }[];
     jsGzipBytes: number;
     cssGzipBytes: number;
-    /** Milliseconds from navigation start until the bar's pill is in the document. */
+    /** Milliseconds from navigation start until the bar's pixels are first painted: the pill
+     * is in the document and the page has painted. */
     barRenderMs: number;
+    /** Milliseconds from navigation start until the page's script has rendered the pill itself. */
+    barLiveMs: number;
     /** Milliseconds from navigation start to the first contentful paint. */
     firstPaintMs: number;
 }
@@ -18,20 +21,22 @@ export const INITIAL_DOWNLOAD_BUDGET_BYTES = 250 * 1024;
 
 declare global {
     interface Window {
-        __barRenderedAt?: number;
+        __barInDocumentAt?: number;
+        __barLiveAt?: number;
     }
 }
 
+// The page file carries a first frame of the pill; the page's own render replaces it with an
+// element React owns, known by React's keys on the node.
 function watchForBar() {
-    const seen = () => {
-        if (document.querySelector('[data-component="NAV-001"]')) {
-            window.__barRenderedAt = performance.now();
-            return true;
-        }
-        return false;
-    };
     const observer = new MutationObserver(() => {
-        if (seen()) observer.disconnect();
+        const pill = document.querySelector('[data-component="NAV-001"]');
+        if (!pill) return;
+        window.__barInDocumentAt ??= performance.now();
+        if (Object.keys(pill).some((key) => key.startsWith('__react'))) {
+            window.__barLiveAt = performance.now();
+            observer.disconnect();
+        }
     });
     observer.observe(document, { childList: true, subtree: true });
 }
@@ -67,10 +72,11 @@ export async function measureBarLoad(
         await page.addInitScript({ content: shellScript });
         await page.addInitScript(watchForBar);
         await page.goto(url, { waitUntil: 'load' });
-        await page.waitForFunction(() => window.__barRenderedAt !== undefined);
+        await page.waitForFunction(() => window.__barLiveAt !== undefined);
         await page.waitForLoadState('networkidle');
         const timings = await page.evaluate(() => ({
-            barRenderMs: window.__barRenderedAt!,
+            barInDocumentMs: window.__barInDocumentAt!,
+            barLiveMs: window.__barLiveAt!,
             firstPaintMs:
                 performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
             requested: performance
@@ -82,7 +88,7 @@ export async function measureBarLoad(
             .filter((f) => f !== null)
             .map((f) => ({
                 ...f,
-                beforeRender: (requestedAt.get(f.url) ?? 0) <= timings.barRenderMs,
+                beforeRender: (requestedAt.get(f.url) ?? 0) <= timings.barLiveMs,
             }));
         const total = (kind: 'js' | 'css') =>
             files.filter((f) => f.kind === kind).reduce((sum, f) => sum + f.gzipBytes, 0);
@@ -90,7 +96,8 @@ export async function measureBarLoad(
             files,
             jsGzipBytes: total('js'),
             cssGzipBytes: total('css'),
-            barRenderMs: timings.barRenderMs,
+            barRenderMs: Math.max(timings.barInDocumentMs, timings.firstPaintMs),
+            barLiveMs: timings.barLiveMs,
             firstPaintMs: timings.firstPaintMs,
         };
     } finally {
