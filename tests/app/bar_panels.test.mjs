@@ -2,23 +2,17 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { ARTIFACTS, cropArea, freshHome, geometry, lightAndInk, screenshot, settledArea, waitFor, webDriverSession, x } from './lib.mjs';
+import { ARTIFACTS, cropArea, freshHome, geometry, lightAndInk, screenshot, settledArea, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
 
 const session = await webDriverSession(freshHome());
 after(() => session.close());
-
-// The program's visible bar window; WebDriver started the program, so its pid is not ours.
-function barWindow() {
-  const ids = x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean);
-  return ids[ids.length - 1];
-}
 
 const click = (selector) =>
   session.execute('document.querySelector(arguments[0]).click(); return true;', [selector]);
 
 test('opening a panel grows the window from its corner; closing it returns to the bar', async () => {
   await waitFor('the bar on screen', () => session.execute('return !!document.querySelector("[data-component=NAV-001]")'));
-  const id = await waitFor('the bar window', () => barWindow());
+  const id = await waitFor('the bar window', () => visibleBarWindow());
   const start = await waitFor('the bar at 466 × 76', () => {
     const g = geometry(id);
     return g.mapped && g.width === 466 && g.height === 76 ? g : null;

@@ -114,6 +114,23 @@ export function findBarWindow(pid) {
   return ids[ids.length - 1];
 }
 
+// The bar window on the screen. Before its first show the program keeps the bar mapped with an
+// empty shape so that its page renders; such a window, or one wholly off the screen, counts as
+// hidden here. With several, the last.
+export function visibleBarWindow() {
+  const root = x('xwininfo', ['-root']);
+  const screen = (label) => Number(root.match(new RegExp(`${label}:\\s+(\\d+)`))[1]);
+  const [width, height] = [screen('Width'), screen('Height')];
+  const ids = x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean);
+  return ids
+    .filter((id) => {
+      const g = geometry(id);
+      const shapedAway = /Window shape extents:\s+0x0\b/.test(x('xwininfo', ['-id', id, '-shape']));
+      return !shapedAway && g.x + g.width > 0 && g.y + g.height > 0 && g.x < width && g.y < height;
+    })
+    .at(-1);
+}
+
 export function geometry(id) {
   const info = x('xwininfo', ['-id', id]);
   const num = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);

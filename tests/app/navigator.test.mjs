@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { freshHome, geometry, recordingXdgOpen, screenshot, startFakeCloud, waitFor, webDriverSession, x } from './lib.mjs';
+import { freshHome, geometry, recordingXdgOpen, screenshot, startFakeCloud, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
 
 const HITS = [
   { id: 'figma', name: 'Figma', url: 'https://www.figma.com/', icon: '', description: '协作式界面设计', category: null },
@@ -34,11 +34,6 @@ after(() => session.close());
 
 const exists = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
 
-function barWindow() {
-  const ids = x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean);
-  return ids[ids.length - 1];
-}
-
 // A real pointer click on the centre of the element, in screen coordinates.
 async function clickOnScreen(id, selector) {
   const rect = await session.execute(
@@ -54,7 +49,7 @@ const missing = probe.ok === false && probe.e === 'Command search_websites not f
 
 test('a typed search lists the fake cloud’s hits; Enter opens the first through the system opener', { skip: missing && 'the native navigator commands are not in this build' }, async () => {
   await waitFor('the bar on screen', () => exists('[data-component="NAV-001"]'));
-  const id = await waitFor('the bar window', () => barWindow());
+  const id = await waitFor('the bar window', () => visibleBarWindow());
   await waitFor('the bar at 466 × 76', () => {
     const g = geometry(id);
     return g.mapped && g.width === 466 && g.height === 76;

@@ -13,6 +13,7 @@ import {
   screenshot,
   settledArea,
   startFakeCloud,
+  visibleBarWindow,
   waitFor,
   webDriverSession,
   x,
@@ -35,11 +36,10 @@ after(async () => {
 
 const has = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
 const click = (selector) => session.execute('document.querySelector(arguments[0]).click(); return true;', [selector]);
-const barWindow = () => x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean).pop();
 
 // Where the 466 × 548 panels show below the bar, in screen coordinates.
 function panelArea() {
-  const bar = geometry(barWindow());
+  const bar = geometry(visibleBarWindow());
   return { x: bar.x + 10, y: bar.y + 100, width: 446, height: 420 };
 }
 
@@ -48,7 +48,7 @@ const shanghaiToday = () => new Intl.DateTimeFormat('en-CA', { timeZone: 'Asia/S
 test('the newspaper shows the edition the cloud stores for today', async () => {
   await waitFor('the bar', () => has('[data-component=NAV-001]'), 30000);
   await waitFor('the bar window on screen', () => {
-    const id = barWindow();
+    const id = visibleBarWindow();
     return id && geometry(id).mapped;
   }, 30000);
   const stored = await (await fetch(`${fake.base}/getNewspaperEdition`, { method: 'POST', body: '{}' })).json();
@@ -81,7 +81,7 @@ test('a typed chat reaches the coach; its link leaves through xdg-open and the p
   await waitFor('the composer focused', () =>
     session.execute('return document.activeElement?.matches(\'[data-zemlo-chat-composer="panel"]\') ?? false'),
   30000);
-  x('xdotool', ['windowactivate', '--sync', barWindow()]);
+  x('xdotool', ['windowactivate', '--sync', visibleBarWindow()]);
   x('xdotool', ['type', '--delay', '40', 'plan [guide](https://example.com/guide)']);
   x('xdotool', ['key', 'Return']);
   await waitFor('the reply link', () => has('[aria-label="教练对话"] a[href="https://example.com/guide"]'), 30000);

@@ -2,7 +2,7 @@
 // page reaches the cloud, zemlo-cli lists it, and its "·待同步" mark goes once the cloud has it.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startFakeCloud, waitFor, webDriverSession, x } from './lib.mjs';
+import { startFakeCloud, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
 import { runCli, signInThroughCli } from './cli_session.mjs';
 
 const fake = await startFakeCloud();
@@ -12,12 +12,11 @@ const session = await webDriverSession({ ...env, DISPLAY: process.env.DISPLAY })
 after(() => session.close());
 
 const has = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
-const barWindow = () => x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean).pop();
 
 test('a todo typed in the notebook reaches the cloud and loses its 待同步 mark', async () => {
   const content = `ship the weekly report ${Date.now()}`;
   await waitFor('the bar', () => has('[data-component=NAV-001]'), 30000);
-  const id = await waitFor('the bar window', () => barWindow(), 30000);
+  const id = await waitFor('the bar window', () => visibleBarWindow(), 30000);
   await session.execute('document.querySelector(\'button[aria-label^="正事"]\').click(); return true;');
   await waitFor('the focus in the todo composer', () =>
     session.execute('return document.activeElement?.getAttribute("aria-label") === "新待办"'),

@@ -123,7 +123,8 @@ describe('the bar page in Chromium', () => {
             route.fulfill({ body: '', contentType: 'text/javascript' }),
         );
         await bare.goto(built.server.url);
-        expect(await bare.locator('[data-component="NAV-001"]').boundingBox()).toEqual({
+        expect(await bare.locator('[data-component]').count()).toBe(0);
+        expect(await bare.locator('[data-zemlo-bar]').boundingBox()).toEqual({
             x: 8,
             y: 8,
             width: 450,

@@ -26,14 +26,13 @@ declare global {
     }
 }
 
-// The page file carries a first frame of the pill; the page's own render replaces it with an
-// element React owns, known by React's keys on the node.
+// The page file carries a first frame of the bar without component names; the page's own render
+// replaces it with the named pill.
 function watchForBar() {
     const observer = new MutationObserver(() => {
-        const pill = document.querySelector('[data-component="NAV-001"]');
-        if (!pill) return;
+        if (!document.querySelector('[data-zemlo-bar]')) return;
         window.__barInDocumentAt ??= performance.now();
-        if (Object.keys(pill).some((key) => key.startsWith('__react'))) {
+        if (document.querySelector('[data-component="NAV-001"]')) {
             window.__barLiveAt = performance.now();
             observer.disconnect();
         }
