@@ -4,13 +4,29 @@ import { showOwnWindow } from './shell/window';
 // A document whose window is still hidden gets no animation frames in every webview (WebKitGTK
 // suspends them until the window maps), so a frame wait there would hold the bar back until the
 // native fallback shows it. While hidden, a plain task stands in for the frame.
+// A window mapped off the screen before its first show counts as visible, yet WebKitGTK gives it a
+// frame only now and then (nothing takes its frames off the screen): a frame that does not come
+// within FRAME_WAIT_MS is not waited for.
+const FRAME_WAIT_MS = 50;
+
 function nextFrame(callback: () => void): () => void {
     if (document.visibilityState === 'hidden') {
         const t = window.setTimeout(callback, 0);
         return () => window.clearTimeout(t);
     }
-    const f = requestAnimationFrame(callback);
-    return () => cancelAnimationFrame(f);
+    let f = 0;
+    let t = 0;
+    const cancel = () => {
+        cancelAnimationFrame(f);
+        window.clearTimeout(t);
+    };
+    const once = () => {
+        cancel();
+        callback();
+    };
+    f = requestAnimationFrame(once);
+    t = window.setTimeout(once, FRAME_WAIT_MS);
+    return cancel;
 }
 
 // The native side places and shows the window; asking only after two frames and a task

@@ -202,20 +202,24 @@ Result<void> GtkShellWindow::build(Setup& setup) {
     if (config.visible) {
         gtk_widget_show(widget);
     } else {
-        stage_off_screen();
+        stage_unseen();
     }
     return ok();
 }
 
 // WebKit renders nothing for a view that is not mapped, so a window shown only after its page
 // has rendered would still appear empty and paint a moment later. While staged, the window is
-// mapped far off the screen as an override-redirect window: the window manager neither pulls it
-// back onto the screen nor gives it focus or a taskbar entry.
-void GtkShellWindow::stage_off_screen() {
-    constexpr int kStagingSpot = -20000;
+// mapped as an override-redirect window (the window manager neither moves it nor gives it focus
+// or a taskbar entry) whose shape is empty: nothing of it shows and it takes no input. It stays
+// on the screen because WebKit gives a page wholly off the screen a frame only now and then,
+// which held its script back for seconds.
+void GtkShellWindow::stage_unseen() {
     staged_ = true;
     gdk_window_set_override_redirect(gdk_window(), TRUE);
-    gtk_window_move(window_, kStagingSpot, kStagingSpot);
+    cairo_region_t* nothing = cairo_region_create();
+    gtk_widget_shape_combine_region(GTK_WIDGET(window_), nothing);
+    cairo_region_destroy(nothing);
+    gtk_window_move(window_, 0, 0);
     gtk_widget_show(GTK_WIDGET(window_));
 }
 
@@ -225,6 +229,7 @@ void GtkShellWindow::end_staging() {
     staged_ = false;
     gtk_widget_hide(GTK_WIDGET(window_));
     gdk_window_set_override_redirect(gdk_window(), FALSE);
+    gtk_widget_shape_combine_region(GTK_WIDGET(window_), nullptr);
     const LogicalPosition at = staged_position_.value_or(LogicalPosition{0, 0});
     staged_position_.reset();
     gtk_window_move(window_, to_pixels(at.x), to_pixels(at.y));

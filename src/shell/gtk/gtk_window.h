@@ -36,7 +36,7 @@ public:
 
     // Loop thread only. The window is realized (it has its native handle) and shown only when
     // the configuration asks for it. A window created hidden is staged: mapped outside the window
-    // manager's control far off every screen, so that its page renders and the first show()
+    // manager's control with an empty shape, so that its page renders and the first show()
     // reveals a painted window; until then it counts as hidden.
     static Result<std::shared_ptr<GtkShellWindow>> create(Setup setup);
 
@@ -103,7 +103,7 @@ private:
     bool has_x11_window() const;
     bool shown() const;
     PhysicalPosition staged_place() const;
-    void stage_off_screen();
+    void stage_unseen();
     void end_staging();
     void report_geometry();
 
