@@ -2,65 +2,52 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../test/fakeShell';
 import { showFirstWindow } from './showFirstWindow';
 
-describe('showFirstWindow in a window that is still hidden', () => {
-    let shell: FakeShell;
-    const raf = vi.fn(() => 1);
-
+// A document whose animation frames never come, hidden or visible to itself.
+function withoutFrames(visibility: DocumentVisibilityState) {
+    const frames = { raf: vi.fn(() => 1), shell: undefined as unknown as FakeShell };
     beforeEach(() => {
-        vi.stubGlobal('requestAnimationFrame', raf);
-        vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+        vi.stubGlobal('requestAnimationFrame', frames.raf);
+        vi.stubGlobal('cancelAnimationFrame', vi.fn());
+        vi.spyOn(document, 'visibilityState', 'get').mockReturnValue(visibility);
         vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-        shell = installFakeShell();
-        shell.answer('window_ready_show', null);
+        frames.shell = installFakeShell();
+        frames.shell.answer('window_ready_show', null);
     });
-
     afterEach(() => {
-        shell.uninstall();
+        frames.shell.uninstall();
         vi.useRealTimers();
         vi.restoreAllMocks();
         vi.unstubAllGlobals();
     });
+    return frames;
+}
+
+describe('showFirstWindow in a window that is still hidden', () => {
+    const frames = withoutFrames('hidden');
 
     it('asks to be shown without waiting for frames that never come', async () => {
         showFirstWindow();
         await vi.runAllTimersAsync();
-        expect(raf).not.toHaveBeenCalled();
-        expect(shell.commands()).toEqual(['window_ready_show']);
+        expect(frames.raf).not.toHaveBeenCalled();
+        expect(frames.shell.commands()).toEqual(['window_ready_show']);
     });
 
     it('can still be cancelled before it asks', async () => {
         const cancel = showFirstWindow();
         cancel();
         await vi.advanceTimersByTimeAsync(10);
-        expect(shell.commands()).toEqual([]);
+        expect(frames.shell.commands()).toEqual([]);
     });
 });
 
-describe('showFirstWindow in a window mapped off the screen', () => {
-    let shell: FakeShell;
-
-    beforeEach(() => {
-        // Visible to the document, but its frames do not come.
-        vi.stubGlobal('requestAnimationFrame', vi.fn(() => 1));
-        vi.stubGlobal('cancelAnimationFrame', vi.fn());
-        vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('visible');
-        vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-        shell = installFakeShell();
-        shell.answer('window_ready_show', null);
-    });
-
-    afterEach(() => {
-        shell.uninstall();
-        vi.useRealTimers();
-        vi.restoreAllMocks();
-        vi.unstubAllGlobals();
-    });
+describe('showFirstWindow in a window staged unseen, whose frames do not come', () => {
+    const frames = withoutFrames('visible');
 
     it('asks to be shown once the missing frames have been waited for a moment', async () => {
         showFirstWindow();
         await vi.advanceTimersByTimeAsync(40);
-        expect(shell.commands()).toEqual([]);
+        expect(frames.shell.commands()).toEqual([]);
         await vi.runAllTimersAsync();
-        expect(shell.commands()).toEqual(['window_ready_show']);
+        expect(frames.shell.commands()).toEqual(['window_ready_show']);
     });
 });
