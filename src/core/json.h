@@ -42,6 +42,13 @@ std::optional<TextPosition> value_end(std::string_view text,
 std::string compact(const nlohmann::json& value);
 std::string compact(const nlohmann::ordered_json& value);
 
+// Appends what compact() writes for a string holding `text`, a bool, an integer or a double,
+// without building a value (records are written straight to text this way).
+void append_text(std::string& out, std::string_view text);
+void append_bool(std::string& out, bool value);
+void append_integer(std::string& out, std::int64_t value);
+void append_float(std::string& out, double value);
+
 // Puts every object's members in ascending byte order of their names, at every depth, as
 // `nlohmann::json` would hold them (of a name given twice, the first stays), without building
 // the map.
