@@ -50,7 +50,8 @@ function homeFiles() {
 function keyringEntries() {
   const gdbus = (...args) => x('gdbus', ['call', '--session', '--dest', 'org.freedesktop.secrets', ...args]);
   const found = gdbus('--object-path', '/org/freedesktop/secrets', '--method', 'org.freedesktop.Secret.Service.SearchItems', "{'service': 'zemlo-tarvo'}");
-  const paths = [...found.matchAll(/objectpath '([^']+)'/g)].map((m) => m[1]).sort();
+  // gdbus writes the type before the first path of a list only ([objectpath '/a', '/b']).
+  const paths = [...found.matchAll(/'(\/org\/freedesktop\/secrets\/[^']+)'/g)].map((m) => m[1]).sort();
   return paths.map((path) => {
     const property = (name) =>
       gdbus('--object-path', path, '--method', 'org.freedesktop.DBus.Properties.Get', 'org.freedesktop.Secret.Item', name);
