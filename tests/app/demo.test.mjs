@@ -7,25 +7,28 @@ import { createHash } from 'node:crypto';
 import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import { BUILD, ROOT, SECRETS_DIR, baseEnv, freshHome, geometry, paintedScreenshot, sleep, startFakeCloud, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
+import { BUILD, ROOT, SECRETS_DIR, baseEnv, freshHome, geometry, keepStderr, paintedScreenshot, sleep, startFakeCloud, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
 
 const user = freshHome();
 const demoRoot = join(user.XDG_DATA_HOME, 'zemlo-demo');
 const EMAIL = 'newcomer@zemlo.test';
+
+// One command through zemlo-cli as the user, who owns the test run's keyring.
+function cli(env, command, args = {}) {
+  const run = spawnSync(join(BUILD, 'zemlo-cli'), ['invoke', command, JSON.stringify(args)], { env, encoding: 'utf8' });
+  keepStderr(run.stderr);
+  assert.equal(run.status, 0, run.stdout + run.stderr);
+  return JSON.parse(run.stdout);
+}
 
 // The user's own session: signed in for real against a stand-in of its own, so the credential
 // store holds it.
 async function signInAsTheUser() {
   const own = await startFakeCloud();
   const env = baseEnv({ ...user, CLOUDBASE_AUTH_BASE_URL: own.base, CLOUDBASE_FUNCTION_BASE_URL: own.base });
-  const cli = (command, args) => {
-    const run = spawnSync(join(BUILD, 'zemlo-cli'), ['invoke', command, JSON.stringify(args)], { env, encoding: 'utf8' });
-    assert.equal(run.status, 0, run.stdout + run.stderr);
-    return JSON.parse(run.stdout);
-  };
-  cli('auth_send_email_code', { email: 'owner@zemlo.test' });
+  cli(env, 'auth_send_email_code', { email: 'owner@zemlo.test' });
   const code = await (await fetch(`${own.base}/__auth/code?email=owner%40zemlo.test`)).json();
-  cli('auth_verify_email_code', { verificationId: code.verificationId, code: code.code, email: 'owner@zemlo.test' });
+  cli(env, 'auth_verify_email_code', { verificationId: code.verificationId, code: code.code, email: 'owner@zemlo.test' });
   own.process.kill('SIGTERM');
   await own.exited;
 }
@@ -74,6 +77,8 @@ function processesOfThisRun() {
 }
 
 await signInAsTheUser();
+// The keyring serves the test files that come after this one, which start signed out.
+after(() => cli(baseEnv(user), 'auth_logout'));
 const filesBefore = homeFiles();
 const entriesBefore = keyringEntries();
 assert.ok(entriesBefore.some((e) => e.includes("'auth-session'")), entriesBefore.join('\n'));
