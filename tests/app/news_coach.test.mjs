@@ -13,6 +13,7 @@ import {
   screenshot,
   settledArea,
   startFakeCloud,
+  visibleBarWindow,
   waitFor,
   webDriverSession,
   x,
@@ -35,7 +36,7 @@ after(async () => {
 
 const has = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
 const click = (selector) => session.execute('document.querySelector(arguments[0]).click(); return true;', [selector]);
-const barWindow = () => x('xdotool', ['search', '--onlyvisible', '--name', '^Zemlo$']).split('\n').filter(Boolean).pop();
+const barWindow = visibleBarWindow;
 
 // Where the 466 × 548 panels show below the bar, in screen coordinates.
 function panelArea() {
