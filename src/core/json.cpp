@@ -245,14 +245,16 @@ Result<nlohmann::json> parse_strict(std::string_view text) {
     // A refusal is rare: the text is read again, tracked, only to say where it happened.
     auto parsed = parse_with(text, nullptr);
     if (!parsed.ok()) return parsed;
-    // nlohmann's lexer takes a NUL byte for the end of input and ignores what follows it. A NUL
-    // is never part of a JSON text, so whatever it stands in means the value did not end there.
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
-        const TextPosition at = position_at(text, text.data() + nul + 1);
-        return make_error(
-            fmt::format("trailing characters at line {} column {}", at.line, at.column));
-    }
+    if (auto refused = refuse_nul(text)) return std::move(*refused);
     return parsed;
+}
+
+std::optional<Error> refuse_nul(std::string_view text) {
+    // Whatever the NUL stands in means the value did not end there.
+    const auto nul = text.find('\0');
+    if (nul == std::string_view::npos) return std::nullopt;
+    const TextPosition at = position_at(text, text.data() + nul + 1);
+    return make_error(fmt::format("trailing characters at line {} column {}", at.line, at.column));
 }
 
 namespace {

@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxDepth = 128;
 // nlohmann's kinds: integer, unsigned (above the signed 64-bit range) or float.
 [[nodiscard]] Result<nlohmann::json> parse_strict(std::string_view text);
 
+// nlohmann's parser takes a NUL byte for the end of the text and ignores what follows it. A NUL is
+// never part of a JSON text: this is parse_strict's refusal of a text holding one, if it does.
+std::optional<Error> refuse_nul(std::string_view text);
+
 // A place in a JSON text as parse errors name it: 1-based line, and the characters read on that
 // line up to and including the one meant.
 struct TextPosition {
