@@ -179,5 +179,7 @@ test('ending the bar ends the stand-in; the user\'s own folders and keyring entr
   });
   await assert.rejects(fetch(`${standIn}/__control/health`));
   assert.deepEqual(homeFiles(), filesBefore);
-  assert.deepEqual(keyringEntries(), entriesBefore);
+  // Right after the demo's own keyring stops, the session keyring may not answer yet.
+  const entriesAfter = await waitFor('the session keyring answering', keyringEntries, 10000);
+  assert.deepEqual(entriesAfter, entriesBefore);
 });
