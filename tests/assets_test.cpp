@@ -19,6 +19,7 @@
 #include "core/siphash.h"
 #include "page/assets.h"
 #include "page/page_protocol.h"
+#include "support/scoped_env.h"
 #include "tools/asset-pack/pack_core.h"
 
 namespace zemlo {
@@ -360,6 +361,25 @@ TEST(PageProtocol, EveryAnswerCarriesThePolicyWithTheRecordedSiteOrigin) {
     const EmbeddedAssets empty{nullptr, 0, nullptr, 0, 0};
     EXPECT_NE(serve_page_path(empty, "/").content_security_policy.find("object-src 'none'"),
               std::string::npos);
+}
+
+TEST(PageProtocol, ACatalogueMovedAtRunTimeMayBeFetched) {
+    const std::vector<std::pair<const char*, std::string>> moved = {
+        {"http://127.0.0.1:41234/catalog.json", "connect-src 'self' http://127.0.0.1:41234;"},
+        {" https://demo.example ", "connect-src 'self' https://demo.example;"},
+        {"http://127.0.0.1:9/c.json?'\"; script-src *", "connect-src 'self' http://127.0.0.1:9;"},
+        {"http://a.example; script-src *", "connect-src 'self';"},
+        {"http://a.example?x", "connect-src 'self';"},
+        {"file:///etc/passwd", "connect-src 'self';"},
+    };
+    const EmbeddedAssets empty{nullptr, 0, nullptr, 0, 0};
+    for (const auto& [url, connect] : moved) {
+        SCOPED_TRACE(url);
+        test::ScopedEnv env{{"ZEMLO_CATALOG_URL", url}};
+        const std::string policy = serve_page_path(empty, "/").content_security_policy;
+        EXPECT_NE(policy.find(connect), std::string::npos) << policy;
+        EXPECT_EQ(policy.find("script-src *"), std::string::npos) << policy;
+    }
 }
 
 // The built page needs no exception to that policy: no inline script or style in its document.

@@ -263,6 +263,12 @@ TEST_F(CloudClientTest, ErrorTableAndEnvelopes) {
          "body={\"ok\":true,\"reply\":\"a\",\"reply\":\"b\"}"},
         {"refusal named twice reads the last",
          HttpReply::json(200, R"({"ok":false,"code":"A","code":"B"})"), "[B] 云函数返回失败"},
+        {"NUL after a duplicate",
+         HttpReply::json(200, std::string(R"({"ok":false,"code":"A","code":"B"})") + '\0' + "x"),
+         std::string(
+             "云函数响应不是合法 JSON (chatWithAI): trailing characters at line 1 column 35; "
+             R"(body={"ok":false,"code":"A","code":"B"})") +
+             '\0' + "x"},
         {"invalid JSON after a duplicate", HttpReply::json(200, R"({"a":1,"a":2,)"),
          "云函数响应不是合法 JSON (chatWithAI): parse error at line 1, column 14: syntax error "
          "while "

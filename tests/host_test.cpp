@@ -7,6 +7,7 @@
 
 #include "shell/linux/host.h"
 #include "support/invoke_fixture.h"
+#include "support/scoped_env.h"
 
 namespace zemlo::shell {
 namespace {
@@ -39,6 +40,28 @@ TEST_F(HostTest, EveryGrantedCommandOfTheDesktopServicesIsTaken) {
         ++taken;
     }
     EXPECT_EQ(taken, 2 + 3 + 1 + 22);
+}
+
+// A moved catalogue reaches pages of our own scheme as a quoted string, whatever it holds.
+TEST_F(HostTest, AMovedCatalogueIsGivenToThePageAsText) {
+    const auto catalogue_scripts = [] {
+        std::vector<std::string> found;
+        const ShellHost host(program_spec({"zemlo"}));
+        for (const auto& s : host.page_scripts())
+            if (s.find("__ZEMLO_CATALOG_URL__") != std::string::npos) found.push_back(s);
+        return found;
+    };
+    {
+        test::ScopedEnv env{{"ZEMLO_CATALOG_URL", std::nullopt}};
+        EXPECT_TRUE(catalogue_scripts().empty());
+    }
+    test::ScopedEnv env{{"ZEMLO_CATALOG_URL", " http://127.0.0.1:9/c.json?'\"</script>\n "}};
+    const auto found = catalogue_scripts();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("location.protocol === 'zemlo:'"), std::string::npos);
+    EXPECT_NE(found[0].find(R"({ value: "http://127.0.0.1:9/c.json?'\"</script>" })"),
+              std::string::npos)
+        << found[0];
 }
 
 // The clipboard and global shortcuts belong to the backend: offered when it brings them.

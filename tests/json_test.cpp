@@ -1,5 +1,7 @@
 #include "core/json.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -142,6 +144,24 @@ TEST(Compact, WritesTextAsUtf8AndNeverThrows) {
     const Json bad = {{"k\xc3", "x\xff\xfey"}};
     EXPECT_EQ(json::compact(bad), "{\"k\xEF\xBF\xBD\":\"x\xEF\xBF\xBD\xEF\xBF\xBDy\"}");
     EXPECT_EQ(json::compact(nlohmann::ordered_json("\xff")), "\"\xEF\xBF\xBD\"");
+}
+
+TEST(Compact, AppendedScalarsReadAsTheirCompactText) {
+    for (const std::string text : {"", "专注", "a\"b\\c/", "\x1f\x7f", "x\xff\xc3", "\xe4\xb8"}) {
+        std::string out = "[";
+        json::append_text(out, text);
+        EXPECT_EQ(out, "[" + json::compact(Json(text))) << text;
+    }
+    for (const std::int64_t n : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-7},
+                                 std::int64_t{0}, std::numeric_limits<std::int64_t>::max()}) {
+        std::string out;
+        json::append_integer(out, n);
+        EXPECT_EQ(out, json::compact(Json(n)));
+    }
+    std::string out;
+    json::append_float(out, 80.0);
+    json::append_bool(out, false);
+    EXPECT_EQ(out, "80.0false");
 }
 
 TEST(DescribeFound, NamesValuesLikeTheTypeErrorsDo) {

@@ -56,6 +56,15 @@ struct Entry {
     }
 };
 
+// The record written straight to text must match its written tree, in either order.
+template <class R>
+void expect_same_text(const R& record) {
+    nlohmann::ordered_json tree = record::write(record);
+    EXPECT_EQ(record::write_text(record), json::compact(tree));
+    json::sort_members(tree);
+    EXPECT_EQ(record::write_text<true>(record), json::compact(tree));
+}
+
 // Reads `value` as an R and writes it back, or gives the error. It is done twice: copying out of
 // the tree and the record, and moving out of them; both must agree.
 template <class R>
@@ -66,6 +75,7 @@ std::string read_both_ways(nlohmann::json value, const std::string& path) {
         EXPECT_EQ(moved.ok() ? "read" : moved.error(), copied.error());
         return copied.error();
     }
+    expect_same_text(copied.value());
     const std::string written = json::compact(record::write(copied.value()));
     EXPECT_EQ(moved.ok() ? json::compact(record::write(moved.take())) : moved.error(), written);
     return written;
@@ -88,7 +98,12 @@ TEST(RecordSchema, ReadsEachMemberByItsRuleAndWritesTheTable) {
          R"("due":"d","rule":{"a":[{"c":2,"d":1}],"b":1},"created":"c"})"},
         {R"({"id":"a","created":"c","due":null,"rule":null})",
          R"({"id":"a","kind":"note","order":0,"parts":[],"due":null,"rule":null,"created":"c"})"},
-
+        // Texts that need escapes.
+        {R"({"id":"q\"\\/\n\u0001\u007f甲","created":"c\t"})",
+         R"({"id":"q\"\\/\n\u0001)"
+         "\x7f"
+         R"(甲","kind":"note","order":0,"parts":[],"due":null,)"
+         R"("rule":null,"created":"c\t"})"},
         {R"({"order":1})", "missing field `id`"},
         {R"({"id":"a"})", "missing field `created`"},
         {R"({"id":"a","created":"c","kind":null})", "kind: invalid type: null, expected a string"},
@@ -139,6 +154,10 @@ TEST(RecordSchema, WritesInTheGivenOrderOrSorted) {
               R"({"note":null,"extra":{"m":null,"z":[{"a":2,"b":1}]},"uid":"u"})");
     EXPECT_EQ(json::compact(record::write(Request{"u", "todo", "n", nullptr})),
               R"({"note":"n","extra":null,"uid":"u","kind":"todo"})");
+    expect_same_text(Request{"u", std::nullopt, std::nullopt, extra});
+    expect_same_text(Request{"u", "todo", "n", nullptr});
+    // Invalid UTF-8 is replaced alike.
+    expect_same_text(Request{"u\xff\xc3", "\xe7\x94", "\x80", "\xff"});
 
     Entry entry;
     entry.id = "a";

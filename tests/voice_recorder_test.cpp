@@ -172,8 +172,8 @@ TEST_F(RecorderTest, EveryFailedStartLeavesTheWorkerIdle) {
     };
     for (const auto& [step, before] : throwing) {
         add(
-            fmt::format("throw {}", static_cast<int>(step)), [step](auto& s) { s.throw_at = step; },
-            "打开麦克风 panic: fake fault",
+            fmt::format("throw {}", static_cast<int>(step)),
+            [at = step](auto& s) { s.throw_at = at; }, "打开麦克风 panic: fake fault",
             concat(before, {"[voice] begin_stream PANIC: fake fault"}));
     }
     add("throw without text",
@@ -242,7 +242,9 @@ TEST_F(RecorderTest, AStreamErrorIsOnlyLogged) {
 
 TEST_F(RecorderTest, AWorkerWhoseSendersAreAllGoneEndsAndDropsItsStream) {
     host->set_script(script());
-    auto [commands, receiver] = audio::CommandChannel::make();
+    auto channel = audio::CommandChannel::make();
+    auto& commands = channel.first;
+    auto& receiver = channel.second;
     std::thread worker(
         [rx = std::move(receiver)]() mutable { audio::recorder_worker(std::move(rx)); });
     (void)stderr_of([&] { ASSERT_TRUE(audio::request_start(commands).ok()); });
@@ -254,7 +256,9 @@ TEST_F(RecorderTest, AWorkerWhoseSendersAreAllGoneEndsAndDropsItsStream) {
 
 TEST(VoiceRequester, AGoneWorkerOrAnUnansweredRequestHasItsText) {
     {
-        auto [commands, receiver] = audio::CommandChannel::make();
+        auto channel = audio::CommandChannel::make();
+        auto& commands = channel.first;
+        auto& receiver = channel.second;
         { auto gone = std::move(receiver); }
         const auto log = stderr_of([&] {
             EXPECT_EQ(audio::request_start(commands).error(), "录音线程已退出");
@@ -262,7 +266,9 @@ TEST(VoiceRequester, AGoneWorkerOrAnUnansweredRequestHasItsText) {
         });
         EXPECT_EQ(log, "");
     }
-    auto [commands, receiver] = audio::CommandChannel::make();
+    auto channel = audio::CommandChannel::make();
+    auto& commands = channel.first;
+    auto& receiver = channel.second;
     std::thread careless([rx = std::move(receiver)]() mutable {
         while (auto command = rx.recv()) {
         }  // each request is dropped unanswered

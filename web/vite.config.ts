@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
@@ -73,5 +74,7 @@ export default defineConfig({
         // The first test of a file pays for its imports; on a loaded two-core runner that alone
         // can pass the 5 s default.
         testTimeout: 30_000,
+        // One worker per core: the default leaves one core free, half the machine on two cores.
+        maxWorkers: availableParallelism(),
     },
 });

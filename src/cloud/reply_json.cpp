@@ -11,6 +11,8 @@ Result<ParsedReply> parse_reply_text(std::string_view text) {
     auto strict = json::parse_strict(text);
     if (strict.ok()) return ParsedReply{strict.take(), std::nullopt};
     if (!strict.error().starts_with("duplicate field `")) return strict.take_error();
+    // The lenient reading below would stop at a NUL and take the text before it for the reply.
+    if (auto refused = json::refuse_nul(text)) return std::move(*refused);
 
     const auto depth_guard = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
         const bool opens = event == nlohmann::json::parse_event_t::object_start ||

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "cloud/navigator_records.h"
 #include "cloud/rest_client.h"
 #include "commands/cloud.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/text.h"
 
@@ -52,26 +54,40 @@ struct CategoryRow {
     }
 };
 
-OrderedJson category_item(CategoryRow&& row) {
-    const auto or_null = [](std::optional<std::string>& v) {
-        return v ? OrderedJson(std::move(*v)) : OrderedJson(nullptr);
+// What append_category writes for the row, escapes aside: its texts, and at most 112 bytes of
+// names, marks and numbers.
+std::size_t category_room(const CategoryRow& row) {
+    const auto size = [](const std::optional<std::string>& v) { return v ? v->size() : 0; };
+    return 112 + row.id.size() + row.name.size() + row.icon.size() + row.type.size() +
+           size(row.parent_id) + size(row.slug);
+}
+
+// A thousand rows go through here: each is written straight to the answer's text.
+void append_category(std::string& out, const CategoryRow& row) {
+    const auto text_or_null = [&out](const std::optional<std::string>& v) {
+        if (v) {
+            json::append_text(out, *v);
+        } else {
+            out += "null";
+        }
     };
-    OrderedJson item = OrderedJson::object();
-    // A thousand rows go through here: members are appended in place (their names are distinct).
-    auto& members = item.get_ref<OrderedJson::object_t&>();
-    members.reserve(8);
-    const auto add = [&members](const char* name, OrderedJson value) {
-        members.OrderedJson::object_t::Container::emplace_back(name, std::move(value));
-    };
-    add("id", std::move(row.id));
-    add("name", std::move(row.name));
-    add("icon", std::move(row.icon));
-    add("sortOrder", row.sort_order);
-    add("type", std::move(row.type));
-    add("parentId", or_null(row.parent_id));
-    add("level", row.level);
-    add("slug", or_null(row.slug));
-    return item;
+    out += R"({"id":)";
+    json::append_text(out, row.id);
+    out += R"(,"name":)";
+    json::append_text(out, row.name);
+    out += R"(,"icon":)";
+    json::append_text(out, row.icon);
+    out += R"(,"sortOrder":)";
+    json::append_integer(out, row.sort_order);
+    out += R"(,"type":)";
+    json::append_text(out, row.type);
+    out += R"(,"parentId":)";
+    text_or_null(row.parent_id);
+    out += R"(,"level":)";
+    json::append_integer(out, row.level);
+    out += R"(,"slug":)";
+    text_or_null(row.slug);
+    out += '}';
 }
 
 struct RecentRow {
@@ -175,8 +191,12 @@ Result<std::string> forward_site(const InvokeCall& call, std::string_view comman
 }  // namespace
 
 Result<std::string> list_website_categories(const InvokeCall& /*call*/) {
-    std::vector<CategoryRow> kept;
-    std::unordered_set<std::string> seen;
+    // The pages stay where they were read, and the answer is written once into room reserved for
+    // it: grown row by row, its text would be copied again at every growth.
+    std::vector<std::vector<CategoryRow>> pages;
+    std::vector<const CategoryRow*> kept;
+    std::unordered_set<std::string_view> seen;  // views of the kept rows' ids
+    std::size_t room = 16;
     for (int offset = 0; offset <= kLastCategoryOffset; offset += kCategoryPage) {
         auto page = ZTRY(cloud::rest_get<CategoryRow>(
             "website_categories", {{"select", "id,parent_id,level,name,slug,type,icon,sort_order"},
@@ -185,17 +205,24 @@ Result<std::string> list_website_categories(const InvokeCall& /*call*/) {
                                    {"limit", std::to_string(kCategoryPage)},
                                    {"offset", std::to_string(offset)}}));
         bool added = false;
-        for (CategoryRow& row : page) {
+        for (const CategoryRow& row : page) {
             if (!seen.insert(row.id).second) continue;
-            kept.push_back(std::move(row));
+            kept.push_back(&row);
+            room += category_room(row);
             added = true;
         }
+        pages.push_back(std::move(page));  // the rows keep their places
         if (!added) break;
     }
-    OrderedJson items = OrderedJson::array();
-    items.get_ref<OrderedJson::array_t&>().reserve(kept.size());
-    for (CategoryRow& row : kept) items.push_back(category_item(std::move(row)));
-    return json::compact(OrderedJson{{"items", std::move(items)}});
+    std::string out;
+    out.reserve(room);
+    out += R"({"items":[)";
+    for (const CategoryRow* row : kept) {
+        if (out.back() != '[') out += ',';
+        append_category(out, *row);
+    }
+    out += "]}";
+    return out;
 }
 
 Result<std::string> list_website_recents(const InvokeCall& call) {

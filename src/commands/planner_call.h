@@ -23,10 +23,9 @@ template <class Reply, class Request>
 Result<std::string> send_planner_request(std::string_view function, const Request& request,
                                          MemberOrder order = MemberOrder::Declared) {
     ZTRY(auth::check_page_uid(request.uid));
-    auto reply = ZTRY(cloud::call_cloud_function<Reply>(function, record::write(request)));
-    nlohmann::ordered_json written = record::write(std::move(reply));
-    if (order == MemberOrder::Sorted) json::sort_members(written);
-    return json::compact(written);
+    const auto reply = ZTRY(cloud::call_cloud_function<Reply>(function, record::write(request)));
+    if (order == MemberOrder::Sorted) return record::write_text<true>(reply);
+    return record::write_text(reply);
 }
 
 }  // namespace zemlo::commands

@@ -198,9 +198,12 @@ Result<std::string> preload_tts(const InvokeCall& call) {
         logf("[tts] preload 已在进行中, hash={}", hash);
         return json_text(hash);
     }
-    runtime::spawn([app = call.app, cut = std::move(cut), mark = InFlightMark(hash)]() mutable {
-        run_preload(app, cut, std::move(mark));
-    });
+    // A task that cannot start drops its mark, so a later preload of the text may try again.
+    auto spawned =
+        runtime::spawn([app = call.app, cut = std::move(cut), mark = InFlightMark(hash)]() mutable {
+            run_preload(app, cut, std::move(mark));
+        });
+    if (!spawned) return spawned.take_error();
     return json_text(hash);
 }
 

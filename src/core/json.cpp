@@ -64,7 +64,8 @@ struct SaxTypes {
     using binary_t = json::binary_t;
 };
 
-// Builds the value the way nlohmann's DOM parser does, plus the two refusals.
+// Builds the value the way nlohmann's DOM parser does, plus the two refusals. Without `read_to`
+// (nothing tracks how far the text is read) a refusal only notes that it needs a position.
 class StrictBuilder : public SaxTypes {
 public:
     StrictBuilder(std::string_view text, const char** read_to) : text_(text), read_to_(read_to) {}
@@ -107,6 +108,7 @@ public:
 
     json& root() { return root_; }
     std::string& error() { return error_; }
+    bool needs_position() const { return needs_position_; }
 
 private:
     json* put(json&& v) {
@@ -140,6 +142,10 @@ private:
     }
 
     void fail_here(std::string message) {
+        if (read_to_ == nullptr) {
+            needs_position_ = true;
+            return;
+        }
         const TextPosition at = position_at(text_, *read_to_);
         error_ = fmt::format("{} at line {} column {}", message, at.line, at.column);
     }
@@ -150,6 +156,7 @@ private:
     std::vector<json*> open_;
     json* member_ = nullptr;
     std::string error_;
+    bool needs_position_ = false;
 };
 
 // A float as error texts show it: shortest round-trip digits, never an exponent, and ".0"
@@ -204,27 +211,50 @@ Error invalid_value(const nlohmann::json& found, std::string_view expected) {
 
 }  // namespace
 
-Result<nlohmann::json> parse_strict(std::string_view text) {
-    const char* read_to = text.data();
-    StrictBuilder builder(text, &read_to);
+namespace {
+
+// `read_to` tracks how far the parser reads, for the refusals' positions; nullptr reads faster.
+Result<nlohmann::json> parse_with(std::string_view text, const char** read_to) {
+    StrictBuilder builder(text, read_to);
     try {
-        const TrackingIter first{text.data(), &read_to};
-        const TrackingIter last{text.data() + text.size(), &read_to};
-        if (!json::sax_parse(first, last, &builder)) {
+        const bool parsed = [&] {
+            if (read_to == nullptr) {
+                return json::sax_parse(text.data(), text.data() + text.size(), &builder);
+            }
+            const TrackingIter first{text.data(), read_to};
+            const TrackingIter last{text.data() + text.size(), read_to};
+            return json::sax_parse(first, last, &builder);
+        }();
+        if (!parsed) {
+            if (builder.needs_position()) {
+                const char* at = text.data();
+                return parse_with(text, &at);
+            }
             if (builder.error().empty()) return make_error("invalid JSON");
             return make_error(std::move(builder.error()));
         }
     } catch (const std::exception& e) {
         return make_error(text::lossy_utf8(e.what()));
     }
-    // nlohmann's lexer takes a NUL byte for the end of input and ignores what follows it. A NUL
-    // is never part of a JSON text, so whatever it stands in means the value did not end there.
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
-        const TextPosition at = position_at(text, text.data() + nul + 1);
-        return make_error(
-            fmt::format("trailing characters at line {} column {}", at.line, at.column));
-    }
     return std::move(builder.root());
+}
+
+}  // namespace
+
+Result<nlohmann::json> parse_strict(std::string_view text) {
+    // A refusal is rare: the text is read again, tracked, only to say where it happened.
+    auto parsed = parse_with(text, nullptr);
+    if (!parsed.ok()) return parsed;
+    if (auto refused = refuse_nul(text)) return std::move(*refused);
+    return parsed;
+}
+
+std::optional<Error> refuse_nul(std::string_view text) {
+    // Whatever the NUL stands in means the value did not end there.
+    const auto nul = text.find('\0');
+    if (nul == std::string_view::npos) return std::nullopt;
+    const TextPosition at = position_at(text, text.data() + nul + 1);
+    return make_error(fmt::format("trailing characters at line {} column {}", at.line, at.column));
 }
 
 namespace {
@@ -320,6 +350,34 @@ std::string compact(const nlohmann::ordered_json& value) {
     } catch (const nlohmann::ordered_json::exception&) {
         return "null";
     }
+}
+
+void append_text(std::string& out, std::string_view text) {
+    // What needs no escape and is valid UTF-8 is written as it is; the rest as nlohmann writes it.
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+    });
+    if (plain && text::is_valid_utf8(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    out += compact(nlohmann::ordered_json(std::string(text)));
+}
+
+void append_bool(std::string& out, bool value) {
+    out += value ? "true" : "false";
+}
+
+void append_integer(std::string& out, std::int64_t value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
+}
+
+void append_float(std::string& out, double value) {
+    out += compact(nlohmann::ordered_json(value));
 }
 
 void sort_members(nlohmann::ordered_json& value) {

@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxDepth = 128;
 // nlohmann's kinds: integer, unsigned (above the signed 64-bit range) or float.
 [[nodiscard]] Result<nlohmann::json> parse_strict(std::string_view text);
 
+// nlohmann's parser takes a NUL byte for the end of the text and ignores what follows it. A NUL is
+// never part of a JSON text: this is parse_strict's refusal of a text holding one, if it does.
+std::optional<Error> refuse_nul(std::string_view text);
+
 // A place in a JSON text as parse errors name it: 1-based line, and the characters read on that
 // line up to and including the one meant.
 struct TextPosition {
@@ -41,6 +45,13 @@ std::optional<TextPosition> value_end(std::string_view text,
 // `nlohmann::ordered_json` in insertion order (records).
 std::string compact(const nlohmann::json& value);
 std::string compact(const nlohmann::ordered_json& value);
+
+// Appends what compact() writes for a string holding `text`, a bool, an integer or a double,
+// without building a value (records are written straight to text this way).
+void append_text(std::string& out, std::string_view text);
+void append_bool(std::string& out, bool value);
+void append_integer(std::string& out, std::int64_t value);
+void append_float(std::string& out, double value);
 
 // Puts every object's members in ascending byte order of their names, at every depth, as
 // `nlohmann::json` would hold them (of a name given twice, the first stays), without building

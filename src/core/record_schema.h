@@ -163,6 +163,7 @@ struct Schema {
     std::tuple<Ms...> members;
     std::array<std::string_view, kSize> first_names{};
     std::array<std::size_t, kSize> write_order{};
+    std::array<std::size_t, kSize> sorted_order{};  // the members by ascending byte order of name
     Style style{};
 
     constexpr Schema(std::string_view record_name, Ms... ms) : name(record_name), members(ms...) {
@@ -177,6 +178,13 @@ struct Schema {
                     }
                 }
             }
+        }
+        for (std::size_t i = 0; i < kSize; ++i) {
+            std::size_t j = i;
+            for (; j > 0 && first_names[i] < first_names[sorted_order[j - 1]]; --j) {
+                sorted_order[j] = sorted_order[j - 1];
+            }
+            sorted_order[j] = i;
         }
     }
 
@@ -517,6 +525,85 @@ requires(!std::is_reference_v<R>) nlohmann::ordered_json write(R&& record) {
         // after_write may read the record, so it is written from an intact one.
         return write(std::as_const(record));
     }
+}
+
+namespace detail {
+
+template <class R>
+inline constexpr bool kWrittenByHook =
+    !Declared<R> || requires(const R& record, nlohmann::ordered_json& out) {
+    record.after_write(out);
+};
+
+template <bool Sorted, class T>
+void write_text_value(std::string& out, const T& value);
+
+template <bool Sorted, class R, class T>
+void write_text_member(std::string& out, const Member<R, T>& member, const R& record) {
+    const T& value = record.*(member.field);
+    if constexpr (kIsOptional<T>) {
+        if (member.rule == Rule::WhenPresent && !value) return;
+    }
+    if (out.back() != '{') out += ',';
+    json::append_text(out, member.names.first());
+    out += ':';
+    write_text_value<Sorted>(out, value);
+}
+
+template <bool Sorted, class R, std::size_t... K>
+void write_text_members(std::string& out, const R& record, std::index_sequence<K...>) {
+    static constexpr auto kOrder = Sorted ? kSchema<R>.sorted_order : kSchema<R>.write_order;
+    out += '{';
+    (write_text_member<Sorted>(out, std::get<kOrder[K]>(kSchema<R>.members), record), ...);
+    out += '}';
+}
+
+template <bool Sorted, class T>
+void write_text_value(std::string& out, const T& value) {
+    if constexpr (kIsOptional<T>) {
+        if (value) {
+            write_text_value<Sorted>(out, *value);
+        } else {
+            out += "null";
+        }
+    } else if constexpr (Declared<T> && !kWrittenByHook<T>) {
+        write_text_members<Sorted>(out, value, std::make_index_sequence<kSchema<T>.kSize>{});
+    } else if constexpr (Declared<T> || requires { value.to_json(); }) {
+        nlohmann::ordered_json written = write(value);
+        if constexpr (Sorted) json::sort_members(written);
+        out += json::compact(written);
+    } else if constexpr (kIsVector<T>) {
+        out += '[';
+        for (const auto& element : value) {
+            if (out.back() != '[') out += ',';
+            write_text_value<Sorted>(out, element);
+        }
+        out += ']';
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        json::append_text(out, value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        json::append_bool(out, value);
+    } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>) {
+        json::append_integer(out, value);
+    } else if constexpr (std::is_same_v<T, double>) {
+        json::append_float(out, value);
+    } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+        // Its objects already hold their members in byte order.
+        out += json::compact(value);
+    } else {
+        static_assert(kUnsupported<T>, "no JSON kind for this member type");
+    }
+}
+
+}  // namespace detail
+
+// json::compact(write(record)), or with `Sorted` what json::sort_members makes of it, written
+// straight to text: a long list is answered without building its value first.
+template <bool Sorted = false, class R>
+std::string write_text(const R& record) {
+    std::string out;
+    detail::write_text_value<Sorted>(out, record);
+    return out;
 }
 
 // The record with every object's members in ascending byte order, at every depth.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/env.h"
 #include "core/text.h"
 
 namespace zemlo {
@@ -86,32 +87,51 @@ std::string page_content_type(std::string_view key, std::string_view bytes) {
     return std::string(type_by_extension(key));
 }
 
-std::string content_security_policy(std::string_view site_origin) {
+std::string content_security_policy(std::string_view site_origin, std::string_view catalog_origin) {
     std::string connect = "'self'";
-    if (!site_origin.empty()) {
+    for (std::string_view origin : {site_origin, catalog_origin}) {
+        if (origin.empty()) continue;
         connect += ' ';
-        connect += site_origin;
+        connect += origin;
     }
     return "script-src 'self'; style-src 'self'; connect-src " + connect +
            "; img-src 'self' data: blob: https:; worker-src 'self'; media-src 'self'; "
            "object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
 }
 
-std::string page_site_origin(const EmbeddedAssets& assets) {
-    const auto recorded = lookup_asset(assets, "/site-origin.txt");
-    if (!recorded) return {};
-    const std::string_view origin = text::trim(*recorded);
-    const bool scheme = origin.starts_with("https://") || origin.starts_with("http://");
-    const std::string_view host = origin.substr(origin.find("//") + 2);
+std::string plain_origin(std::string_view url) {
+    url = text::trim(url);
+    const bool scheme = url.starts_with("https://") || url.starts_with("http://");
+    if (!scheme) return {};
+    const size_t host_at = url.find("//") + 2;
+    const size_t host_end = url.find_first_of("/?#", host_at);
+    const std::string_view host = url.substr(host_at, host_end - host_at);
     const bool plain = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
     });
-    return scheme && plain ? std::string(origin) : std::string();
+    // Only a bare origin may follow the host: anything else could smuggle a directive in.
+    const bool rest_ok = host_end == std::string_view::npos || url[host_end] == '/';
+    return plain && rest_ok ? std::string(url.substr(0, host_end)) : std::string();
+}
+
+std::string page_site_origin(const EmbeddedAssets& assets) {
+    const auto recorded = lookup_asset(assets, "/site-origin.txt");
+    if (!recorded) return {};
+    const std::string_view origin = text::trim(*recorded);
+    return origin.find('/', origin.find("//") + 2) == std::string_view::npos ? plain_origin(origin)
+                                                                             : std::string();
+}
+
+// The catalogue may be moved at run time (a local stand-in of the web site); the page may fetch it
+// there.
+std::string page_policy(const EmbeddedAssets& assets) {
+    const auto catalog = env::trimmed("ZEMLO_CATALOG_URL");
+    return content_security_policy(page_site_origin(assets), catalog ? plain_origin(*catalog) : "");
 }
 
 PageFiles::PageFiles(const EmbeddedAssets& assets)
-    : assets_(assets), policy_(content_security_policy(page_site_origin(assets))), served_(assets.count) {}
+    : assets_(assets), policy_(page_policy(assets)), served_(assets.count) {}
 
 // A file whose data does not decompress is not kept: it is asked for again next time.
 std::shared_ptr<const PageFiles::Served> PageFiles::file(std::string_view key) {

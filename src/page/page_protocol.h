@@ -19,9 +19,15 @@ struct PageResponse {
 
 // The page runs only its own code: scripts, styles, workers and media from its origin, no inline
 // script and no eval; connections to its origin and the catalogue site (`site_origin`, from the
-// page build; none when empty); images also from data:, blob: (tool previews) and https: (site
-// icons).
-std::string content_security_policy(std::string_view site_origin);
+// page build; none when empty) and, when given, where the catalogue was moved at run time
+// (`catalog_origin`, from ZEMLO_CATALOG_URL); images also from data:, blob: (tool previews) and
+// https: (site icons).
+std::string content_security_policy(std::string_view site_origin,
+                                    std::string_view catalog_origin = {});
+
+// The origin of an http(s) address ("scheme://host[:port]"), or empty when the host holds anything
+// but host characters or the address goes on with anything but a path.
+std::string plain_origin(std::string_view url);
 
 // The catalogue site's origin as the page build recorded it ("/site-origin.txt"), when it is a
 // plain http(s) origin; empty otherwise.

@@ -78,6 +78,10 @@ async function back() {
 }
 
 const saved = () => readdirSync(downloads).sort();
+// A download's file appears before its bytes are written: a PNG is whole once it ends with its
+// IEND chunk.
+const PNG_END = Buffer.from([0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82]);
+const wholePng = (file) => existsSync(file) && readFileSync(file).subarray(-8).equals(PNG_END);
 
 test('"下载 PNG" of qrcode leaves a QR picture in the download folder, a second one under a new name', async () => {
   await waitFor('the bar', () => exists('[data-component="NAV-001"]'));
@@ -89,12 +93,12 @@ test('"下载 PNG" of qrcode leaves a QR picture in the download folder, a secon
   await clickText('button', '生成');
   await waitFor('the QR picture', () => exists('img[alt="二维码"]'));
   await clickText('a', '下载 PNG');
-  await waitFor('qrcode.png', () => existsSync(join(downloads, 'qrcode.png')) && readFileSync(join(downloads, 'qrcode.png')).length > 0);
+  await waitFor('qrcode.png', () => wholePng(join(downloads, 'qrcode.png')));
   const decoded = execFileSync('zbarimg', ['--quiet', '--nodbus', '--raw', '-Sbinary', join(downloads, 'qrcode.png')]).toString('utf8');
   assert.equal(decoded, 'https://example.com/下载?n=1');
 
   await clickText('a', '下载 PNG');
-  await waitFor('the second copy', () => saved().length === 2);
+  await waitFor('the second copy', () => wholePng(join(downloads, 'qrcode (1).png')));
   assert.deepEqual(saved(), ['qrcode (1).png', 'qrcode.png']);
   assert.deepEqual(readFileSync(join(downloads, 'qrcode (1).png')), readFileSync(join(downloads, 'qrcode.png')));
   await back();
@@ -119,7 +123,7 @@ test('image-rotate shows its preview and saves what downloadBlob hands over', as
                      return !!img && img.complete && img.naturalWidth === 40 && img.naturalHeight === 60;`),
   30000);
   await clickText('button', '下载 PNG');
-  await waitFor('rotate.png', () => existsSync(join(downloads, 'rotate.png')) && readFileSync(join(downloads, 'rotate.png')).length > 0);
+  await waitFor('rotate.png', () => wholePng(join(downloads, 'rotate.png')));
   assert.equal(execFileSync('identify', ['-format', '%wx%h', join(downloads, 'rotate.png')]).toString(), '40x60');
   await back();
 });

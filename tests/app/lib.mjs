@@ -202,6 +202,19 @@ export async function settledArea(what, name, area, before, accept = () => true,
   }, timeoutMs, 200);
 }
 
+// A screenshot of the screen taken once the open panel's pixels are on it: WebKitGTK under Xvfb
+// paints a panel some time after the page shows it.
+export async function paintedScreenshot(name) {
+  const id = visibleBarWindow();
+  x('xdotool', ['windowactivate', '--sync', id]);
+  const g = geometry(id);
+  await waitFor('the panel painted', () => {
+    const file = screenshot(name);
+    const mean = x('convert', [file, '-crop', `${g.width - 20}x${g.height - 120}+${g.x + 10}+${g.y + 100}`, '-format', '%[fx:mean]', 'info:']);
+    return Number(mean) > 0.5;
+  }, 30000, 200);
+}
+
 export function freePort() {
   return new Promise((res) => {
     const srv = net.createServer();
@@ -212,12 +225,20 @@ export function freePort() {
   });
 }
 
-// A WebDriver session on the real program, started by WebKitWebDriver with --automation.
-export async function webDriverSession(env, extraArgs = []) {
+// A WebDriver session on the real program, started by WebKitWebDriver with --automation (or on
+// `binary`, a launcher that starts it so). What the program writes to standard output goes to `out`.
+export async function webDriverSession(env, extraArgs = [], binary = PROGRAM) {
   const port = await freePort();
-  // The program inherits the driver's standard error.
-  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { env: baseEnv(env), stdio: ['ignore', 'ignore', 'pipe'] });
+  // The program inherits the driver's standard output and error.
+  const driver = spawn('/usr/bin/WebKitWebDriver', [`--port=${port}`], { env: baseEnv(env), stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = [];
+  const out = [];
+  let outPartial = '';
+  driver.stdout.on('data', (chunk) => {
+    const parts = (outPartial + chunk.toString('utf8')).split('\n');
+    outPartial = parts.pop();
+    out.push(...parts);
+  });
   let partial = '';
   driver.stderr.on('data', (chunk) => {
     const text = chunk.toString('utf8');
@@ -233,7 +254,7 @@ export async function webDriverSession(env, extraArgs = []) {
     headers: { 'content-type': 'application/json' },
     body: JSON.stringify({
       capabilities: {
-        alwaysMatch: { 'webkitgtk:browserOptions': { binary: PROGRAM, args: ['--automation', ...extraArgs] } },
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...extraArgs] } },
       },
     }),
   });
@@ -253,6 +274,8 @@ export async function webDriverSession(env, extraArgs = []) {
   const executeAsync = (script, args = []) => call('POST', '/execute/async', { script, args });
   return {
     lines,
+    out,
+    driver,
     execute: (script, args = []) => call('POST', '/execute/sync', { script, args }),
     executeAsync,
     // A command through the page's bridge: {ok: true, v} or {ok: false, e} with the rejection.

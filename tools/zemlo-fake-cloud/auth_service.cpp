@@ -85,6 +85,7 @@ struct FakeAuthService::State {
     std::map<std::string, std::string> refresh_tokens;  // unused refresh token -> sub
     std::int64_t access_lifetime = 3600;
     std::function<void()> refresh_hold;
+    std::function<void(const std::string&, const std::string&)> code_listener;
     int refresh_requests = 0;
     int next_user = 1;
 
@@ -142,14 +143,22 @@ HttpReply send_code(State& s, const HttpRequest& r) {
     const std::string email = body ? text_member(*body, "email") : std::string();
     if (email.find('@') == std::string::npos)
         return refusal(400, "invalid_argument", "email is invalid");
-    std::lock_guard lock(s.mu);
-    std::string id = "verif-" + s.random_hex(8);
-    std::string code = fmt::format("{:06}", s.rng() % 1000000);
-    s.verifications[id] = {email, code, now_seconds() + kVerificationLifetime, false};
-    s.newest[email] = id;
-    return json_reply(200, {{"verification_id", id},
-                            {"expires_in", kVerificationLifetime},
-                            {"is_user", s.users.count(email) == 1}});
+    std::string code;
+    std::function<void(const std::string&, const std::string&)> listener;
+    HttpReply reply;
+    {
+        std::lock_guard lock(s.mu);
+        std::string id = "verif-" + s.random_hex(8);
+        code = fmt::format("{:06}", s.rng() % 1000000);
+        s.verifications[id] = {email, code, now_seconds() + kVerificationLifetime, false};
+        s.newest[email] = id;
+        listener = s.code_listener;
+        reply = json_reply(200, {{"verification_id", id},
+                                 {"expires_in", kVerificationLifetime},
+                                 {"is_user", s.users.count(email) == 1}});
+    }
+    if (listener) listener(email, code);
+    return reply;
 }
 
 HttpReply verify_code(State& s, const HttpRequest& r) {
@@ -291,6 +300,18 @@ FakeAuthService::Tokens FakeAuthService::sign_in_directly(const std::string& ema
     std::lock_guard lock(state_->mu);
     auto issued = state_->issue(state_->user_for(email));
     return {issued["access_token"], issued["refresh_token"], issued["sub"]};
+}
+
+std::pair<std::string, bool> FakeAuthService::register_user(const std::string& email) {
+    std::lock_guard lock(state_->mu);
+    const bool known = state_->users.count(email) == 1;
+    return {state_->user_for(email), !known};
+}
+
+void FakeAuthService::set_code_listener(
+    std::function<void(const std::string& email, const std::string& code)> listener) {
+    std::lock_guard lock(state_->mu);
+    state_->code_listener = std::move(listener);
 }
 
 std::shared_ptr<FakeAuthService> add_auth_service(FakeCloud& cloud) {

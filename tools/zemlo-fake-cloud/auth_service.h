@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "fake_cloud.h"
 
@@ -45,6 +46,10 @@ public:
     std::optional<std::string> user_of_token(const std::string& access_token) const;
     // Registers `email` when new and issues it tokens, as a sign-in would.
     Tokens sign_in_directly(const std::string& email);
+    // Registers `email` when new; its user id, and whether this call registered it.
+    std::pair<std::string, bool> register_user(const std::string& email);
+    // Runs for every code the service makes (the "e-mail" it would send), outside its lock.
+    void set_code_listener(std::function<void(const std::string& email, const std::string& code)>);
 
     struct State;
     explicit FakeAuthService(std::shared_ptr<State> state) : state_(std::move(state)) {}

@@ -5,7 +5,8 @@
 // speaks TLS as well; the authority's certificate goes to --ca-file (else a temporary file) and
 // its path is printed before the "listening" line. The recognition service at "/" (asr_service.h)
 // takes its secret pair and sentence from --asr-secret-id, --asr-secret-key and --asr-sentence;
-// the synthesis service (tts_service.h) its bearer key from --tts-api-key.
+// the synthesis service (tts_service.h) its bearer key from --tts-api-key. --demo adds sample
+// content for a person trying the program (demo_content.h).
 
 #include <csignal>
 
@@ -17,6 +18,7 @@
 
 #include "asr_service.h"
 #include "auth_service.h"
+#include "demo_content.h"
 #include "fake_cloud.h"
 #include "functions_ai.h"
 #include "functions_navigator.h"
@@ -31,7 +33,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: zemlo-fake-cloud [--port N] [--releases DIR] [--ca-file PATH]\n"
     "                        [--asr-secret-id ID] [--asr-secret-key KEY] [--asr-sentence TEXT]\n"
-    "                        [--tts-api-key KEY]\n"
+    "                        [--tts-api-key KEY] [--demo]\n"
     "  (port 0 picks a free port)\n";
 
 // "--name VALUE" or "--name=VALUE"; advances `i` past a separate value.
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     std::string releases;
     std::string ca_file;
     zemlo::fake_cloud::AsrServiceOptions asr;
+    bool demo = false;
     zemlo::fake_cloud::TtsServiceOptions tts;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -83,6 +86,10 @@ int main(int argc, char** argv) {
         }
         if (text_flag("--asr-secret-key", argc, argv, i, text)) {
             asr.secret_key = text;
+            continue;
+        }
+        if (arg == "--demo") {
+            demo = true;
             continue;
         }
         if (arg == "--port" && i + 1 < argc) {
@@ -116,6 +123,7 @@ int main(int argc, char** argv) {
     zemlo::fake_cloud::add_planner_functions(cloud);
     zemlo::fake_cloud::add_navigator_functions(cloud, zemlo::fake_cloud::add_rest_tables(cloud),
                                                auth);
+    if (demo) zemlo::fake_cloud::add_demo_content(cloud, auth);
     if (!releases.empty()) {
         if (auto routed = zemlo::fake_cloud::add_release_routes(cloud, releases); !routed.ok()) {
             std::fprintf(stderr, "[fake-cloud] --releases: %s\n", routed.error().c_str());

@@ -19,6 +19,21 @@ export function siteBaseUrl(): string {
     return normaliseSiteUrl(import.meta.env.VITE_ZEMLO_SITE_URL);
 }
 
+// The shell may move the catalogue at run time (a local stand-in of the web site); an address it
+// gives that is not plain http(s) is ignored.
+function movedCatalogUrl(): string | null {
+    const raw = typeof window === 'undefined' ? undefined : window.__ZEMLO_CATALOG_URL__;
+    if (typeof raw !== 'string') return null;
+    try {
+        const url = new URL(raw.trim());
+        if (url.protocol !== 'https:' && url.protocol !== 'http:') return null;
+        if (url.username || url.password) return null;
+        return url.href;
+    } catch {
+        return null;
+    }
+}
+
 export function catalogUrl(): string {
-    return `${siteBaseUrl()}/catalog.json`;
+    return movedCatalogUrl() ?? `${siteBaseUrl()}/catalog.json`;
 }

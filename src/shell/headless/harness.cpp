@@ -34,7 +34,7 @@ InvokeOutcome invoke_and_wait(const std::shared_ptr<HeadlessApp>& app, const She
         return slot->done;
     });
     std::lock_guard lk(slot->mu);
-    return slot->outcome;
+    return std::move(slot->outcome);
 }
 
 }  // namespace zemlo::shell::headless

@@ -1,7 +1,9 @@
 #include "shell/linux/host.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include "core/env.h"
 #include "core/log.h"
 #include "shell/app_menu.h"
 #include "shell/linux/autostart.h"
@@ -18,12 +20,24 @@ const PluginSpec* find_plugin(const ShellSpec& spec, PluginKind kind) {
     return nullptr;
 }
 
+// ZEMLO_CATALOG_URL moves the website catalogue the page fetches (to a local stand-in of the web
+// site, for instance); the page checks the address itself.
+std::optional<std::string> catalog_url_script() {
+    auto url = env::trimmed("ZEMLO_CATALOG_URL");
+    if (!url) return std::nullopt;
+    return fmt::format(
+        "if (location.protocol === 'zemlo:') "
+        "Object.defineProperty(window, '__ZEMLO_CATALOG_URL__', {{ value: {} }});",
+        nlohmann::json(*url).dump(-1, ' ', true));
+}
+
 }  // namespace
 
 ShellHost::ShellHost(ShellSpec spec) : spec_(std::move(spec)) {
     if (const auto* opener = find_plugin(spec_, PluginKind::Opener);
         opener && opener->open_links_in_page)
         page_scripts_.emplace_back(OPENER_LINK_SCRIPT);
+    if (auto script = catalog_url_script()) page_scripts_.push_back(std::move(*script));
 }
 
 ShellHost::~ShellHost() = default;
