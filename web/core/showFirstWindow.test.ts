@@ -43,9 +43,10 @@ describe('showFirstWindow in a window that is still hidden', () => {
 describe('showFirstWindow in a window staged unseen, whose frames do not come', () => {
     const frames = withoutFrames('visible');
 
-    it('asks to be shown once the missing frames have been waited for a moment', async () => {
+    // A first frame can take seconds to come; showing before it would reveal an empty window.
+    it('waits seconds for a frame, then asks to be shown before the native fallback would', async () => {
         showFirstWindow();
-        await vi.advanceTimersByTimeAsync(40);
+        await vi.advanceTimersByTimeAsync(3000);
         expect(frames.shell.commands()).toEqual([]);
         await vi.runAllTimersAsync();
         expect(frames.shell.commands()).toEqual(['window_ready_show']);

@@ -4,10 +4,11 @@ import { showOwnWindow } from './shell/window';
 // A document whose window is still hidden gets no animation frames in every webview (WebKitGTK
 // suspends them until the window maps), so a frame wait there would hold the bar back until the
 // native fallback shows it. While hidden, a plain task stands in for the frame.
-// A window mapped off the screen before its first show counts as visible, yet WebKitGTK gives it a
-// frame only now and then (nothing takes its frames off the screen): a frame that does not come
-// within FRAME_WAIT_MS is not waited for.
-const FRAME_WAIT_MS = 50;
+// A window staged unseen before its first show gets frames at the usual pace once WebKit has a
+// frame to give; the first one can take seconds (shaders compiled on a first run), and asking to be
+// shown before it would reveal an empty window. A frame that never comes is waited for only until
+// shortly before the native side's own five-second fallback.
+const FRAME_WAIT_MS = 4000;
 
 function nextFrame(callback: () => void): () => void {
     if (document.visibilityState === 'hidden') {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
 #include "core/log.h"
@@ -209,32 +210,107 @@ Result<void> GtkShellWindow::build(Setup& setup) {
 
 // WebKit renders nothing for a view that is not mapped, so a window shown only after its page
 // has rendered would still appear empty and paint a moment later. While staged, the window is
-// mapped as an override-redirect window (the window manager neither moves it nor gives it focus
-// or a taskbar entry) whose shape is empty: nothing of it shows and it takes no input. It stays
-// on the screen because WebKit gives a page wholly off the screen a frame only now and then,
-// which held its script back for seconds.
+// mapped under the window manager but takes no focus, and its shape is empty: nothing of it shows
+// and it takes no input. Revealing it only gives it its shape back, without unmapping it, so the
+// frame WebKit painted meanwhile is on the screen at once.
 void GtkShellWindow::stage_unseen() {
     staged_ = true;
-    gdk_window_set_override_redirect(gdk_window(), TRUE);
+    focus_on_map_ = gtk_window_get_focus_on_map(window_) != FALSE;
+    gtk_window_set_accept_focus(window_, FALSE);
+    gtk_window_set_focus_on_map(window_, FALSE);
     cairo_region_t* nothing = cairo_region_create();
-    gtk_widget_shape_combine_region(GTK_WIDGET(window_), nothing);
+    set_seen_shape(nothing);
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), nothing);
     cairo_region_destroy(nothing);
     gtk_window_move(window_, 0, 0);
     gtk_widget_show(GTK_WIDGET(window_));
 }
 
-// Maps the window again under the window manager, at the position asked for while staged; the
-// page's frame is already painted, so the window appears with its content.
+// Puts the window at the position asked for while staged and gives it its shape and focus back.
 void GtkShellWindow::end_staging() {
     staged_ = false;
-    gtk_widget_hide(GTK_WIDGET(window_));
-    gdk_window_set_override_redirect(gdk_window(), FALSE);
-    gtk_widget_shape_combine_region(GTK_WIDGET(window_), nullptr);
-    const LogicalPosition at = staged_position_.value_or(LogicalPosition{0, 0});
-    staged_position_.reset();
-    gtk_window_move(window_, to_pixels(at.x), to_pixels(at.y));
-    gdk_window_move(gdk_window(), to_pixels(at.x), to_pixels(at.y));
-    gtk_widget_show(GTK_WIDGET(window_));
+    if (staged_position_) {
+        const LogicalPosition at = *staged_position_;
+        staged_position_.reset();
+        gtk_window_move(window_, to_pixels(at.x), to_pixels(at.y));
+        gdk_window_move(gdk_window(), to_pixels(at.x), to_pixels(at.y));
+    }
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), nullptr);
+    set_seen_shape(nullptr);
+    gtk_window_set_accept_focus(window_, TRUE);
+    gtk_window_set_focus_on_map(window_, focus_on_map_ ? TRUE : FALSE);
+    wait_for_frame_shape();
+    draw_now();
+}
+
+// A window manager that frames windows gives its frame the window's shape in its own time, and
+// until then nothing of the window shows: the reveal waits for it, briefly.
+void GtkShellWindow::wait_for_frame_shape() {
+    if (!has_x11_window()) return;
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gdk_window()));
+    ::Window frame = GDK_WINDOW_XID(gdk_window());
+    for (;;) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, frame, &root, &parent, &children, &count) == 0) return;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) break;
+        frame = parent;
+    }
+    if (frame == GDK_WINDOW_XID(gdk_window())) return;
+    constexpr int kTries = 50;  // 2 ms apart
+    for (int i = 0; i < kTries; ++i) {
+        int rectangles = 0, ordering = 0;
+        if (XRectangle* shape = XShapeGetRectangles(display, frame, ShapeBounding, &rectangles,
+                                                    &ordering)) {
+            XFree(shape);
+        }
+        if (rectangles > 0) return;
+        g_usleep(2000);
+    }
+}
+
+// GDK draws nothing outside a shape it was given, and WebKit renders no next frame until the last
+// one was drawn, so the empty shape of a staged window is given to the X server alone: GTK keeps
+// drawing the page into a window of which nothing shows.
+void GtkShellWindow::set_seen_shape(cairo_region_t* shape) {
+    if (!has_x11_window()) {
+        gtk_widget_shape_combine_region(GTK_WIDGET(window_), shape);
+        return;
+    }
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gdk_window()));
+    const ::Window xid = GDK_WINDOW_XID(gdk_window());
+    if (shape == nullptr) {
+        XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    }
+}
+
+// Nothing keeps the pixels of a window whose shape was empty, and GTK would draw it again only at
+// its next frame: the page's frame is drawn at once, so the bar is on the screen when its reveal
+// is reported.
+void GtkShellWindow::draw_now() {
+    GdkWindow* native = gdk_window();
+    const cairo_rectangle_int_t whole{0, 0, gdk_window_get_width(native),
+                                      gdk_window_get_height(native)};
+    cairo_region_t* area = cairo_region_create_rectangle(&whole);
+    GdkDrawingContext* drawing = gdk_window_begin_draw_frame(native, area);
+    gtk_widget_draw(GTK_WIDGET(window_), gdk_drawing_context_get_cairo_context(drawing));
+    gdk_window_end_draw_frame(native, drawing);
+    cairo_region_destroy(area);
+    gdk_display_sync(gdk_window_get_display(native));
+}
+
+bool GtkShellWindow::on_a_monitor(int x, int y) const {
+    GdkDisplay* display = gdk_window_get_display(gdk_window());
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        if (x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height)
+            return true;
+    }
+    return false;
 }
 
 // Where a staged window reports itself: where it was asked to be, else where it waits.
@@ -323,11 +399,17 @@ Result<void> GtkShellWindow::set_focus() {
 
 Result<void> GtkShellWindow::set_position(LogicalPosition p) {
     return act([this, p] {
-        if (staged_) {
-            staged_position_ = p;
-            return ok();
-        }
         const int x = to_pixels(p.x), y = to_pixels(p.y);
+        // A staged window stays on the screen, where WebKit gives its page frames at full pace: a
+        // place off every monitor is taken only at the reveal, one on a monitor at once (unseen),
+        // so that the reveal moves nothing.
+        if (staged_) {
+            staged_position_.reset();
+            if (!on_a_monitor(x, y)) {
+                staged_position_ = p;
+                return ok();
+            }
+        }
         gtk_window_move(window_, x, y);
         // GTK keeps the place of an unmapped window for its next mapping; moving the native
         // window too makes the position and monitor queries right while it is hidden.

@@ -105,6 +105,10 @@ private:
     PhysicalPosition staged_place() const;
     void stage_unseen();
     void end_staging();
+    void draw_now();
+    void wait_for_frame_shape();
+    void set_seen_shape(cairo_region_t* shape);
+    bool on_a_monitor(int x, int y) const;
     void report_geometry();
 
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
@@ -131,6 +135,7 @@ private:
     std::optional<PhysicalPosition> reported_position_;
     std::optional<Press> last_press_;
     bool staged_ = false;
+    bool focus_on_map_ = true;  // as configured, kept while staging turns it off
     std::optional<LogicalPosition> staged_position_;  // asked for while staged, taken at the show
 
     std::mutex handlers_mu_;
