@@ -261,8 +261,8 @@ void GtkShellWindow::wait_for_frame_shape() {
     constexpr int kTries = 50;  // 2 ms apart
     for (int i = 0; i < kTries; ++i) {
         int rectangles = 0, ordering = 0;
-        if (XRectangle* shape = XShapeGetRectangles(display, frame, ShapeBounding, &rectangles,
-                                                    &ordering)) {
+        if (XRectangle* shape =
+                XShapeGetRectangles(display, frame, ShapeBounding, &rectangles, &ordering)) {
             XFree(shape);
         }
         if (rectangles > 0) return;
