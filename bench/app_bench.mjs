@@ -9,6 +9,14 @@ import { join } from 'node:path';
 import { BUILD, PROGRAM, ROOT, freshHome, baseEnv, sleep, webDriverSession } from '../tests/app/lib.mjs';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 5);
+// Each launch gets a fresh profile, but each program keeps its graphics driver's shader cache as on
+// a user's machine, where only the very first launch compiles the shaders (seconds under a software
+// renderer). That first launch is reported on its own.
+const shaderCaches = new Map();
+function launchEnv(cmd, extra = {}) {
+  if (!shaderCaches.has(cmd)) shaderCaches.set(cmd, mkdtempSync(join(tmpdir(), 'zemlo-bench-shaders-')));
+  return baseEnv({ ...freshHome(), MESA_SHADER_CACHE_DIR: shaderCaches.get(cmd), ...extra });
+}
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -44,7 +52,7 @@ function rssKiB(pid) {
 
 async function measure(cmd, args, readyLine) {
   const t0 = performance.now();
-  const child = spawn(cmd, args, { env: baseEnv(freshHome()), stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(cmd, args, { env: launchEnv(cmd), stdio: ['ignore', 'ignore', 'pipe'] });
   let buf = '';
   const ms = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`${cmd}: no "${readyLine}"`)), 30000);
@@ -70,7 +78,7 @@ async function launchToPixels(cmd, args, interactiveLine) {
   const watchLines = lines(watch.stdout);
   await watchLines.next('ready');
   const t0 = performance.now();
-  const child = spawn(cmd, args, { env: baseEnv({ ...freshHome(), ZEMLO_TRACE_STARTUP: '1' }), stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(cmd, args, { env: launchEnv(cmd, { ZEMLO_TRACE_STARTUP: '1' }), stdio: ['ignore', 'ignore', 'pipe'] });
   const errLines = lines(child.stderr);
   try {
     const [visible, interactive] = await Promise.all([
@@ -112,6 +120,8 @@ function lines(stream) {
 const staticBar = mkdtempSync(join(tmpdir(), 'zemlo-static-bar-'));
 copyFileSync(join(ROOT, 'bench', 'static_bar.html'), join(staticBar, 'index.html'));
 const VISIBLE_RUNS = Number(process.env.ZEMLO_BENCH_VISIBLE_RUNS ?? 7);
+const firstOurs = await launchToPixels(PROGRAM, [], '[startup] settings_ping answered');
+const firstPlain = await launchToPixels(join(BUILD, 'zemlo-bare-webview'), [staticBar], '[bare] ready');
 const ours = [];
 const plain = [];
 for (let i = 0; i < VISIBLE_RUNS; i++) {
@@ -124,6 +134,7 @@ const plainVisible = median(plain.map((r) => r.visible));
 const oursInteractive = median(ours.map((r) => r.interactive));
 const plainInteractive = median(plain.map((r) => r.interactive));
 console.log(`launch → bar visible (its colours on the X screen, median of ${VISIBLE_RUNS}): ${oursVisible.toFixed(0)} ms | static one-file bar in a bare WebKitGTK window ${plainVisible.toFixed(0)} ms | ratio ${(oursVisible / plainVisible).toFixed(2)}x (target ≤ 1.25x)`);
+console.log(`first launch → bar visible (shaders not yet compiled, once): ${firstOurs.visible.toFixed(0)} ms | static bar ${firstPlain.visible.toFixed(0)} ms | ratio ${(firstOurs.visible / firstPlain.visible).toFixed(2)}x`);
 console.log(`launch → bar interactive (first settings_ping answered, median of ${VISIBLE_RUNS}): ${oursInteractive.toFixed(0)} ms | static bar's first page→native message ${plainInteractive.toFixed(0)} ms | ratio ${(oursInteractive / plainInteractive).toFixed(2)}x`);
 
 const dist = join(ROOT, 'web', 'dist');
