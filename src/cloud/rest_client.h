@@ -2,12 +2,14 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "core/json.h"
+#include "core/record_list.h"
 #include "core/record_schema.h"
 #include "core/result.h"
 #include "net/form.h"
@@ -46,6 +48,9 @@ Error rest_decode_error(const RestReply& reply, std::string_view reader_error);
 template <record::Nested Row>
 [[nodiscard]] Result<std::vector<Row>> rest_get(std::string_view table, const QueryPairs& pairs) {
     const RestReply reply = ZTRY(rest_fetch(table, pairs));
+    if constexpr (record::Flat<Row>) {
+        if (auto rows = record::read_flat_list<Row>(reply.body)) return std::move(*rows);
+    }
     auto parsed = json::parse_strict(reply.body);
     if (!parsed.ok()) return rest_decode_error(reply, parsed.error());
     nlohmann::json rows = parsed.take();
