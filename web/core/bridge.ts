@@ -9,6 +9,8 @@ declare global {
     interface Window {
         __ZEMLO_SHELL__?: boolean;
         __zemloIpc?: ZemloIpc;
+        /** The page's request to show its window, made once by whichever script asks first. */
+        __zemloFirstShow?: Promise<unknown>;
         /** Where the catalogue is fetched from when the shell was told to move it. */
         __ZEMLO_CATALOG_URL__?: string;
     }

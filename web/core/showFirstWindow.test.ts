@@ -14,6 +14,7 @@ function withoutFrames(visibility: DocumentVisibilityState) {
         frames.shell.answer('window_ready_show', null);
     });
     afterEach(() => {
+        delete window.__zemloFirstShow;
         frames.shell.uninstall();
         vi.useRealTimers();
         vi.restoreAllMocks();
@@ -50,5 +51,20 @@ describe('showFirstWindow in a window staged unseen, whose frames do not come', 
         expect(frames.shell.commands()).toEqual([]);
         await vi.runAllTimersAsync();
         expect(frames.shell.commands()).toEqual(['window_ready_show']);
+    });
+});
+
+describe('showFirstWindow after the page file has asked to be shown', () => {
+    const frames = withoutFrames('hidden');
+
+    it('does not ask again, and shows its own window when that request was refused', async () => {
+        const refused = Promise.reject(new Error('not found'));
+        refused.catch(() => undefined);
+        window.__zemloFirstShow = refused;
+        const afterPaint = vi.fn();
+        showFirstWindow(afterPaint);
+        await vi.runAllTimersAsync();
+        expect(frames.shell.commands()).toEqual(['plugin:window|show']);
+        expect(afterPaint).toHaveBeenCalledOnce();
     });
 });

@@ -31,7 +31,8 @@ function nextFrame(callback: () => void): () => void {
 }
 
 // The native side places and shows the window; asking only after two frames and a task
-// means the first render has been painted, so the window never appears empty. `afterPaint`
+// means the first render has been painted, so the window never appears empty. The page file's
+// own small script may have asked already, for the bar's markup painted before this code ran. `afterPaint`
 // runs right after the request: work that would delay the first frame waits for it.
 // Returns a cancel function for the effect that starts it.
 export function showFirstWindow(afterPaint?: () => void): () => void {
@@ -41,7 +42,8 @@ export function showFirstWindow(afterPaint?: () => void): () => void {
         cancelStep = nextFrame(() => {
             const timer = window.setTimeout(() => {
                 if (cancelled) return;
-                invokeWindowReadyShow()
+                window.__zemloFirstShow ??= invokeWindowReadyShow();
+                window.__zemloFirstShow
                     .catch(() => showOwnWindow())
                     .catch(() => undefined);
                 afterPaint?.();

@@ -148,13 +148,12 @@ describe('the bar page in Chromium', () => {
 
         await callsOnceShown(page, 'auth_get_current_user');
         const calls = await callsOnceShown(page, 'plugin:window|show');
-        expect(calls.slice(0, 2)).toEqual([
-            { cmd: 'window_ready_show', args: {} },
-            { cmd: 'settings_ping', args: {} },
-        ]);
-        // The fallback and the session question follow in whichever order their answers allow.
-        expect(calls.slice(2)).toEqual(
+        expect(calls[0]).toEqual({ cmd: 'window_ready_show', args: {} });
+        // The fallback, the ping and the session question follow in whichever order their answers
+        // allow: the refusal may be known before the page's own script runs.
+        expect(calls.slice(1)).toEqual(
             expect.arrayContaining([
+                { cmd: 'settings_ping', args: {} },
                 { cmd: 'auth_get_current_user', args: {} },
                 { cmd: 'plugin:window|show', args: { label: 'main' } },
             ]),
