@@ -14,7 +14,6 @@ function withoutFrames(visibility: DocumentVisibilityState) {
         frames.shell.answer('window_ready_show', null);
     });
     afterEach(() => {
-        delete window.__zemloFirstShow;
         frames.shell.uninstall();
         vi.useRealTimers();
         vi.restoreAllMocks();

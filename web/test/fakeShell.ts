@@ -21,7 +21,7 @@ export interface FakeShell {
     uninstall(): void;
 }
 
-type ShellTarget = Pick<Window, '__ZEMLO_SHELL__' | '__zemloIpc'>;
+type ShellTarget = Pick<Window, '__ZEMLO_SHELL__' | '__zemloIpc' | '__zemloFirstShow'>;
 
 // Values cross the real bridge as JSON, so the fake copies them the same way: a test then
 // sees exactly what survives serialisation (no undefined members, no functions).
@@ -56,6 +56,8 @@ export function installFakeShell(target: ShellTarget = window): FakeShell {
     const previous = { shell: target.__ZEMLO_SHELL__, ipc: target.__zemloIpc };
     target.__ZEMLO_SHELL__ = true;
     target.__zemloIpc = ipc;
+    // Each installed shell is a fresh page: nothing has asked for its window yet.
+    delete target.__zemloFirstShow;
 
     return {
         calls,
@@ -84,6 +86,7 @@ export function installFakeShell(target: ShellTarget = window): FakeShell {
             else target.__ZEMLO_SHELL__ = previous.shell;
             if (previous.ipc === undefined) delete target.__zemloIpc;
             else target.__zemloIpc = previous.ipc;
+            delete target.__zemloFirstShow;
         },
     };
 }
