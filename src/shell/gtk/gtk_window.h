@@ -35,9 +35,9 @@ public:
     };
 
     // Loop thread only. The window is realized (it has its native handle) and shown only when
-    // the configuration asks for it. A window created hidden is staged: mapped outside the window
-    // manager's control with an empty shape, so that its page renders and the first show()
-    // reveals a painted window; until then it counts as hidden.
+    // the configuration asks for it. A window created hidden is staged: mapped, without focus and
+    // with an empty shape, so that its page renders and the first show() reveals a painted window;
+    // until then it counts as hidden.
     static Result<std::shared_ptr<GtkShellWindow>> create(Setup setup);
 
     GtkShellWindow(const GtkShellWindow&) = delete;
