@@ -9,7 +9,7 @@ function withoutFrames(visibility: DocumentVisibilityState) {
         vi.stubGlobal('requestAnimationFrame', frames.raf);
         vi.stubGlobal('cancelAnimationFrame', vi.fn());
         vi.spyOn(document, 'visibilityState', 'get').mockReturnValue(visibility);
-        vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+        vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
         frames.shell = installFakeShell();
         frames.shell.answer('window_ready_show', null);
     });
@@ -48,7 +48,8 @@ describe('showFirstWindow in a window staged unseen, whose frames do not come', 
         showFirstWindow();
         await vi.advanceTimersByTimeAsync(3000);
         expect(frames.shell.commands()).toEqual([]);
-        await vi.runAllTimersAsync();
+        // Both frames together are waited for four seconds, not each of them.
+        await vi.advanceTimersByTimeAsync(1010);
         expect(frames.shell.commands()).toEqual(['window_ready_show']);
     });
 });

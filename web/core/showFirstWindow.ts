@@ -6,11 +6,11 @@ import { showOwnWindow } from './shell/window';
 // native fallback shows it. While hidden, a plain task stands in for the frame.
 // A window staged unseen before its first show gets frames at the usual pace once WebKit has a
 // frame to give; the first one can take seconds (shaders compiled on a first run), and asking to be
-// shown before it would reveal an empty window. A frame that never comes is waited for only until
-// shortly before the native side's own five-second fallback.
+// shown before it would reveal an empty window. Frames that never come are waited for, both together,
+// only until shortly before the native side's own five-second fallback.
 const FRAME_WAIT_MS = 4000;
 
-function nextFrame(callback: () => void): () => void {
+function nextFrame(callback: () => void, deadline: number): () => void {
     if (document.visibilityState === 'hidden') {
         const t = window.setTimeout(callback, 0);
         return () => window.clearTimeout(t);
@@ -26,18 +26,19 @@ function nextFrame(callback: () => void): () => void {
         callback();
     };
     f = requestAnimationFrame(once);
-    t = window.setTimeout(once, FRAME_WAIT_MS);
+    t = window.setTimeout(once, Math.max(0, deadline - performance.now()));
     return cancel;
 }
 
 // The native side places and shows the window; asking only after two frames and a task
-// means the first render has been painted, so the window never appears empty. The page file's
-// own small script may have asked already, for the bar's markup painted before this code ran. `afterPaint`
-// runs right after the request: work that would delay the first frame waits for it.
+// means the first render has been painted, so the window never appears empty. The page file's own
+// small script may have asked already, for the bar's markup painted before this code ran.
+// `afterPaint` runs right after the request: work that would delay the first frame waits for it.
 // Returns a cancel function for the effect that starts it.
 export function showFirstWindow(afterPaint?: () => void): () => void {
     let cancelled = false;
     let cancelStep: () => void = () => undefined;
+    const deadline = performance.now() + FRAME_WAIT_MS;
     cancelStep = nextFrame(() => {
         cancelStep = nextFrame(() => {
             const timer = window.setTimeout(() => {
@@ -49,8 +50,8 @@ export function showFirstWindow(afterPaint?: () => void): () => void {
                 afterPaint?.();
             }, 0);
             cancelStep = () => window.clearTimeout(timer);
-        });
-    });
+        }, deadline);
+    }, deadline);
     return () => {
         cancelled = true;
         cancelStep();
