@@ -137,6 +137,128 @@ describe('newspaper and coach chat in Chromium with the fake shell', () => {
         await page.close();
     });
 
+    it('shows a reply that arrived after Escape closed the chat, whether it came before or after reopening', async () => {
+        const { page, problems } = await open({ answers: { ...SIGNED_IN, chat_with_ai: null }, window: {} });
+        await page.evaluate(() => {
+            const held = window as unknown as { __releaseReply?: (answer: unknown) => void };
+            window.__fakeShell!.handle('chat_with_ai', (args) =>
+                args.action === 'chat' ? new Promise((resolve) => (held.__releaseReply = resolve)) : null,
+            );
+        });
+        const release = (reply: string) =>
+            page.evaluate(
+                (text) => (window as unknown as { __releaseReply(answer: unknown): void }).__releaseReply({ ok: true, reply: text }),
+                reply,
+            );
+        const ask = async (question: string) => {
+            const composer = await openChat(page);
+            await page.keyboard.type(question);
+            await page.keyboard.press('Enter');
+            await page.getByText('正在思考...').waitFor();
+            await page.keyboard.press('Escape');
+            await composer.waitFor({ state: 'detached' });
+        };
+
+        await ask('第一问');
+        // Still pending: the composer is disabled and takes no focus.
+        await page.getByRole('button', { name: '与我对话' }).click();
+        await page.getByText('正在思考...').waitFor();
+        await expect(page.locator('[data-zemlo-chat-composer="panel"]').isDisabled()).resolves.toBe(true);
+        await release('重新打开后才到的答');
+        await page.getByText('重新打开后才到的答').waitFor();
+        await page.keyboard.press('Escape');
+
+        await ask('第二问');
+        await release('关着时到的答');
+        const composer = await openChat(page);
+        await page.getByText('关着时到的答').waitFor();
+        for (const text of ['第一问', '重新打开后才到的答', '第二问']) expect(await page.getByText(text).count()).toBe(1);
+        expect(await page.getByText('正在思考...').count()).toBe(0);
+        await expect(composer.isEnabled()).resolves.toBe(true);
+        const stored = await page.evaluate(() => JSON.parse(sessionStorage.getItem('zemlo.chat.session') ?? '[]') as { content: string }[]);
+        expect(stored.map((entry) => entry.content)).toEqual(['第一问', '重新打开后才到的答', '第二问', '关着时到的答']);
+        expect(problems).toEqual([]);
+        await page.close();
+    });
+
+    it('stops the microphone when Escape or Tab closes the chat while it is held', async () => {
+        const { page } = await open({
+            answers: { ...SIGNED_IN, start_voice_input: null, stop_voice_input: '搜索 天气' },
+            window: {},
+        });
+        const voice = () =>
+            page.evaluate(() => window.__fakeShell!.calls.map((c) => c.cmd).filter((c) => c.endsWith('voice_input')));
+        const stops = () => page.evaluate(() => window.__fakeShell!.calls.filter((c) => c.cmd === 'stop_voice_input').length);
+        for (const [round, key] of ['Escape', 'Tab'].entries()) {
+            const composer = await openChat(page);
+            const box = (await page.getByRole('button', { name: '按住说话' }).boundingBox())!;
+            await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+            await page.mouse.down();
+            await page.waitForFunction(() => document.querySelector('[aria-label="按住说话"]')?.getAttribute('aria-pressed') === 'true');
+            await page.keyboard.press(key);
+            await expect.poll(stops).toBe(round + 1);
+            await composer.waitFor({ state: 'detached' });
+            await page.mouse.up();
+            if (key === 'Tab') await page.keyboard.press('Escape');
+        }
+        await page.waitForTimeout(200);
+        expect(await voice()).toEqual(['start_voice_input', 'stop_voice_input', 'start_voice_input', 'stop_voice_input']);
+        // What the microphone heard is dropped with the chat: no search ran.
+        expect(await page.getByText('[已执行] 搜索 天气').count()).toBe(0);
+        expect(await page.locator('[data-component="NAV-002"]').count()).toBe(0);
+        await page.close();
+    });
+
+    it('gives the next user an empty chat that sends nothing of the last one', async () => {
+        const { page, problems } = await open({
+            answers: {
+                ...SIGNED_IN,
+                auth_logout: null,
+                auth_send_email_code: { verificationId: 'v2', expiresIn: 600, isUser: true },
+                auth_verify_email_code: { uid: 'u2', email: 'bo@example.com', isNewUser: false },
+                chat_with_ai: { ok: true, reply: '收到' },
+            },
+            window: {},
+        });
+        await openChat(page);
+        await page.keyboard.type('A 的秘密');
+        await page.keyboard.press('Enter');
+        await page.getByText('收到').waitFor();
+        await page.keyboard.press('Escape');
+
+        await page.getByRole('button', { name: '账户' }).click();
+        await page.getByRole('button', { name: '退出登录' }).click();
+        await page.getByRole('button', { name: '登录' }).waitFor();
+        expect(await page.evaluate(() => [sessionStorage.getItem('zemlo.chat.session'), sessionStorage.getItem('zemlo.chat.owner')])).toEqual([null, null]);
+
+        await page.getByRole('button', { name: '登录' }).click();
+        await page.getByRole('button', { name: '点击登录' }).click();
+        await page.getByLabel('邮箱', { exact: true }).fill('bo@example.com');
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === '验证码第 1 位');
+        await page.keyboard.type('135790');
+        await page.waitForSelector('[role="dialog"][aria-label="邮箱登录"]', { state: 'detached' });
+
+        await openChat(page);
+        await page.getByText('登录后能按你的目标开场；现在也能先聊。').or(page.getByText('有目标或待办时，我会直接给你可点的下一步。')).waitFor();
+        expect(await page.getByText('A 的秘密').count()).toBe(0);
+        await page.keyboard.type('B 的问题');
+        await page.keyboard.press('Enter');
+        await page.getByText('收到').waitFor();
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => window.__fakeShell!.calls.some((c) => c.args.action === 'endSession' && c.args.uid === 'u2'));
+
+        const calls = await callsOf(page, 'chat_with_ai');
+        const ofB = calls.filter((args) => args.uid === 'u2');
+        expect(ofB.filter((args) => args.action !== 'openingInsight')).toEqual([
+            { action: 'chat', uid: 'u2', messages: [{ role: 'user', content: 'B 的问题' }] },
+            { action: 'endSession', uid: 'u2', messages: [{ role: 'user', content: 'B 的问题' }, { role: 'assistant', content: '收到' }] },
+        ]);
+        expect(calls.filter((args) => args.uid !== 'u1' && JSON.stringify(args).includes('A 的秘密'))).toEqual([]);
+        expect(problems).toEqual([]);
+        await page.close();
+    });
+
     it('opens the newspaper 466 wide, restores the list position and stops read-aloud quietly', async () => {
         const { page, problems } = await open({
             answers: {

@@ -4,9 +4,7 @@ import { invokeDeleteMemo } from '../../core/commands/deleteMemo';
 import { invokeUpdateMemo } from '../../core/commands/updateMemo';
 import { showAuthToast } from '../../core/stores/authStore';
 import { useUiStore } from '../../core/stores/uiStore';
-import { actionKey } from './chatSession';
-
-export const ACTION_FAILED = '没做成，再试一次';
+import { ACTION_FAILED, actionKey } from './chatSession';
 
 function labelOf(action: CoachAction): string {
     const label = (action.label ?? '').trim() || '待办';

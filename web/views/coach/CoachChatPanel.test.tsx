@@ -170,12 +170,29 @@ describe('opening and ending', () => {
         const view = renderPanel();
         type('问');
         expect(await screen.findByText('记住')).toBeTruthy();
-        expect(sessionStorage.getItem(CHAT_SESSION_KEY)).toBeNull();
         view.unmount();
         expect(JSON.parse(sessionStorage.getItem(CHAT_SESSION_KEY) ?? '[]')).toEqual([
             { role: 'user', content: '问' },
             { role: 'assistant', content: '记住' },
         ]);
+    });
+
+    it('shows a reply that arrived while the panel was closed, and ends the session once', async () => {
+        const reply = heldAnswer<unknown>();
+        shell.handle('chat_with_ai', (args) => (args.action === 'chat' ? reply.promise : null));
+        const view = renderPanel();
+        type('问');
+        act(() => useUiStore.getState().closePanels());
+        view.unmount();
+        await act(async () => reply.release({ reply: '晚到的答' }));
+        // The session ended with the question alone: nothing was due.
+        expect(chatCalls('endSession')).toEqual([]);
+        useUiStore.setState({ activePanel: 'chat' });
+        renderPanel();
+        expect(screen.getByText('晚到的答')).toBeTruthy();
+        act(() => useUiStore.getState().closePanels());
+        cleanup();
+        expect(chatCalls('endSession')).toHaveLength(1);
     });
 
     it('asks nothing signed out and invites to sign in', () => {
@@ -393,6 +410,29 @@ describe('push-to-talk', () => {
         expect(useUiStore.getState().voiceSearchQuery).toBe(sends ? '天气' : null);
         fireEvent.pointerLeave(mic);
         expect(shell.commands().filter((c) => c === 'stop_voice_input')).toHaveLength(1);
+    });
+
+    it.each([
+        ['the panel closes', () => useUiStore.getState().closePanels()],
+        ['the page is hidden', () => {
+            Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+            document.dispatchEvent(new Event('visibilitychange'));
+        }],
+    ])('stops recording without sending what it heard when %s', async (_, leave) => {
+        shell.answer('start_voice_input', null);
+        shell.answer('stop_voice_input', '打开便签');
+        renderPanel();
+        const mic = screen.getByRole('button', { name: '按住说话' });
+        fireEvent.pointerDown(mic, { button: 0 });
+        await waitFor(() => expect(shell.commands()).toContain('start_voice_input'));
+        act(leave);
+        await waitFor(() => expect(shell.commands()).toContain('stop_voice_input'));
+        fireEvent.pointerUp(mic);
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        expect(shell.commands().filter((c) => c === 'stop_voice_input')).toHaveLength(1);
+        expect(useAuthStore.getState().authToast).toBeNull();
+        expect(mic.getAttribute('aria-pressed')).toBe('false');
+        Reflect.deleteProperty(document, 'visibilityState');
     });
 
     it('ends listening silently when the microphone cannot start', async () => {

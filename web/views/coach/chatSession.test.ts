@@ -1,5 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { CHAT_SESSION_KEY, chatErrorText, memoText, readConversation, writeConversation } from './chatSession';
+import {
+    CHAT_OWNER_KEY,
+    CHAT_SESSION_KEY,
+    chatErrorText,
+    memoText,
+    readConversation,
+    readOwner,
+    writeConversation,
+} from './chatSession';
 
 afterEach(() => {
     sessionStorage.clear();
@@ -54,15 +62,18 @@ describe('the stored conversation', () => {
         ]);
     });
 
-    it('removes the key for an empty chat and ignores a refusing storage', () => {
-        writeConversation([{ role: 'user', content: 'a' }]);
+    it('stores the owner beside the chat, removes both for an empty chat and reports a refusing storage', () => {
+        expect(writeConversation([{ role: 'user', content: 'a' }], 'u1')).toBe(true);
         expect(sessionStorage.getItem(CHAT_SESSION_KEY)).toBe('[{"role":"user","content":"a"}]');
-        writeConversation([]);
-        expect(sessionStorage.getItem(CHAT_SESSION_KEY)).toBeNull();
+        expect(readOwner()).toBe('u1');
+        writeConversation([{ role: 'user', content: 'a' }]);
+        expect(readOwner()).toBe('');
+        writeConversation([], 'u1');
+        expect([sessionStorage.getItem(CHAT_SESSION_KEY), sessionStorage.getItem(CHAT_OWNER_KEY)]).toEqual([null, null]);
         vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
             throw new Error('QuotaExceededError');
         });
-        expect(() => writeConversation([{ role: 'user', content: 'b' }])).not.toThrow();
+        expect(writeConversation([{ role: 'user', content: 'b' }], 'u1')).toBe(false);
     });
 });
 

@@ -1,7 +1,10 @@
 import type { CoachAction } from '../../core/commands/chatWithAi';
 
 export const CHAT_SESSION_KEY = 'zemlo.chat.session';
+/** The uid the stored conversation belongs to; absent for a chat begun signed out. */
+export const CHAT_OWNER_KEY = 'zemlo.chat.owner';
 export const CHAT_WINDOW = 20;
+export const ACTION_FAILED = '没做成，再试一次';
 
 export interface ChatEntry {
     role: 'user' | 'assistant';
@@ -9,7 +12,8 @@ export interface ChatEntry {
     actions?: CoachAction[];
 }
 
-const text = (value: unknown) => (value === null || value === undefined ? '' : String(value).trim());
+/** A reply member made text and trimmed; null and absent give empty text. */
+export const text = (value: unknown) => (value === null || value === undefined ? '' : String(value).trim());
 
 function storage(): Storage | null {
     try {
@@ -45,14 +49,31 @@ export function readConversation(): ChatEntry[] {
     return entries;
 }
 
-export function writeConversation(entries: ChatEntry[]): void {
+export function readOwner(): string {
+    try {
+        return storage()?.getItem(CHAT_OWNER_KEY)?.trim() ?? '';
+    } catch {
+        return '';
+    }
+}
+
+/** Writes the stored copy; false when the storage refused it. */
+export function writeConversation(entries: ChatEntry[], owner = ''): boolean {
     try {
         const store = storage();
-        if (!store) return;
-        if (entries.length === 0) store.removeItem(CHAT_SESSION_KEY);
-        else store.setItem(CHAT_SESSION_KEY, JSON.stringify(entries));
+        if (!store) return false;
+        if (entries.length === 0) {
+            store.removeItem(CHAT_SESSION_KEY);
+            store.removeItem(CHAT_OWNER_KEY);
+            return true;
+        }
+        // The owner goes first: a copy must never be read as another user's for want of it.
+        if (owner === '') store.removeItem(CHAT_OWNER_KEY);
+        else store.setItem(CHAT_OWNER_KEY, owner);
+        store.setItem(CHAT_SESSION_KEY, JSON.stringify(entries));
+        return true;
     } catch {
-        // a full or refused storage only costs the copy for the next opening
+        return false;
     }
 }
 
