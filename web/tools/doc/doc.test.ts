@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { jpegSize } from './jpeg';
 import { normalizePdfOptions, pdfImagePlacement, pdfPageSize, writeImagesPdf } from './pdf';
 import { readZipDirectory, resolvePath } from './zipDirectory';
-import { dosTimeText, extractZipFile, formatSize, inspectZip, listZipPaths, localDosDate } from './zipTools';
+import { dosTimeText, extractZipFile, inspectZip, listZipPaths, localDosDate } from './zipTools';
 
 const seg = (marker: number, payload: number[]) => [0xff, marker, (payload.length + 2) >> 8, (payload.length + 2) & 255, ...payload];
 // start of frame: precision, height, width, components
@@ -215,19 +215,6 @@ describe('zip-preview', () => {
         expect(await extractZipFile(new Uint8Array([1, 2, 3]), 'a.txt')).toEqual({ ok: false, error: 'ZIP 解析失败' });
         const locked = rawZip([{ name: 'k.txt', data: 'x', flags: 1 }]);
         expect(await extractZipFile(locked, 'k.txt')).toEqual({ ok: false, error: '暂不支持加密 ZIP' });
-    });
-
-    it.each([
-        [Number.NaN, '-'],
-        [-1, '-'],
-        [0, '0 B'],
-        [1023, '1023 B'],
-        [1024, '1.0 KB'],
-        [1024 * 1024 - 1, '1024.0 KB'],
-        [1024 * 1024, '1.00 MB'],
-        [5.5 * 1024 * 1024, '5.50 MB'],
-    ])('size %s', (bytes, text) => {
-        expect(formatSize(bytes)).toBe(text);
     });
 
     it('resolves paths as the archive library does', () => {

@@ -1,5 +1,6 @@
 // The central directory of a ZIP archive read directly: the archive library refuses a whole
 // archive holding an encrypted entry, and reads the recorded DOS times as if they were UTC.
+import { crc32 } from '../kit/crc32';
 
 export interface DosTime {
     year: number;
@@ -45,22 +46,6 @@ function dosTime(date: number, time: number): DosTime | null {
     const day = date & 31;
     if (month < 1 || month > 12 || day < 1) return null;
     return { year: (date >> 9) + 1980, month, day, hour: time >> 11, minute: (time >> 5) & 63, second: (time & 31) * 2 };
-}
-
-const crcTable = (() => {
-    const table = new Uint32Array(256);
-    for (let n = 0; n < 256; n++) {
-        let c = n;
-        for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-        table[n] = c >>> 0;
-    }
-    return table;
-})();
-
-function crc32(bytes: Uint8Array): number {
-    let c = 0xffffffff;
-    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff]! ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
 }
 
 /** The entries of the central directory in order, or null when it cannot be read. */

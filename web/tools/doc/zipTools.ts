@@ -9,14 +9,6 @@ const loadJsZip = async () => (await import('jszip')).default;
 
 const startsWithPk = (bytes: Uint8Array) => bytes[0] === 0x50 && bytes[1] === 0x4b;
 
-/** "-" for what is no size; B below 1,024 bytes; KB with one decimal below 1 MiB; else MB with two. */
-export function formatSize(bytes: number): string {
-    if (!Number.isFinite(bytes) || bytes < 0) return '-';
-    if (bytes < 1024) return `${bytes} B`;
-    if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
-    return `${(bytes / 1024 / 1024).toFixed(2)} MB`;
-}
-
 export function dosTimeText(time: DosTime): string {
     return new Date(time.year, time.month - 1, time.day, time.hour, time.minute, time.second).toLocaleString();
 }

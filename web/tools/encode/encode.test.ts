@@ -1,5 +1,6 @@
 import { createHash, createHmac } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
+import { crc32 } from '../kit/crc32';
 import { utf8Bytes } from '../kit/text';
 import {
     convertRadix,
@@ -11,12 +12,11 @@ import {
     morseToText,
     textToMorse,
 } from './codecs';
-import { crc32, CRC_SAMPLE, describeCrc } from './crc32';
+import { CRC_SAMPLE, describeCrc } from './crc32';
 import { digestText, hmacSha256, randomUuid, uuidFromBytes } from './digest';
 import {
     fileHashRefusal,
     fileHashWarning,
-    formatFileSize,
     hashFile,
     md5OfFile,
     readErrorText,
@@ -302,17 +302,5 @@ describe('file hash', () => {
         expect(fileHashWarning(256 * MB + 1, ['MD5', 'SHA-1'])).toBe('大文件建议只算 MD5');
         expect(fileHashWarning(256 * MB + 1, ['MD5'])).toBe('');
         expect(fileHashWarning(256 * MB, ['SHA-512'])).toBe('');
-    });
-
-    it.each([
-        [0, '0 B'],
-        [1023, '1023 B'],
-        [1024, '1.0 KB'],
-        [1536, '1.5 KB'],
-        [1024 * 1024, '1.00 MB'],
-        [9 * 1024 * 1024, '9.00 MB'],
-        [1024 ** 3, '1.00 GB'],
-    ])('writes %d bytes as %j', (bytes, text) => {
-        expect(formatFileSize(bytes)).toBe(text);
     });
 });

@@ -1,6 +1,6 @@
 // Two fractions combined by one operator, reduced, with the decimal and mixed forms.
 import { fail, type ToolResult } from '../../kit/types';
-import { gcd, roundTo, toNumber } from '../shared/numbers';
+import { gcd, roundTo, toNumber } from '../../kit/numbers';
 
 export type FractionOperator = '+' | '−' | '×' | '÷';
 export const FRACTION_OPERATORS: readonly FractionOperator[] = ['+', '−', '×', '÷'];

@@ -1,6 +1,6 @@
 // Body-mass index with the Chinese adult cut-offs.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed, INVALID_RESULT } from '../../calc/shared/numbers';
+import { fixed, INVALID_RESULT } from '../../kit/numbers';
 
 export const BMI_DEFAULTS = { height: 170, weight: 65 };
 
