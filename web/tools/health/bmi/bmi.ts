@@ -17,6 +17,8 @@ export function computeBmi(height: number, weight: number): ToolResult<{ bmi: nu
     if (!(height > 0) || !(weight > 0)) return fail(INVALID_RESULT);
     const bmi = weight / (height / 100) ** 2;
     if (!Number.isFinite(bmi)) return fail(INVALID_RESULT);
-    const category = bmiCategory(bmi);
-    return { ok: true, bmi, category, line: `BMI ${fixed(bmi, 1)}，${category}` };
+    const shown = fixed(bmi, 1);
+    // the category of the value the user reads: 23.96 shows as 24.0, which is 超重
+    const category = bmiCategory(Number(shown));
+    return { ok: true, bmi, category, line: `BMI ${shown}，${category}` };
 }
