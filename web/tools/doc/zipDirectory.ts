@@ -28,6 +28,22 @@ const END64 = 0x06064b50;
 const LOCATOR64 = 0x07064b50;
 
 const utf8 = new TextDecoder('utf-8');
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+const gbk = new TextDecoder('gbk');
+
+/**
+ * An entry name from its bytes. With flag bit 11 the archive says UTF-8. Without it the name is
+ * in the creating system's code page: GBK from Windows' built-in zipper on Chinese systems; but
+ * ASCII, and the UTF-8 some archivers write without the flag, read as UTF-8 when they are valid.
+ */
+export function decodeZipName(bytes: Uint8Array, utf8Flag: boolean): string {
+    if (utf8Flag) return utf8.decode(bytes);
+    try {
+        return strictUtf8.decode(bytes);
+    } catch {
+        return gbk.decode(bytes);
+    }
+}
 
 /** The library's path: "." parts dropped, ".." taking away the part before it. */
 export function resolvePath(name: string): string {
@@ -91,7 +107,7 @@ export function readZipDirectory(bytes: Uint8Array): ZipRecord[] | null {
         const extraStart = nameStart + nameLength;
         if (extraStart + extraLength + commentLength > bytes.length) return null;
         const rawName = bytes.subarray(nameStart, extraStart);
-        let name = utf8.decode(rawName);
+        let name = decodeZipName(rawName, (flags & 0x800) !== 0);
         for (let e = extraStart; e + 4 <= extraStart + extraLength; ) {
             const id = u16(e);
             const length = u16(e + 2);
