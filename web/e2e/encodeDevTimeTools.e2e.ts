@@ -290,6 +290,36 @@ describe('the encoding, developer data, time and cron tools', () => {
             await page.close();
         }, 240_000);
 
+        it('keeps the json row 格式化/压缩/清空 in place whatever the result and the error line', async () => {
+            const { page, problems } = await open();
+            await openToolsPanel(page);
+            await openTool(page, 'JSON 格式化');
+            const rowTop = async () => (await button(page, '格式化').boundingBox())!.y;
+            const start = await rowTop();
+            const tops: number[] = [];
+            const input = area(page, '粘贴 JSON');
+            await input.fill(JSON.stringify({ list: Array.from({ length: 60 }, (_, i) => ({ i })) }));
+            await button(page, '格式化').click();
+            await page.locator(`${TOOLS_PANEL} [data-tool-result]`).getByText('"i": 59').waitFor();
+            tops.push(await rowTop());
+            await button(page, '压缩').click();
+            await resultIs(page, await input.inputValue());
+            tops.push(await rowTop());
+            await input.fill('{a:1}');
+            await button(page, '格式化').click();
+            await bodyHas(page, 'JSON 格式不正确，问题在第 2 个字符附近');
+            tops.push(await rowTop());
+            await input.fill('"x"');
+            await button(page, '压缩').click();
+            await resultIs(page, '"x"');
+            tops.push(await rowTop());
+            await button(page, '清空').click();
+            tops.push(await rowTop());
+            expect(tops).toEqual(tops.map(() => start));
+            expect(problems).toEqual([]);
+            await page.close();
+        });
+
         it('hashes files picked through the file chooser: an empty one, and 9 MB with progress', async () => {
             const { page, problems } = await open();
             await openToolsPanel(page);

@@ -1,47 +1,16 @@
 import { useState } from 'react';
 import { CopyButton, NumberField, StatusLine, TextField, ToolFrame, ToolRow, useCopyStatus, type ToolProps } from '../kit';
 import { initialText } from '../kit/types';
-import { clampChannel, hslToRgb, parseHexColor, rgbToHex, rgbToHsl, type Rgb } from './colorMath';
-
-interface Fields {
-    hex: string;
-    r: number;
-    g: number;
-    b: number;
-    h: number;
-    s: number;
-    l: number;
-}
-
-function fromRgb(rgb: Rgb): Fields {
-    const hsl = rgbToHsl(rgb);
-    return { hex: rgbToHex(rgb), r: rgb.r, g: rgb.g, b: rgb.b, ...hsl };
-}
-
-function startFields(hex: string): Fields {
-    const rgb = parseHexColor(hex);
-    return rgb ? { ...fromRgb(rgb), hex } : { hex, r: 0, g: 0, b: 0, h: 0, s: 0, l: 0 };
-}
-
-const within = (value: number, max: number) => (Number.isFinite(value) ? Math.min(max, Math.max(0, value)) : 0);
+import { convertFields, startFields, type ColorFields, type ColorSource } from './colorFields';
+import { rgbToHex } from './colorMath';
 
 export default function Color({ initialInput }: ToolProps) {
     const [fields, setFields] = useState(() => startFields(initialText(initialInput, '#3b82f6')));
     const { status, copy } = useCopyStatus();
-    const set = (patch: Partial<Fields>) => setFields((current) => ({ ...current, ...patch }));
-
-    const fromHex = () => {
-        const rgb = parseHexColor(fields.hex);
-        if (rgb) setFields(fromRgb(rgb));
-    };
-    const fromChannels = () =>
-        setFields((current) =>
-            fromRgb({ r: clampChannel(within(current.r, 255)), g: clampChannel(within(current.g, 255)), b: clampChannel(within(current.b, 255)) }),
-        );
-    const fromHsl = () =>
-        setFields((current) =>
-            fromRgb(hslToRgb({ h: within(current.h, 360), s: within(current.s, 100), l: within(current.l, 100) })),
-        );
+    const set = (patch: Partial<ColorFields>) => setFields((current) => ({ ...current, ...patch }));
+    const convertFrom = (source: ColorSource) => () => setFields((current) => convertFields(current, source));
+    const fromChannels = convertFrom('rgb');
+    const fromHsl = convertFrom('hsl');
 
     const channel = (key: 'r' | 'g' | 'b' | 'h' | 's' | 'l', label: string, max: number, onLeave: () => void) => (
         <NumberField
@@ -64,7 +33,7 @@ export default function Color({ initialInput }: ToolProps) {
             />
             <ToolRow className="flex-nowrap items-end">
                 <div className="min-w-0 flex-1">
-                    <TextField label="HEX" value={fields.hex} onChange={(hex) => set({ hex })} onBlur={fromHex} mono />
+                    <TextField label="HEX" value={fields.hex} onChange={(hex) => set({ hex })} onBlur={convertFrom('hex')} mono />
                 </div>
                 <CopyButton text={fields.hex} onCopy={copy} />
             </ToolRow>

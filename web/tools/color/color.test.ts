@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { hslText, hslToRgb, parseHexColor, rgbToHex, rgbToHsl } from './colorMath';
 import { contrastRatio, contrastText, gradientCss, harmonyOf, paletteSwatches } from './colorTools';
 import { pickerScale, pixelAt } from './picker';
+import { convertFields, startFields, type ColorFields, type ColorSource } from './colorFields';
 
 describe('colour conversions', () => {
     it.each([
@@ -114,5 +115,37 @@ describe('image picker', () => {
         expect(pixelAt(image, 7, 3, 8, 4)).toEqual({ r: 10, g: 20, b: 30, x: 3, y: 1 });
         expect(pixelAt(image, 8, 3, 8, 4)).toBeNull();
         expect(pixelAt(image, -1, 0, 8, 4)).toBeNull();
+    });
+});
+
+describe('color fields', () => {
+    const start = startFields('#3b82f6');
+    const leave = (patch: Partial<ColorFields>, source: ColorSource) => convertFields({ ...start, ...patch }, source);
+
+    it('starts from the HEX text and keeps it as given', () => {
+        expect(start).toEqual({ hex: '#3b82f6', r: 59, g: 130, b: 246, h: 217, s: 91.2, l: 59.8 });
+        expect(startFields('abc')).toMatchObject({ hex: 'abc', r: 170, g: 187, b: 204 });
+        expect(startFields('#zz')).toEqual({ hex: '#zz', r: 0, g: 0, b: 0, h: 0, s: 0, l: 0 });
+    });
+
+    it.each([
+        ['H, S or L left unedited', {}, 'hsl', start],
+        ['an edited H', { h: 0 }, 'hsl', { hex: '#f63b3b', r: 246, g: 59, b: 59, h: 0, s: 91.2, l: 59.8 }],
+        ['S cleared to 0', { s: 0 }, 'hsl', { hex: '#989898', r: 152, g: 152, b: 152, h: 0, s: 0, l: 59.6 }],
+        ['an L beyond 100', { l: 120 }, 'hsl', { hex: '#ffffff', r: 255, g: 255, b: 255, h: 0, s: 0, l: 100 }],
+        ['R, G and B left unedited', {}, 'rgb', start],
+        ['an invalid B', { b: Number.NaN }, 'rgb', { hex: '#3b8200', r: 59, g: 130, b: 0, h: 93, s: 100, l: 25.5 }],
+        ['a short HEX', { hex: 'ABC' }, 'hex', { hex: '#aabbcc', r: 170, g: 187, b: 204, h: 210, s: 25, l: 73.3 }],
+        ['an unparsable HEX', { hex: '#12' }, 'hex', { ...start, hex: '#12' }],
+    ] as [string, Partial<ColorFields>, ColorSource, ColorFields][])('leaving %s gives %j', (_, patch, source, fields) => {
+        expect(leave(patch, source)).toEqual(fields);
+    });
+
+    it('never moves a colour when its H, S and L are left again and again', () => {
+        for (const hex of ['#3b82f6', '#010203', '#ff0080', '#7f7f7f', '#00ff01']) {
+            let fields = startFields(hex);
+            for (let i = 0; i < 3; i++) fields = convertFields(fields, 'hsl');
+            expect(fields.hex).toBe(hex);
+        }
     });
 });

@@ -47,7 +47,7 @@ export default function CronBuilder() {
                     <p className="m-0">{explainCronFields(trimmed)}</p>
                     <ol aria-label="接下来 5 次" className="m-0 flex flex-col gap-0.5 pl-5 font-zemlo-mono">
                         {nextRuns(built.expression, new Date()).map((run) => (
-                            <li key={run}>{run}</li>
+                            <li key={run.at}>{run.text}</li>
                         ))}
                     </ol>
                     <ToolRow>

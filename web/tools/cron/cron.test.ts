@@ -147,7 +147,7 @@ describe('cron builder', () => {
     });
 
     it('lists five runs, each after the one before, and fewer when they run out', () => {
-        expect(nextRuns('0 9 * * 1-5', local(2026, 1, 1, 12))).toEqual([
+        expect(nextRuns('0 9 * * 1-5', local(2026, 1, 1, 12)).map((run) => run.text)).toEqual([
             '2026-01-02 09:00:00',
             '2026-01-05 09:00:00',
             '2026-01-06 09:00:00',
@@ -155,6 +155,65 @@ describe('cron builder', () => {
             '2026-01-08 09:00:00',
         ]);
         // 29 February comes once within the next year
-        expect(nextRuns('0 0 29 2 *', local(2027, 6, 1))).toEqual(['2028-02-29 00:00:00']);
+        expect(nextRuns('0 0 29 2 *', local(2027, 6, 1))).toEqual([
+            { at: local(2028, 2, 29).getTime(), text: '2028-02-29 00:00:00' },
+        ]);
+    });
+
+    // Every minute whose local time matches, found one by one in epoch time: what the runs must be.
+    const matchingMinutes = (expression: string, start: Date, count: number) => {
+        const fields = expression.split(' ');
+        const found: number[] = [];
+        const first = Math.floor(start.getTime() / 60_000) * 60_000 + 60_000;
+        for (let ms = first; found.length < count; ms += 60_000) {
+            if (cronMatches(fields, at(new Date(ms)))) found.push(ms);
+        }
+        return found;
+    };
+
+    describe.each([
+        ['30 1 * * *', local(2026, 10, 31, 12)],
+        ['*/30 * * * *', local(2026, 11, 1, 0, 40)],
+        ['0,30 1,2 * * *', local(2026, 11, 1)],
+        ['*/30 * * * *', local(2026, 3, 8, 1, 10)],
+        ['30 2 * * *', local(2026, 3, 7, 12)],
+        ['0 * * * *', local(2026, 10, 25, 0, 30)],
+    ])('%j from %s, across the daylight-saving changes of the zone', (expression, start) => {
+        it('lists every matching minute once, in order, and never loops', () => {
+            const runs = nextRuns(expression, start);
+            expect(runs.map((run) => run.at)).toEqual(matchingMinutes(expression, start, 5));
+            expect(runs.map((run) => run.text)).toEqual(runs.map((run) => formatLocalTime(new Date(run.at))));
+        });
+    });
+
+    const newYork = Intl.DateTimeFormat().resolvedOptions().timeZone === 'America/New_York';
+
+    it.runIf(newYork)('gives the runs of both passes of the repeated hour in New York, and skips the lost one', () => {
+        const texts = (expression: string, start: Date) => nextRuns(expression, start).map((run) => run.text);
+        expect(texts('30 1 * * *', local(2026, 10, 31, 12))).toEqual([
+            '2026-11-01 01:30:00',
+            '2026-11-01 01:30:00',
+            '2026-11-02 01:30:00',
+            '2026-11-03 01:30:00',
+            '2026-11-04 01:30:00',
+        ]);
+        expect(texts('*/30 * * * *', local(2026, 11, 1, 0, 40))).toEqual([
+            '2026-11-01 01:00:00',
+            '2026-11-01 01:30:00',
+            '2026-11-01 01:00:00',
+            '2026-11-01 01:30:00',
+            '2026-11-01 02:00:00',
+        ]);
+        expect(texts('*/30 * * * *', local(2026, 3, 8, 1, 10))).toEqual([
+            '2026-03-08 01:30:00',
+            '2026-03-08 03:00:00',
+            '2026-03-08 03:30:00',
+            '2026-03-08 04:00:00',
+            '2026-03-08 04:30:00',
+        ]);
+        // a start inside the second pass goes on from there, seconds field included
+        const secondPass = new Date(Date.UTC(2026, 10, 1, 6, 30, 20));
+        expect(formatLocalTime(secondPass)).toBe('2026-11-01 01:30:20');
+        expect(nextCronRun('10 * * * * *', secondPass)!.getTime()).toBe(Date.UTC(2026, 10, 1, 6, 31, 10));
     });
 });

@@ -129,9 +129,9 @@ export function nextCronRun(expression: string, start: Date = new Date()): Date 
             if (cronFieldMatches(fields[0]!, s, 0, 59)) second = s;
         }
     }
-    const first = new Date(start.getTime());
-    first.setSeconds(0, 0);
-    const from = first.getTime() + MINUTE_MS;
+    // Whole minutes are counted in epoch time: a local-time setter would put a start in the
+    // repeated hour of a fall-back back into its first pass, and the search would loop there.
+    const from = start.getTime() - start.getSeconds() * 1000 - start.getMilliseconds() + MINUTE_MS;
     const probe = new Date(from);
     const time: CronTime = { minute: 0, hour: 0, day: 0, month: 0, weekday: 0 };
     for (let i = 0; i < SEARCH_MINUTES; i++) {

@@ -143,14 +143,20 @@ export function explainCronFields(fields: CronFields): string {
     return parts.join(' · ');
 }
 
+export interface CronRun {
+    /** Epoch milliseconds: two runs in the repeated hour of a fall-back read the same locally. */
+    at: number;
+    text: string;
+}
+
 /** Up to `count` runs, each searched from the one before (the first from `now`). */
-export function nextRuns(expression: string, now: Date, count = 5): string[] {
-    const runs: string[] = [];
+export function nextRuns(expression: string, now: Date, count = 5): CronRun[] {
+    const runs: CronRun[] = [];
     let from = now;
     for (let i = 0; i < count; i++) {
         const run = nextCronRun(expression, from);
         if (!run) break;
-        runs.push(formatLocalTime(run));
+        runs.push({ at: run.getTime(), text: formatLocalTime(run) });
         from = run;
     }
     return runs;

@@ -1,9 +1,14 @@
 import { fireEvent, render, screen } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import Cron from './Cron';
 import CronBuilder from './CronBuilder';
 
 describe('cron views', () => {
+    afterEach(() => {
+        vi.useRealTimers();
+        vi.restoreAllMocks();
+    });
+
     it('explains an expression and asks for five fields otherwise', () => {
         render(<Cron />);
         expect(screen.getByRole('list', { name: '字段说明' }).textContent).toContain('周：周一');
@@ -28,5 +33,19 @@ describe('cron views', () => {
         expect(screen.getByText('每 15 分钟', { selector: 'p' })).toBeTruthy();
         fireEvent.click(screen.getByRole('radio', { name: '自定义' }));
         expect((screen.getByLabelText('分钟') as HTMLInputElement).value).toBe('*/15');
+    });
+
+    it('lists runs that read alike at a clock change as separate entries', () => {
+        vi.useFakeTimers({ toFake: ['Date'] });
+        vi.setSystemTime(new Date(2026, 9, 31, 12));
+        const problems = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+        render(<CronBuilder />);
+        fireEvent.change(screen.getByLabelText('分钟'), { target: { value: '30' } });
+        fireEvent.change(screen.getByLabelText('小时'), { target: { value: '1' } });
+        fireEvent.change(screen.getByLabelText('星期'), { target: { value: '*' } });
+        const runs = screen.getByRole('list', { name: '接下来 5 次' }).children;
+        expect(runs).toHaveLength(5);
+        expect(runs[0]!.textContent).toBe('2026-11-01 01:30:00');
+        expect(problems).not.toHaveBeenCalled();
     });
 });

@@ -30,7 +30,8 @@ export default function Json({ initialInput }: ToolProps) {
     const { status, setStatus, copy } = useCopyStatus();
     return (
         <ToolFrame>
-            <ToolTextArea label="粘贴 JSON" value={text} onChange={setText} />
+            {/* A height of its own, not a share of what the result leaves, keeps the buttons below in place. */}
+            <ToolTextArea label="粘贴 JSON" value={text} onChange={setText} grow={false} className="h-[40vh] min-h-24 shrink-0" />
             <ToolRow>
                 <span className="text-zemlo-t4 text-(--color-zemlo-memo-ink-muted)">缩进</span>
                 <ChoiceChips<2 | 4> label="缩进" options={INDENTS} value={indent} onChange={setIndent} />

@@ -181,6 +181,7 @@ describe('xml reader', () => {
         ['<a>x &lt y</a>', '实体未结束（位置 5）'],
         ['<a>&nbsp;</a>', '未知实体 &nbsp;（位置 3）'],
         ['<a x="&bad;"/>', '未知实体 &bad;（位置 6）'],
+        ['<a><![CDATA[x]]</a>', 'CDATA 未闭合（位置 3）'],
     ])('reads %j: %s', (xml, error) => {
         expect(xmlToJson(xml)).toEqual({ ok: false, error });
     });
@@ -214,6 +215,16 @@ describe('xml reader', () => {
         });
     });
 
+    it.each([
+        ['<a><![CDATA[hello]]></a>', { a: 'hello' }],
+        ['<a><![CDATA[ <b>&amp; ]] ]]></a>', { a: ' <b>&amp; ]] ' }],
+        ['<a>x &amp; <![CDATA[&y]]> z</a>', { a: 'x & &y z' }],
+        ['<a><![CDATA[  ]]></a>', { a: '  ' }],
+        ['<a k="1"><![CDATA[t]]><b/></a>', { a: { '@k': '1', b: '', '#text': 't' } }],
+    ])('keeps the CDATA text of %j', (xml, value) => {
+        expect(JSON.parse(output(xmlToJson(xml)))).toEqual(value);
+    });
+
     it('refuses nesting deeper than it can write out', () => {
         const deep = `${'<a>'.repeat(MAX_DEPTH + 2)}${'</a>'.repeat(MAX_DEPTH + 2)}`;
         expect(output(xmlToJson(deep))).toMatch(/^ERROR 嵌套层级过深（位置 \d+）$/);
@@ -244,11 +255,23 @@ describe('xml writer', () => {
         expect(output(jsonToXml('{"t":{"@a":"1","#text":"<b>"}}'))).toBe('<t a="1">&lt;b&gt;</t>');
     });
 
+    it('writes every name XML allows, letters of any script included', () => {
+        const json = '{"名字":{"@xml:lang":"zh","_a-1.b":"x","é·̀":"v","n😀":null}}';
+        expect(output(jsonToXml(json))).toBe(['<名字 xml:lang="zh">', '  <_a-1.b>x</_a-1.b>', '  <é·̀>v</é·̀>', '  <n😀/>', '</名字>'].join('\n'));
+    });
+
     it.each([
         [' ', '请输入 JSON'],
         ['[1]', '根须为对象，且通常只有一个根键'],
         ['null', '根须为对象，且通常只有一个根键'],
         ['{}', '根对象为空'],
+        ['{"a b":1}', '不是合法的 XML 名称：a b'],
+        ['{"1a":1}', '不是合法的 XML 名称：1a'],
+        ['{"a":{"<x>":null}}', '不是合法的 XML 名称：<x>'],
+        ['{"a":{"@x y":"1"}}', '不是合法的 XML 名称：x y'],
+        ['{"a":{"@":"1"}}', '不是合法的 XML 名称：'],
+        ['{"a":[1,{"b=c":2}]}', '不是合法的 XML 名称：b=c'],
+        ['{"#comment":"x"}', '不是合法的 XML 名称：#comment'],
     ])('JSON %j fails with %j', (json, error) => {
         expect(jsonToXml(json)).toEqual({ ok: false, error });
     });

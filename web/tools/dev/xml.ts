@@ -33,6 +33,7 @@ const BLANK = /[ \t\r\n]/;
 const BLANK_ONLY = /^[ \t\r\n]*$/;
 const NAMED: Readonly<Record<string, string>> = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
 const MAX_CODE_POINT = 0x10ffff;
+const CDATA_OPEN = '<![CDATA[';
 
 class Reader {
     private pos = 0;
@@ -170,6 +171,14 @@ class Reader {
                 this.pos++;
                 return element;
             }
+            if (this.startsWith(CDATA_OPEN)) {
+                // character data is the element's text exactly as written, blanks and "&" included
+                const end = this.src.indexOf(']]>', this.pos + CDATA_OPEN.length);
+                if (end === -1) throw new XmlError('CDATA 未闭合', this.pos);
+                element.text += this.src.slice(this.pos + CDATA_OPEN.length, end);
+                this.pos = end + 3;
+                continue;
+            }
             if (this.skipMarkup()) continue;
             if (this.src[this.pos] === '<') {
                 element.children.push(this.element(depth + 1));
@@ -231,6 +240,17 @@ export function xmlToJson(text: string): ToolResult<{ output: string }> {
     return ok({ output: JSON.stringify(document, null, 2) });
 }
 
+// The names XML 1.0 allows for elements and attributes.
+const XML_NAME =
+    /^[:A-Z_a-z\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u02FF\u0370-\u037D\u037F-\u1FFF\u200C-\u200D\u2070-\u218F\u2C00-\u2FEF\u3001-\uD7FF\uF900-\uFDCF\uFDF0-\uFFFD\u{10000}-\u{EFFFF}][-.0-9:A-Z_a-z\u00B7\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u037D\u037F-\u1FFF\u200C-\u200D\u203F-\u2040\u2070-\u218F\u2C00-\u2FEF\u3001-\uD7FF\uF900-\uFDCF\uFDF0-\uFFFD\u{10000}-\u{EFFFF}]*$/u;
+
+class NameError extends Error {}
+
+function checkName(name: string): string {
+    if (!XML_NAME.test(name)) throw new NameError(`不是合法的 XML 名称：${name}`);
+    return name;
+}
+
 const escapeText = (text: string) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 const escapeAttribute = (text: string) => escapeText(text).replace(/"/g, '&quot;');
 
@@ -243,6 +263,7 @@ function scalarText(value: unknown): string {
 function writeValue(value: unknown, name: string, depth: number, lines: string[]): void {
     if (depth > MAX_DEPTH) throw new RangeError('depth');
     const indent = '  '.repeat(depth);
+    if (!Array.isArray(value)) checkName(name);
     if (value === null) {
         lines.push(`${indent}<${name}/>`);
         return;
@@ -259,7 +280,7 @@ function writeValue(value: unknown, name: string, depth: number, lines: string[]
     const children: [string, unknown][] = [];
     let text: string | null = null;
     for (const [key, member] of Object.entries(value)) {
-        if (key.startsWith('@')) attributes.push(`${key.slice(1)}="${escapeAttribute(scalarText(member))}"`);
+        if (key.startsWith('@')) attributes.push(`${checkName(key.slice(1))}="${escapeAttribute(scalarText(member))}"`);
         else if (key === '#text') text = scalarText(member);
         else children.push([key, member]);
     }
@@ -291,8 +312,8 @@ export function jsonToXml(text: string): ToolResult<{ output: string }> {
     const lines: string[] = [];
     try {
         for (const [name, member] of members) writeValue(member, name, 0, lines);
-    } catch {
-        return fail('嵌套层级过深');
+    } catch (error) {
+        return fail(error instanceof NameError ? error.message : '嵌套层级过深');
     }
     return ok({ output: lines.join('\n') });
 }

@@ -1,8 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import { ChoiceChips, downloadBytes, DropZone, ErrorLine, PrimaryButton, SecondaryButton, StatusLine, ToolFrame, ToolNote, ToolRow, useObjectUrls } from '../kit';
+import { ChoiceChips, downloadBytes, DropZone, ErrorLine, formatByteSize, PrimaryButton, SecondaryButton, StatusLine, ToolFrame, ToolNote, ToolRow, useObjectUrls } from '../kit';
 import { ImageEngine, UNDECODABLE } from '../image/engine';
 import { MAX_IMAGE_BYTES, MAX_PDF_IMAGES, writeImagesPdf, type Margin, type Orientation, type PageSize, type PdfImage } from './pdf';
-import { formatSize } from './zipTools';
 
 const JPEG_QUALITY = 0.85;
 const TYPES = ['image/png', 'image/jpeg', 'image/jpg', 'image/webp'];
@@ -121,7 +120,7 @@ export default function ImagePdf() {
                             <div className="min-w-0 flex-1">
                                 <div className="truncate text-zemlo-t4">{item.file.name}</div>
                                 <div className="text-zemlo-t5 text-(--color-zemlo-memo-ink-muted)">
-                                    {item.width}×{item.height} · {formatSize(item.file.size)}
+                                    {item.width}×{item.height} · {formatByteSize(item.file.size, 'MB')}
                                 </div>
                             </div>
                             <SecondaryButton className="zemlo-chip-sm" disabled={index === 0} onClick={() => move(index, -1)}>

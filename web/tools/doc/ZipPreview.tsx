@@ -1,7 +1,7 @@
 import { FolderIcon } from 'lucide-react';
 import { useRef, useState } from 'react';
-import { downloadBytes, DropZone, ErrorLine, PrimaryButton, SecondaryButton, StatusLine, ToolFrame, ToolRow } from '../kit';
-import { dosTimeText, extractZipFile, formatSize, inspectZip, lastSegment, type ZipInspection } from './zipTools';
+import { downloadBytes, DropZone, ErrorLine, formatByteSize, PrimaryButton, SecondaryButton, StatusLine, ToolFrame, ToolRow } from '../kit';
+import { dosTimeText, extractZipFile, inspectZip, lastSegment, type ZipInspection } from './zipTools';
 
 interface Loaded extends ZipInspection {
     name: string;
@@ -67,7 +67,7 @@ export default function ZipPreview() {
             <DropZone
                 label={
                     archive
-                        ? `${archive.name}（${archive.fileCount} 个文件 · ${formatSize(archive.totalSize)}）`
+                        ? `${archive.name}（${archive.fileCount} 个文件 · ${formatByteSize(archive.totalSize, 'MB')}）`
                         : '点击或拖入 .zip（仅本地预览，不上传）'
                 }
                 name="选择 ZIP 文件"
@@ -88,7 +88,7 @@ export default function ZipPreview() {
                     </ToolRow>
                     <ul aria-label="ZIP 条目" className="m-0 flex list-none flex-col gap-1 p-0 text-zemlo-t4">
                         {archive.entries.map((entry, i) => {
-                            const text = `${entry.path} · ${formatSize(entry.size)}${entry.time ? ` · ${dosTimeText(entry.time)}` : ''}`;
+                            const text = `${entry.path} · ${formatByteSize(entry.size, 'MB')}${entry.time ? ` · ${dosTimeText(entry.time)}` : ''}`;
                             return (
                                 <li key={i} className="break-all">
                                     {entry.folder ? (

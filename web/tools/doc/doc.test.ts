@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { jpegSize } from './jpeg';
 import { normalizePdfOptions, pdfImagePlacement, pdfPageSize, writeImagesPdf } from './pdf';
 import { readZipDirectory, resolvePath } from './zipDirectory';
-import { dosTimeText, extractZipFile, formatSize, inspectZip, listZipPaths, localDosDate } from './zipTools';
+import { dosTimeText, extractZipFile, inspectZip, listZipPaths, localDosDate } from './zipTools';
 
 const seg = (marker: number, payload: number[]) => [0xff, marker, (payload.length + 2) >> 8, (payload.length + 2) & 255, ...payload];
 // start of frame: precision, height, width, components
@@ -140,6 +140,8 @@ describe('writeImagesPdf', () => {
 // A ZIP built byte by byte: stored entries with their flags and DOS times.
 interface RawEntry {
     name: string;
+    /** The name's bytes as written, without the UTF-8 flag. */
+    plainName?: number[];
     data?: string;
     flags?: number;
     time?: [number, number, number, number, number, number];
@@ -153,12 +155,12 @@ function rawZip(entries: RawEntry[]): Uint8Array {
     const u16 = (n: number) => [n & 255, (n >> 8) & 255];
     const u32 = (n: number) => [n & 255, (n >> 8) & 255, (n >> 16) & 255, (n >>> 24) & 255];
     for (const entry of entries) {
-        const name = [...enc.encode(entry.name)];
+        const name = entry.plainName ?? [...enc.encode(entry.name)];
         const data = [...enc.encode(entry.data ?? '')];
         const [y, mo, d, h, mi, s] = entry.time ?? [2024, 5, 6, 7, 8, 10];
         const date = ((y - 1980) << 9) | (mo << 5) | d;
         const time = (h << 11) | (mi << 5) | (s >> 1);
-        const flags = (entry.flags ?? 0) | 0x800;
+        const flags = (entry.flags ?? 0) | (entry.plainName ? 0 : 0x800);
         const offset = local.length;
         const common = [...u16(20), ...u16(flags), ...u16(0), ...u16(time), ...u16(date), ...u32(0), ...u32(data.length), ...u32(data.length), ...u16(name.length), ...u16(0)];
         local.push(...u32(0x04034b50), ...common, ...name, ...data);
@@ -217,17 +219,23 @@ describe('zip-preview', () => {
         expect(await extractZipFile(locked, 'k.txt')).toEqual({ ok: false, error: '暂不支持加密 ZIP' });
     });
 
+    // 中文.txt and 报告/ as Windows' built-in zipper writes them on a Chinese system
+    const GBK_NAME = [0xd6, 0xd0, 0xce, 0xc4, 0x2e, 0x74, 0x78, 0x74];
+    const GBK_FOLDER = [0xb1, 0xa8, 0xb8, 0xe6, 0x2f];
+
     it.each([
-        [Number.NaN, '-'],
-        [-1, '-'],
-        [0, '0 B'],
-        [1023, '1023 B'],
-        [1024, '1.0 KB'],
-        [1024 * 1024 - 1, '1024.0 KB'],
-        [1024 * 1024, '1.00 MB'],
-        [5.5 * 1024 * 1024, '5.50 MB'],
-    ])('size %s', (bytes, text) => {
-        expect(formatSize(bytes)).toBe(text);
+        ['GBK without the UTF-8 flag', { name: '', plainName: GBK_NAME }, '中文.txt'],
+        ['GBK in a folder', { name: '', plainName: [...GBK_FOLDER, ...GBK_NAME] }, '报告/中文.txt'],
+        ['UTF-8 with the flag', { name: '中文.txt' }, '中文.txt'],
+        ['UTF-8 without the flag', { name: '', plainName: [...new TextEncoder().encode('中文.txt')] }, '中文.txt'],
+        ['ASCII without the flag', { name: '', plainName: [...new TextEncoder().encode('a b.txt')] }, 'a b.txt'],
+    ] as [string, RawEntry, string][])('reads a name in %s, and extracts the file under it', async (_, entry, path) => {
+        const bytes = rawZip([{ ...entry, data: 'hello' }]);
+        const result = await inspectZip('x.zip', bytes);
+        expect(result.ok && result.entries.map((e) => e.path)).toEqual([path]);
+        expect(await listZipPaths(bytes)).toEqual({ ok: true, paths: [path] });
+        const file = await extractZipFile(bytes, path);
+        expect(file.ok && new TextDecoder().decode(file.data)).toBe('hello');
     });
 
     it('resolves paths as the archive library does', () => {

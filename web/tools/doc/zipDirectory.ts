@@ -1,5 +1,6 @@
 // The central directory of a ZIP archive read directly: the archive library refuses a whole
 // archive holding an encrypted entry, and reads the recorded DOS times as if they were UTC.
+import { crc32 } from '../kit/crc32';
 
 export interface DosTime {
     year: number;
@@ -27,6 +28,22 @@ const END64 = 0x06064b50;
 const LOCATOR64 = 0x07064b50;
 
 const utf8 = new TextDecoder('utf-8');
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+const gbk = new TextDecoder('gbk');
+
+/**
+ * An entry name from its bytes. With flag bit 11 the archive says UTF-8. Without it the name is
+ * in the creating system's code page: GBK from Windows' built-in zipper on Chinese systems; but
+ * ASCII, and the UTF-8 some archivers write without the flag, read as UTF-8 when they are valid.
+ */
+export function decodeZipName(bytes: Uint8Array, utf8Flag: boolean): string {
+    if (utf8Flag) return utf8.decode(bytes);
+    try {
+        return strictUtf8.decode(bytes);
+    } catch {
+        return gbk.decode(bytes);
+    }
+}
 
 /** The library's path: "." parts dropped, ".." taking away the part before it. */
 export function resolvePath(name: string): string {
@@ -45,22 +62,6 @@ function dosTime(date: number, time: number): DosTime | null {
     const day = date & 31;
     if (month < 1 || month > 12 || day < 1) return null;
     return { year: (date >> 9) + 1980, month, day, hour: time >> 11, minute: (time >> 5) & 63, second: (time & 31) * 2 };
-}
-
-const crcTable = (() => {
-    const table = new Uint32Array(256);
-    for (let n = 0; n < 256; n++) {
-        let c = n;
-        for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-        table[n] = c >>> 0;
-    }
-    return table;
-})();
-
-function crc32(bytes: Uint8Array): number {
-    let c = 0xffffffff;
-    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff]! ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
 }
 
 /** The entries of the central directory in order, or null when it cannot be read. */
@@ -106,7 +107,7 @@ export function readZipDirectory(bytes: Uint8Array): ZipRecord[] | null {
         const extraStart = nameStart + nameLength;
         if (extraStart + extraLength + commentLength > bytes.length) return null;
         const rawName = bytes.subarray(nameStart, extraStart);
-        let name = utf8.decode(rawName);
+        let name = decodeZipName(rawName, (flags & 0x800) !== 0);
         for (let e = extraStart; e + 4 <= extraStart + extraLength; ) {
             const id = u16(e);
             const length = u16(e + 2);

@@ -1,6 +1,6 @@
 import type JSZip from 'jszip';
 import { fail, ok, type ToolResult } from '../kit/types';
-import { readZipDirectory, type DosTime, type ZipRecord } from './zipDirectory';
+import { decodeZipName, readZipDirectory, type DosTime, type ZipRecord } from './zipDirectory';
 
 export const ZIP_UNREADABLE = 'ZIP 解析失败（可能已损坏）';
 export const ZIP_ENCRYPTED = '暂不支持加密 ZIP，请先解除密码保护';
@@ -9,14 +9,6 @@ const loadJsZip = async () => (await import('jszip')).default;
 
 const startsWithPk = (bytes: Uint8Array) => bytes[0] === 0x50 && bytes[1] === 0x4b;
 
-/** "-" for what is no size; B below 1,024 bytes; KB with one decimal below 1 MiB; else MB with two. */
-export function formatSize(bytes: number): string {
-    if (!Number.isFinite(bytes) || bytes < 0) return '-';
-    if (bytes < 1024) return `${bytes} B`;
-    if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
-    return `${(bytes / 1024 / 1024).toFixed(2)} MB`;
-}
-
 export function dosTimeText(time: DosTime): string {
     return new Date(time.year, time.month - 1, time.day, time.hour, time.minute, time.second).toLocaleString();
 }
@@ -24,7 +16,12 @@ export function dosTimeText(time: DosTime): string {
 async function open(bytes: Uint8Array): Promise<JSZip | null> {
     try {
         const JSZip = await loadJsZip();
-        return await JSZip.loadAsync(bytes, { checkCRC32: false });
+        // The library's names must be the directory's, or a listed file could not be found. It
+        // asks only for names without the UTF-8 flag, as bytes in a Uint8Array where one exists.
+        return await JSZip.loadAsync(bytes, {
+            checkCRC32: false,
+            decodeFileName: (name) => decodeZipName(name as Uint8Array, false),
+        });
     } catch {
         return null;
     }

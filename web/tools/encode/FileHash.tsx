@@ -4,6 +4,7 @@ import {
     CopyButton,
     DropZone,
     ErrorLine,
+    formatByteSize,
     PrimaryButton,
     StatusLine,
     Toggle,
@@ -16,7 +17,6 @@ import {
     FILE_HASH_ALGORITHMS,
     fileHashRefusal,
     fileHashWarning,
-    formatFileSize,
     hashFile,
     readErrorText,
     type FileHashAlgorithm,
@@ -81,7 +81,7 @@ export default function FileHash() {
                 ))}
             </ToolRow>
             <DropZone
-                label={file ? `${file.name}（${formatFileSize(file.size)}）` : '点击或拖拽文件到此处'}
+                label={file ? `${file.name}（${formatByteSize(file.size)}）` : '点击或拖拽文件到此处'}
                 name="选择文件"
                 disabled={busy}
                 onFiles={([picked]) => {

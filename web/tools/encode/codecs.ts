@@ -30,13 +30,61 @@ export function morseToText(text: string): string {
         .join('');
 }
 
-/** The number read as parseInt reads it in base `from`, written in base `to` (upper case). */
+// 0–9 and the Latin letters of either case; anything else is no digit in any base.
+function digitValue(char: string): number {
+    const code = char.charCodeAt(0);
+    if (code >= 48 && code <= 57) return code - 48;
+    if (code >= 65 && code <= 90) return code - 55;
+    if (code >= 97 && code <= 122) return code - 87;
+    return 36;
+}
+
+interface DigitRun {
+    negative: boolean;
+    base: number;
+    digits: string;
+}
+
+// What parseInt reads in base `from`: sign, "0x" for base 16 or 0, the longest run of digits.
+function readDigits(text: string, from: number): DigitRun | null {
+    let rest = text.trim();
+    const negative = rest.startsWith('-');
+    if (negative || rest.startsWith('+')) rest = rest.slice(1);
+    let base = from | 0;
+    const prefixed = /^0x/i.test(rest);
+    if (base === 0) base = prefixed ? 16 : 10;
+    if (base < 2 || base > 36) return null;
+    if (base === 16 && prefixed) rest = rest.slice(2);
+    let end = 0;
+    while (end < rest.length && digitValue(rest[end]!) < base) end++;
+    return end === 0 ? null : { negative, base, digits: rest.slice(0, end) };
+}
+
+// Digits in chunks whose value stays below 2^53, so there is one BigInt step per chunk.
+function digitsValue({ negative, base, digits }: DigitRun): bigint {
+    const chunk = Math.floor(53 / Math.log2(base));
+    let value = 0n;
+    for (let at = 0; at < digits.length; at += chunk) {
+        const piece = digits.slice(at, at + chunk);
+        value = value * BigInt(base) ** BigInt(piece.length) + BigInt(Number.parseInt(piece, base));
+    }
+    return negative ? -value : value;
+}
+
+// BigInt work grows faster than the digits; far beyond any real number, and still quick.
+export const MAX_RADIX_DIGITS = 1000;
+
+/**
+ * The integer read as parseInt reads it in base `from`, with every digit kept (BigInt, not a
+ * double), written in base `to` (upper case).
+ */
 export function convertRadix(text: string, from: number, to: number): ToolResult<{ output: string }> {
-    const value = Number.parseInt(text.trim(), from);
-    if (Number.isNaN(value)) return fail('这个数在当前进制里不成立');
+    const run = readDigits(text, from);
+    if (run === null) return fail('这个数在当前进制里不成立');
+    if (run.digits.length > MAX_RADIX_DIGITS) return fail(`数字最多 ${MAX_RADIX_DIGITS} 位`);
     const base = Math.trunc(to);
     if (!(base >= 2 && base <= 36)) return fail('进制要在 2 到 36');
-    return ok({ output: value.toString(base).toUpperCase() });
+    return ok({ output: digitsValue(run).toString(base).toUpperCase() });
 }
 
 const ENCODE_ENTITY: Readonly<Record<string, string>> = {

@@ -1,21 +1,6 @@
-// CRC-32/ISO-HDLC (the checksum of zip and PNG) over UTF-8 bytes.
+// The crc32 tool: CRC-32/ISO-HDLC over UTF-8 bytes, as hex and decimal.
+import { crc32 } from '../kit/crc32';
 import { utf8Bytes } from '../kit/text';
-
-const TABLE = (() => {
-    const table = new Uint32Array(256);
-    for (let n = 0; n < 256; n++) {
-        let c = n;
-        for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-        table[n] = c >>> 0;
-    }
-    return table;
-})();
-
-export function crc32(bytes: Uint8Array): number {
-    let crc = 0xffffffff;
-    for (const byte of bytes) crc = TABLE[(crc ^ byte) & 0xff]! ^ (crc >>> 8);
-    return (crc ^ 0xffffffff) >>> 0;
-}
 
 export const CRC_SAMPLE = '123456789';
 

@@ -1,5 +1,6 @@
 import { createHash, createHmac } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
+import { crc32 } from '../kit/crc32';
 import { utf8Bytes } from '../kit/text';
 import {
     convertRadix,
@@ -11,12 +12,11 @@ import {
     morseToText,
     textToMorse,
 } from './codecs';
-import { crc32, CRC_SAMPLE, describeCrc } from './crc32';
+import { CRC_SAMPLE, describeCrc } from './crc32';
 import { digestText, hmacSha256, randomUuid, uuidFromBytes } from './digest';
 import {
     fileHashRefusal,
     fileHashWarning,
-    formatFileSize,
     hashFile,
     md5OfFile,
     readErrorText,
@@ -53,6 +53,17 @@ describe('radix', () => {
         ['0x10', 0, 10, '16'],
         ['z', 36, 10, '35'],
         ['255', 10, 36.9, '73'],
+        // every digit counts, past 2^53 as well
+        ['ffffffffffffffff', 16, 10, '18446744073709551615'],
+        ['-0xFFFFFFFFFFFFFFFFFFFF', 16, 36, '-5GV2RMA270X9HHJ3'],
+        ['18446744073709551615', 10, 16, 'FFFFFFFFFFFFFFFF'],
+        ['9007199254740993', 0, 10, '9007199254740993'],
+        ['1'.repeat(70), 2, 16, '3F' + 'F'.repeat(16)],
+        ['zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz', 36, 36, 'Z'.repeat(30)],
+        ['+0x10', 0, 10, '16'],
+        ['0x10', 10, 16, '0'],
+        ['-0', 10, 10, '0'],
+        [`${'1'.repeat(1000)}!${'1'.repeat(5000)}`, 10, 10, '1'.repeat(1000)],
     ])('%j from base %d to %d is %j', (text, from, to, output) => {
         expect(convertRadix(text, from, to)).toEqual({ ok: true, output });
     });
@@ -64,6 +75,11 @@ describe('radix', () => {
         ['10', 1, 16, '这个数在当前进制里不成立'],
         ['10', 10, 1, '进制要在 2 到 36'],
         ['10', 10, 37, '进制要在 2 到 36'],
+        ['0x', 16, 10, '这个数在当前进制里不成立'],
+        ['9'.repeat(1001), 10, 16, '数字最多 1000 位'],
+        // only Latin letters are digits, whatever they lower-case to
+        ['\u0130', 36, 10, '这个数在当前进制里不成立'],
+        ['\u212A', 36, 10, '这个数在当前进制里不成立'],
     ])('%j from base %d to %d fails with %j', (text, from, to, error) => {
         expect(convertRadix(text, from, to)).toEqual({ ok: false, error });
     });
@@ -302,17 +318,5 @@ describe('file hash', () => {
         expect(fileHashWarning(256 * MB + 1, ['MD5', 'SHA-1'])).toBe('大文件建议只算 MD5');
         expect(fileHashWarning(256 * MB + 1, ['MD5'])).toBe('');
         expect(fileHashWarning(256 * MB, ['SHA-512'])).toBe('');
-    });
-
-    it.each([
-        [0, '0 B'],
-        [1023, '1023 B'],
-        [1024, '1.0 KB'],
-        [1536, '1.5 KB'],
-        [1024 * 1024, '1.00 MB'],
-        [9 * 1024 * 1024, '9.00 MB'],
-        [1024 ** 3, '1.00 GB'],
-    ])('writes %d bytes as %j', (bytes, text) => {
-        expect(formatFileSize(bytes)).toBe(text);
     });
 });

@@ -85,14 +85,6 @@ export async function hashFile(
     return results;
 }
 
-/** "B" below 1 KiB, then KB with one decimal, MB and GB with two. */
-export function formatFileSize(bytes: number): string {
-    if (bytes < 1024) return `${bytes} B`;
-    if (bytes < 1024 ** 2) return `${(bytes / 1024).toFixed(1)} KB`;
-    if (bytes < 1024 ** 3) return `${(bytes / 1024 ** 2).toFixed(2)} MB`;
-    return `${(bytes / 1024 ** 3).toFixed(2)} GB`;
-}
-
 /** The reader's error as the error line shows it. */
 export function readErrorText(error: unknown): string {
     const message = (error as { message?: unknown } | null)?.message;

@@ -5,6 +5,7 @@ import {
     downloadBlob,
     DropZone,
     ErrorLine,
+    kilobytes,
     PrimaryButton,
     SecondaryButton,
     StatusLine,
@@ -100,7 +101,7 @@ export default function ImageBase64({ initialInput }: ToolProps) {
                     {encoded && (
                         <>
                             <p className="m-0 text-zemlo-t4 text-(--color-zemlo-memo-ink-muted)">
-                                原图 {(encoded.size / 1024).toFixed(1)} KB · Base64 长度 {base64.length} · {encoded.type}
+                                原图 {kilobytes(encoded.size, 1)} KB · Base64 长度 {base64.length} · {encoded.type}
                             </p>
                             <ToolRow>
                                 <ChoiceChips<Form>

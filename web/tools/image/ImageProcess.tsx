@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import { ChoiceChips, DropZone, ErrorLine, RangeField, ToolFrame, type ToolProps } from '../kit';
+import { ChoiceChips, DropZone, ErrorLine, kilobytes, RangeField, ToolFrame, type ToolProps } from '../kit';
 import { ImageEngine, UNDECODABLE } from './engine';
-import { DEFAULT_PROCESS, kilobytes, processPlan, resultName, type ProcessMode } from './files';
+import { DEFAULT_PROCESS, processPlan, resultName, type ProcessMode } from './files';
 import { PreviewLink } from './PreviewLink';
 import type { ImageType } from './render';
 

@@ -13,9 +13,6 @@ export function extensionOf(type: string): 'jpg' | 'png' | 'webp' {
     return 'png';
 }
 
-/** Whole kilobytes, as the result links show them. */
-export const kilobytes = (bytes: number) => Math.round(bytes / 1024);
-
 export type ProcessMode = 'compress' | 'convert' | 'crop';
 
 export interface ProcessSettings {

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { captureTimeText, exifRows, stripJpegMetadata } from './exif';
 import { baseName, isPngJpegWebp, megapixelWarning, processPlan, resultName } from './files';
 import { LatestOnly } from './latest';
+import { encodeCanvas, type AnyCanvas, type ImageType } from './render';
 import { applyMatrix, rotatedSize, rotationTransform, type RotateOp } from './rotate';
 import { watermarkFontPx, watermarkOpacity, watermarkSpots } from './watermark';
 
@@ -117,6 +118,26 @@ describe('shared image component', () => {
         expect(isPngJpegWebp({ type: 'image/gif', name: 'x.gif' })).toBe(false);
         expect(megapixelWarning(5000, 4000)).toBe('');
         expect(megapixelWarning(6000, 4000)).toBe('图片约 24.0MP，超过 20MP，处理可能较慢');
+    });
+
+    // A page canvas (toBlob) and a worker canvas (convertToBlob) whose encoders make `made`.
+    const canvases = (made: string) => ({
+        page: { toBlob: (done: (blob: Blob) => void) => done(new Blob(['x'], { type: made })) } as unknown as AnyCanvas,
+        worker: { convertToBlob: () => Promise.resolve(new Blob(['x'], { type: made })) } as unknown as AnyCanvas,
+    });
+
+    it.each([
+        ['image/webp', 'image/png', '当前系统不支持导出 WebP'],
+        ['image/jpeg', 'image/png', '当前系统不支持导出 JPEG'],
+        ['image/png', 'image/jpeg', '当前系统不支持导出 PNG'],
+        ['image/webp', 'image/webp', null],
+        ['image/jpeg', 'image/jpeg', null],
+    ] as [ImageType, string, string | null][])('asked for %s, an encoder that makes %s gives %j', async (type, made, refusal) => {
+        for (const canvas of Object.values(canvases(made))) {
+            const encoded = encodeCanvas(canvas, { type, quality: 0.7 });
+            if (refusal) await expect(encoded).rejects.toBe(refusal);
+            else expect((await encoded).type).toBe(type);
+        }
     });
 
     it('runs previews one at a time, the latest waiting job next', async () => {

@@ -88,9 +88,19 @@ function drawWatermark(ctx: Context, W: number, H: number, mark: WatermarkSettin
 }
 
 
-export function encodeCanvas(canvas: AnyCanvas, output: Output): Promise<Blob> {
-    if ('convertToBlob' in canvas) return canvas.convertToBlob({ type: output.type, quality: output.quality });
-    return new Promise((resolve, reject) =>
-        canvas.toBlob((blob) => (blob ? resolve(blob) : reject('图片编码失败')), output.type, output.quality),
-    );
+const FORMAT_NAMES: Readonly<Record<ImageType, string>> = { 'image/png': 'PNG', 'image/jpeg': 'JPEG', 'image/webp': 'WebP' };
+
+/** "当前系统不支持导出 WebP" and the like: the webview has no encoder for the type. */
+export const unsupportedFormat = (type: ImageType) => `当前系统不支持导出 ${FORMAT_NAMES[type]}`;
+
+export async function encodeCanvas(canvas: AnyCanvas, output: Output): Promise<Blob> {
+    const blob =
+        'convertToBlob' in canvas
+            ? await canvas.convertToBlob({ type: output.type, quality: output.quality })
+            : await new Promise<Blob>((resolve, reject) =>
+                  canvas.toBlob((made) => (made ? resolve(made) : reject('图片编码失败')), output.type, output.quality),
+              );
+    // A canvas without an encoder for the type silently hands back PNG (WebP on some webviews).
+    if (blob.type !== output.type) throw unsupportedFormat(output.type);
+    return blob;
 }

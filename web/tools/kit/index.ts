@@ -12,6 +12,7 @@ export {
     usePreviewUrl,
     type ObjectUrls,
 } from './download';
+export { formatByteSize, kilobytes } from './byteSize';
 export { codePointLength, splitLines, toWellFormed, utf8Bytes, utf8Text } from './text';
 export { ErrorLine, StatusLine, ToolFrame, ToolNote, ToolRow } from './controls/layout';
 export { PrimaryButton, SecondaryButton } from './controls/buttons';

@@ -8,8 +8,16 @@ import { anchorOf, buildToc, DEFAULT_TOC_OPTIONS, findHeadings, TOC_SAMPLE } fro
 describe('md-toc', () => {
     const toc = (text: string, options = {}) => buildToc(text, { ...DEFAULT_TOC_OPTIONS, ...options });
 
-    it('numbers repeated anchors in order', () => {
-        expect(findHeadings('## 安装\n## 安装\n## 安装').map((h) => h.anchor)).toEqual(['安装', '安装-1', '安装-2']);
+    it.each([
+        ['## 安装\n## 安装\n## 安装', ['安装', '安装-1', '安装-2']],
+        ['# A\n# A\n# A-1', ['a', 'a-1', 'a-1-1']],
+        ['# A-1\n# A\n# A\n# A', ['a-1', 'a', 'a-2', 'a-3']],
+        ['# A\n# A-1\n# A\n# A-1', ['a', 'a-1', 'a-2', 'a-1-1']],
+        ['# x!\n# x?\n# X', ['x', 'x-1', 'x-2']],
+    ])('gives every heading of %j its own anchor', (markdown, anchors) => {
+        const found = findHeadings(markdown).map((h) => h.anchor);
+        expect(found).toEqual(anchors);
+        expect(new Set(found).size).toBe(found.length);
     });
 
     it('lists headings up to the chosen level, indented below the top level listed', () => {
@@ -93,6 +101,14 @@ describe('Markdown to HTML', () => {
         expect(html).toContain('<table>');
         expect(html).toContain('<del>删</del>');
         expect(markdownToHtml('')).toBe('');
+    });
+
+    it.each([
+        ['![图](https://e.com/a.png "t")', '<p><img src="https://e.com/a.png" alt="图" title="t"/></p>'],
+        ['a ![x](b.png) ![x](b.png)\n\n![y](c.png?q=1&r=">")', '<p>a <img src="b.png" alt="x"/> <img src="b.png" alt="x"/></p>\n<p><img src="c.png?q=1&amp;r=%22%3E%22" alt="y"/></p>'],
+        ['`<link rel="preload" as="image">`', '<p><code>&lt;link rel=&quot;preload&quot; as=&quot;image&quot;&gt;</code></p>'],
+    ])('writes %j without preload links in front of the images', (markdown, html) => {
+        expect(markdownToHtml(markdown)).toBe(html);
     });
 
     it('shows raw HTML as text and drops script links', () => {

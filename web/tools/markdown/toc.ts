@@ -29,6 +29,21 @@ export function anchorOf(text: string): string {
         .replace(/[^\p{L}\p{Nd}_-]/gu, '');
 }
 
+/**
+ * The anchor itself the first time; a repeat gets "-1", "-2" … counted per plain form, skipping
+ * a number another heading already took as its own anchor ("A", "A", "A-1" → a, a-1, a-1-1).
+ */
+function uniqueAnchor(base: string, used: Map<string, number>): string {
+    let anchor = base;
+    while (used.has(anchor)) {
+        const repeats = used.get(base)! + 1;
+        used.set(base, repeats);
+        anchor = `${base}-${repeats}`;
+    }
+    used.set(anchor, 0);
+    return anchor;
+}
+
 /** The headings outside fenced blocks, each with its unique anchor. */
 export function findHeadings(markdown: string): Heading[] {
     const headings: Heading[] = [];
@@ -45,10 +60,7 @@ export function findHeadings(markdown: string): Heading[] {
         // a closing run of "#" counts only after a blank
         const text = ` ${match[2]}`.replace(/[ \t]+#+[ \t]*$/, '').trim();
         if (text === '') continue;
-        const base = anchorOf(text);
-        const repeats = used.get(base) ?? 0;
-        used.set(base, repeats + 1);
-        headings.push({ level: match[1]!.length, text, anchor: repeats === 0 ? base : `${base}-${repeats}` });
+        headings.push({ level: match[1]!.length, text, anchor: uniqueAnchor(anchorOf(text), used) });
     }
     return headings;
 }

@@ -60,11 +60,13 @@ export function tokenize(text: string): Token[] {
     return tokens;
 }
 
+/** The keywords as they are counted (lower-cased when they hold a Latin letter), each once. */
 export function parseKeywords(text: string): string[] {
     const words = text
         .split(/[,，\r\n]/)
         .map((word) => word.trim())
-        .filter((word) => word !== '');
+        .filter((word) => word !== '')
+        .map((word) => (HAS_LATIN.test(word) ? word.toLowerCase() : word));
     return [...new Set(words)];
 }
 
@@ -112,8 +114,7 @@ export function keywordDensity(text: string, keywordText: string): ToolResult<{ 
             .slice(0, TOP);
     } else {
         rows = keywords
-            .map((raw) => {
-                const word = HAS_LATIN.test(raw) ? raw.toLowerCase() : raw;
+            .map((word) => {
                 const entry = seen.get(word);
                 return entry ? { word, ...entry } : { word, ...countInText(text, word) };
             })

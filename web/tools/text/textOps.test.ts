@@ -225,7 +225,17 @@ describe('keyword-density', () => {
             { word: '无', count: 0, density: '0.00', first: null },
         ]);
         expect(result.ok && densityAsText(result.rows).split('\n').at(-1)).toBe('无\t0\t0.00%\t首现 -');
-        expect(parseKeywords(' a ,，b\n\n a')).toEqual(['a', 'b']);
+    });
+
+    it.each([
+        ['Foo,foo', ['foo']],
+        [' a ,，b\n\n a', ['a', 'b']],
+        ['Data\nDATA，数据,数据', ['data', '数据']],
+        ['Ärger, ärger', ['ärger']],
+    ])('reads the keywords %j as one row per keyword', (keywords, words) => {
+        expect(parseKeywords(keywords)).toEqual(words);
+        const result = keywordDensity('foo Foo data 数据 ärger', keywords);
+        expect(result.ok && result.rows.map((row) => row.word).sort()).toEqual([...words].sort());
     });
 
     it.each([

@@ -3,7 +3,7 @@ import { ageOn } from './age';
 import { describeDateGap, describeWeekQuarter, shiftDate } from './calendar';
 import { describeMomentGap, zoneClock } from './dateTimezone';
 import { lunarToSolar, solarToLunar } from './lunarCalendar';
-import { formatTimer, initialTimer, timerReducer, type TimerAction, type TimerState } from './timer';
+import { formatTimer, initialTimer, isRunning, timerReducer, timerSeconds, untilNextChange, type TimerAction, type TimerState } from './timer';
 import { batchAsTsv, convertBatch, DATE_SAMPLE, TIMESTAMP_SAMPLE } from './tsBatch';
 import { mergeSlots, planMeeting, readClock, type MeetingInput } from './tzMeeting';
 import { checkDay, countRange } from './workday';
@@ -369,21 +369,43 @@ describe('lunar', () => {
 });
 
 describe('timer', () => {
-    const run = (actions: TimerAction[], from: TimerState = initialTimer) => actions.reduce(timerReducer, from);
+    const T = Date.UTC(2026, 0, 1);
+    // Actions at the given milliseconds after T, from the start state.
+    const run = (steps: [TimerAction['type'], number][], from: TimerState = initialTimer) =>
+        steps.reduce((state, [type, at]) => timerReducer(state, { type, now: T + at }), from);
 
-    it('counts down to 00:00 and holds there while running', () => {
-        const started = run(['toggle']);
-        expect(run(Array(59).fill('tick'), started)).toMatchObject({ seconds: 1, running: true });
-        expect(run(Array(75).fill('tick'), started)).toEqual({ mode: 'countdown', seconds: 0, running: true });
-        expect(run(['tick'])).toBe(initialTimer);
+    it.each([
+        ['not started', [], 5000, 60],
+        ['started, 0.999 s later', [['toggle', 0]], 999, 60],
+        ['started, 1 s later', [['toggle', 0]], 1000, 59],
+        ['started, 59.5 s later', [['toggle', 0]], 59_500, 1],
+        ['running long past zero', [['toggle', 0]], 3_600_000, 0],
+        ['paused after 2.6 s, long ago', [['toggle', 0], ['toggle', 2600]], 999_999, 58],
+        ['resumed: 2.6 s + 0.4 s', [['toggle', 0], ['toggle', 2600], ['toggle', 10_000]], 10_400, 57],
+        ['reset while running', [['toggle', 0], ['reset', 5000]], 9000, 60],
+        ['switched to count-up', [['toggle', 0], ['switch', 5000]], 9000, 0],
+        ['counting up 61.2 s', [['switch', 0], ['toggle', 1000]], 62_200, 61],
+        ['counting up, switched back', [['switch', 0], ['toggle', 0], ['switch', 3000]], 9000, 60],
+    ] as [string, [TimerAction['type'], number][], number, number][])('%s shows %d s later… %d', (_, steps, at, seconds) => {
+        expect(timerSeconds(run(steps), T + at)).toBe(seconds);
     });
 
-    it('switches to count-up at 00:00 and back to 60 seconds, stopping each time', () => {
-        const up = run(['toggle', 'tick', 'switch']);
-        expect(up).toEqual({ mode: 'countup', seconds: 0, running: false });
-        expect(run(['toggle', 'tick', 'tick', 'toggle', 'tick'], up)).toMatchObject({ seconds: 2, running: false });
-        expect(run(['toggle', 'tick', 'reset'], up)).toEqual({ mode: 'countup', seconds: 0, running: false });
-        expect(run(['switch'], up)).toEqual(initialTimer);
+    it('counts from the start time, not from ticks, however late the redraws come', () => {
+        const started = run([['toggle', 0]]);
+        // one redraw after 45 s of throttled timers shows 45 s gone at once
+        expect(timerSeconds(started, T + 45_000)).toBe(15);
+        expect(isRunning(started)).toBe(true);
+        expect(isRunning(run([['toggle', 0], ['toggle', 1]]))).toBe(false);
+    });
+
+    it.each([
+        ['stopped', [], 0, null],
+        ['just started', [['toggle', 0]], 0, 1000],
+        ['0.3 s into a second', [['toggle', 0]], 2300, 700],
+        ['a countdown at zero', [['toggle', 0]], 60_000, null],
+        ['counting up past an hour', [['switch', 0], ['toggle', 0]], 3_600_250, 750],
+    ] as [string, [TimerAction['type'], number][], number, number | null][])('redraws %s after %s ms', (_, steps, at, wait) => {
+        expect(untilNextChange(run(steps), T + at)).toBe(wait);
     });
 
     it.each([

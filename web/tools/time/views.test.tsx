@@ -63,6 +63,20 @@ describe('clock tools', () => {
         expect(display()).toBe('00:00');
     });
 
+    it('shows the time gone since the start when its redraws come late', () => {
+        render(<Timer />);
+        const display = () => screen.getByRole('timer').textContent;
+        fireEvent.click(screen.getByRole('button', { name: '开始' }));
+        // a hidden page runs no timer for 45 s, then one redraw comes
+        vi.setSystemTime(Date.now() + 45_000);
+        tick(1000);
+        expect(display()).toBe('00:14');
+        fireEvent.click(screen.getByRole('button', { name: '暂停' }));
+        vi.setSystemTime(Date.now() + 600_000);
+        tick(5000);
+        expect(display()).toBe('00:14');
+    });
+
     it.each([
         ['world-clock', WorldClock],
         ['timestamp', Timestamp],

@@ -1,6 +1,6 @@
 // Degrees, radians and grads from one value in one of them.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed, isBlank } from '../shared/numbers';
+import { fixed, isBlank } from '../../kit/numbers';
 
 export type AngleUnit = 'deg' | 'rad' | 'grad';
 export const ANGLE_UNITS: ReadonlyArray<{ id: AngleUnit; label: string }> = [

@@ -1,6 +1,6 @@
 // Kitchen measures: volumes among themselves and weights among themselves, never mixed.
 import { fail, type ToolResult } from '../../kit/types';
-import { isBlank, roundTo } from '../shared/numbers';
+import { isBlank, roundTo } from '../../kit/numbers';
 
 export interface CookingUnit {
     id: string;

@@ -1,6 +1,6 @@
 // Data sizes in decimal, binary and bit units, from one value in one unit.
 import { fail, type ToolResult } from '../../kit/types';
-import { isBlank, roundSignificant } from '../shared/numbers';
+import { isBlank, roundSignificant } from '../../kit/numbers';
 
 export type DataSizeBase = 'si' | 'iec';
 interface SizeUnit {

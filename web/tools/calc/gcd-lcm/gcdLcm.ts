@@ -1,6 +1,6 @@
 // Greatest common divisor, least common multiple and the prime factorisation of 1 to 10 integers.
 import { fail, type ToolResult } from '../../kit/types';
-import { gcd } from '../shared/numbers';
+import { gcd } from '../../kit/numbers';
 import { primeFactors } from './primes';
 
 export const GCD_LCM_SAMPLE = '12, 18';

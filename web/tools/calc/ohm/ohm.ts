@@ -1,6 +1,6 @@
 // Ohm's law: any two of voltage, current, resistance and power give the other two.
 import { fail, type ToolResult } from '../../kit/types';
-import { INVALID_RESULT, isBlank } from '../shared/numbers';
+import { INVALID_RESULT, isBlank } from '../../kit/numbers';
 
 export type OhmQuantity = 'v' | 'i' | 'r' | 'p';
 export type OhmInput = Record<OhmQuantity, string>;

@@ -1,6 +1,6 @@
 // Four percentage questions over two numbers A and B.
 import { fail, type ToolResult } from '../../kit/types';
-import { roundSignificant } from '../shared/numbers';
+import { roundSignificant } from '../../kit/numbers';
 
 export type PercentMode = 'part_of_whole' | 'change' | 'what_is_percent' | 'reverse';
 

@@ -1,7 +1,7 @@
 // Splitting an amount by weights to the cent: every share gets its exact part rounded down, and
 // the cents left over go to the largest remainders (ties to the earlier share).
 import { fail, type ToolResult } from '../../kit/types';
-import { gcd } from '../shared/numbers';
+import { gcd } from '../../kit/numbers';
 
 export const RATIO_DEFAULTS = { total: '1000', ratio: '3:2:1' };
 export const RATIO_LABEL = '比例（如 3:2:1，或每行「名称 权重」）';

@@ -1,6 +1,6 @@
 // Count, sum, mean, median, modes, spread, variance and standard deviation of a list of numbers.
 import { fail, type ToolResult } from '../../kit/types';
-import { roundTo } from '../shared/numbers';
+import { roundTo } from '../../kit/numbers';
 
 export const STAT_SAMPLE = '2,4,4,4,5,5,7,9';
 export type StatKind = 'population' | 'sample';

@@ -1,6 +1,6 @@
 // Twelve categories of units; every conversion goes through the category's base unit
 // (temperature through degrees Celsius).
-import { roundSignificant } from '../shared/numbers';
+import { roundSignificant } from '../../kit/numbers';
 
 export type UnitCategoryId =
     | 'length'

@@ -1,6 +1,6 @@
 // Total return, compound annual growth rate and the rule-of-72 doubling time.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed2, roundTo } from '../../calc/shared/numbers';
+import { fixed2, roundTo } from '../../kit/numbers';
 
 export const CAGR_DEFAULTS = { initial: '10000', final: '20000', years: '5' };
 export const CAGR_FORMULA = 'CAGR = (期末/期初)^(1/年数) − 1';

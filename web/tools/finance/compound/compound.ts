@@ -1,6 +1,6 @@
 // Compound growth of a principal with m compounding periods a year.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed2, INVALID_RESULT } from '../../calc/shared/numbers';
+import { fixed2, INVALID_RESULT } from '../../kit/numbers';
 
 export const COMPOUND_DEFAULTS = { principal: 10_000, rate: 3, years: 10, periods: 1 };
 

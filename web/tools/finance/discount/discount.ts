@@ -1,6 +1,6 @@
 // What is paid after a discount, a threshold reduction and a member discount on top.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed2, isBlank, roundTo } from '../../calc/shared/numbers';
+import { fixed2, isBlank, roundTo } from '../../kit/numbers';
 
 export type DiscountKind = 'fold' | 'percent';
 export const DISCOUNT_KINDS: ReadonlyArray<{ id: DiscountKind; label: string; field: string }> = [

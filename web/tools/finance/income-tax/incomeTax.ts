@@ -1,6 +1,6 @@
 // China's cumulative withholding of wage income tax for one month of the year.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed2, INVALID_RESULT } from '../../calc/shared/numbers';
+import { fixed2, INVALID_RESULT } from '../../kit/numbers';
 
 export const INCOME_TAX_NOTE = '工资薪金累计预扣法。减除费用 5000 元×月数。此前各月收入按与本月相同估算。';
 

@@ -1,7 +1,7 @@
 // The true rate of an instalment plan that charges a fee per period on the full principal:
 // the monthly internal rate of return of its cash flows, found by bisection.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed, fixed2, roundTo } from '../../calc/shared/numbers';
+import { fixed, fixed2, roundTo } from '../../kit/numbers';
 
 export interface InstallmentInput {
     principal: string;

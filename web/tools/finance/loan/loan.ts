@@ -1,6 +1,6 @@
 // Equal monthly payments of an annuity loan; `loan` and `mortgage` differ only in their title.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed2, INVALID_RESULT } from '../../calc/shared/numbers';
+import { fixed2, INVALID_RESULT } from '../../kit/numbers';
 
 export type LoanSlug = 'loan' | 'mortgage';
 export const LOAN_TITLES: Record<LoanSlug, string> = { loan: '贷款', mortgage: '房贷' };

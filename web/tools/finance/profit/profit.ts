@@ -1,5 +1,5 @@
 // Gross margin on the price and markup on the cost.
-import { fixed2 } from '../../calc/shared/numbers';
+import { fixed2 } from '../../kit/numbers';
 
 export const PROFIT_DEFAULTS = { cost: 80, price: 100 };
 

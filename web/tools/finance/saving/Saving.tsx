@@ -11,7 +11,7 @@ import {
     ToolTable,
     type ToolProps,
 } from '../../kit';
-import { formatZhMoney } from '../../calc/shared/numbers';
+import { formatZhMoney } from '../../kit/numbers';
 import { ResultLines } from '../../calc/shared/ResultLines';
 import {
     computeSaving,

@@ -1,6 +1,6 @@
 // Deposit interest, simple or compounded yearly or monthly, with a schedule of the periods.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed, formatZhMoney, roundTo } from '../../calc/shared/numbers';
+import { fixed, formatZhMoney, roundTo } from '../../kit/numbers';
 
 export type TermUnit = 'year' | 'month' | 'day';
 export type SavingMode = 'simple' | 'yearly' | 'monthly';

@@ -1,6 +1,6 @@
 // Prices with and without VAT, either way round.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed2, roundTo } from '../../calc/shared/numbers';
+import { fixed2, roundTo } from '../../kit/numbers';
 
 export type TaxDirection = 'inclusive' | 'exclusive';
 export const TAX_DIRECTIONS: ReadonlyArray<{ id: TaxDirection; label: string; amountLabel: string }> = [

@@ -6,9 +6,15 @@ describe('computeBmi', () => {
     it.each([
         [BMI_DEFAULTS.height, BMI_DEFAULTS.weight, 'BMI 22.5，正常'],
         [100, 24, 'BMI 24.0，超重'],
-        [100, 23.96, 'BMI 24.0，正常'],
+        // the category follows the value as shown
+        [100, 23.96, 'BMI 24.0，超重'],
+        [100, 23.94, 'BMI 23.9，正常'],
+        [170, 69.27, 'BMI 24.0，超重'],
+        [170, 53.44, 'BMI 18.5，正常'],
         [100, 18.5, 'BMI 18.5，正常'],
-        [100, 18.49, 'BMI 18.5，偏瘦'],
+        [100, 18.49, 'BMI 18.5，正常'],
+        [100, 18.44, 'BMI 18.4，偏瘦'],
+        [100, 27.96, 'BMI 28.0，肥胖'],
         [100, 28, 'BMI 28.0，肥胖'],
         [180, 90, 'BMI 27.8，超重'],
     ])('%s cm, %s kg: %s', (height, weight, line) => {

@@ -1,6 +1,6 @@
 // Body-mass index with the Chinese adult cut-offs.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed, INVALID_RESULT } from '../../calc/shared/numbers';
+import { fixed, INVALID_RESULT } from '../../kit/numbers';
 
 export const BMI_DEFAULTS = { height: 170, weight: 65 };
 
@@ -17,6 +17,8 @@ export function computeBmi(height: number, weight: number): ToolResult<{ bmi: nu
     if (!(height > 0) || !(weight > 0)) return fail(INVALID_RESULT);
     const bmi = weight / (height / 100) ** 2;
     if (!Number.isFinite(bmi)) return fail(INVALID_RESULT);
-    const category = bmiCategory(bmi);
-    return { ok: true, bmi, category, line: `BMI ${fixed(bmi, 1)}，${category}` };
+    const shown = fixed(bmi, 1);
+    // the category of the value the user reads: 23.96 shows as 24.0, which is 超重
+    const category = bmiCategory(Number(shown));
+    return { ok: true, bmi, category, line: `BMI ${shown}，${category}` };
 }

@@ -1,6 +1,6 @@
 // Body-fat percentage by the U.S. Navy circumference method.
 import { fail, type ToolResult } from '../../kit/types';
-import { fixed, INVALID_RESULT } from '../../calc/shared/numbers';
+import { fixed, INVALID_RESULT } from '../../kit/numbers';
 import { sexLabel, type Sex } from '../shared/body';
 
 export const BODY_FAT_DEFAULTS = { sex: 'male' as Sex, height: 170, neck: 38, waist: 80, hip: 90 };

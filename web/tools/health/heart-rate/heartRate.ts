@@ -1,6 +1,6 @@
 // Maximum heart rate and training zones, by percentage or (with a resting rate) by Karvonen.
 import { fail, type ToolResult } from '../../kit/types';
-import { isBlank } from '../../calc/shared/numbers';
+import { isBlank } from '../../kit/numbers';
 
 export const HEART_RATE_DEFAULTS = { age: '30', resting: '' };
 export const HEART_RATE_DISCLAIMER = '仅公式估算，不构成医学建议';

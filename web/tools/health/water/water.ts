@@ -1,6 +1,6 @@
 // Daily drinking water from body weight, exercise and climate.
 import { fail, type ToolResult } from '../../kit/types';
-import { roundTo } from '../../calc/shared/numbers';
+import { roundTo } from '../../kit/numbers';
 
 export type Climate = 'cold' | 'temperate' | 'hot';
 export const CLIMATES: ReadonlyArray<{ id: Climate; label: string; adjust: number }> = [

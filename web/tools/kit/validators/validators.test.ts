@@ -35,6 +35,28 @@ describe('JSON validators', () => {
     });
 
     it.each([
+        ['{"id":12345678901234567890}', '{"id":12345678901234567890}', '{\n  "id": 12345678901234567890\n}'],
+        ['[1.50, 1e2, -0, 0.1E-7, 2E+3]', '[1.50,1e2,-0,0.1E-7,2E+3]', '[\n  1.50,\n  1e2,\n  -0,\n  0.1E-7,\n  2E+3\n]'],
+        ['{"a":{"b":[9007199254740993]}}', '{"a":{"b":[9007199254740993]}}', '{\n  "a": {\n    "b": [\n      9007199254740993\n    ]\n  }\n}'],
+        ['  -1.0  ', '-1.0', '-1.0'],
+    ])('keeps every number of %j as written', (text, minified, formatted) => {
+        expect(minifyJson(text)).toEqual({ ok: true, output: minified });
+        expect(formatJson(text, 2)).toEqual({ ok: true, output: formatted });
+    });
+
+    it.each([
+        '{"b":1,"2":2,"a":{"x":[],"y":{}},"b":[true,false,null],"__proto__":"p"}',
+        '["\\u4e2d\\/\\"", "\\ud800", {"": ""}, [[]], [{}]]',
+        '{ "k" : [ "a" , { "z" : "t\\tab" } ] }',
+        '"text"',
+    ])('writes everything but numbers as the standard serialiser does: %s', (text) => {
+        const value = JSON.parse(text) as unknown;
+        expect(minifyJson(text)).toEqual({ ok: true, output: JSON.stringify(value) });
+        expect(formatJson(text, 2)).toEqual({ ok: true, output: JSON.stringify(value, null, 2) });
+        expect(formatJson(text, 4)).toEqual({ ok: true, output: JSON.stringify(value, null, 4) });
+    });
+
+    it.each([
         ['', '请先输入 JSON'],
         ['  \n ', '请先输入 JSON'],
         ['{a:1}', 'JSON 格式不正确，问题在第 2 个字符附近'],
