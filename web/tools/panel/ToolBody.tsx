@@ -1,4 +1,5 @@
 import { Component, Suspense, type ReactNode } from 'react';
+import { Loaded } from '../../core/loadable';
 import { LoadingState } from '../../views/panel';
 import { toolComponents } from '../registry';
 
@@ -44,9 +45,11 @@ export function ToolBody({ slug, initialInput }: Props) {
         <div data-tool-body={slug} className="flex min-h-0 flex-1 flex-col">
             {Tool && (
                 <ToolBoundary key={slug}>
-                    <Suspense fallback={<LoadingState />}>
-                        <Tool key={slug} layout="embedded" initialInput={initialInput} />
-                    </Suspense>
+                    <Loaded code={Tool} fallback={<LoadingState />}>
+                        <Suspense fallback={<LoadingState />}>
+                            <Tool key={slug} layout="embedded" initialInput={initialInput} />
+                        </Suspense>
+                    </Loaded>
                 </ToolBoundary>
             )}
         </div>
