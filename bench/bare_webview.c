@@ -1,6 +1,6 @@
-/* Baseline for the start-up and memory benchmark: a bare WebKitGTK window, transparent and placed
- * where the bar goes, that loads page files from disk through a custom scheme and reports when the
- * page has rendered its first frame.
+/* Baseline for the start-up and memory benchmark: a bare WebKitGTK window, transparent (or opaque
+ * with --opaque) and placed where the bar goes, that loads page files from disk through a custom
+ * scheme and reports when the page has rendered its first frame.
  */
 #include <gtk/gtk.h>
 #include <stdio.h>
@@ -40,8 +40,14 @@ static void on_ready(WebKitUserContentManager* m, WebKitJavascriptResult* r, gpo
 }
 
 int main(int argc, char** argv) {
+    gboolean opaque = FALSE;
+    if (argc >= 2 && strcmp(argv[1], "--opaque") == 0) {
+        opaque = TRUE;
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: zemlo-bare-webview DIST\n");
+        fprintf(stderr, "usage: zemlo-bare-webview [--opaque] DIST\n");
         return 2;
     }
     g_root = argv[1];
@@ -63,14 +69,18 @@ int main(int argc, char** argv) {
     gtk_window_set_default_size(GTK_WINDOW(window), 466, 76);
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_window_move(GTK_WINDOW(window), 12, 12);
-    GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window));
-    if (rgba != NULL) gtk_widget_set_visual(window, rgba);
-    gtk_widget_set_app_paintable(window, TRUE);
+    if (!opaque) {
+        GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window));
+        if (rgba != NULL) gtk_widget_set_visual(window, rgba);
+        gtk_widget_set_app_paintable(window, TRUE);
+    }
     g_signal_connect(content, "script-message-received::ready", G_CALLBACK(on_ready), window);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "user-content-manager", content, NULL));
-    const GdkRGBA clear = {0, 0, 0, 0};
-    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
+    if (!opaque) {
+        const GdkRGBA clear = {0, 0, 0, 0};
+        webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
+    }
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
     /* Shown from the start: a hidden webview gets no animation frames, so it would never report. */

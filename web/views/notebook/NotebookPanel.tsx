@@ -24,15 +24,20 @@ const slide: Variants = {
     exit: (direction: number) => ({ x: direction < 0 ? SLIDE_PX : -SLIDE_PX, opacity: 0 }),
 };
 
-/** Focuses the first field of the content beside it, shortly after that content came in. */
+/** Focuses the first field of the content beside it, shortly after that content came in. The
+ * tab that leaves is still on screen then, with a field of its own. */
 function FocusFirstField() {
     const present = useIsPresent();
+    const anchor = useRef<HTMLSpanElement>(null);
     useEffect(() => {
         if (!present) return undefined;
-        const timer = window.setTimeout(() => focusFirstField(), TAB_FOCUS_DELAY_MS);
+        const timer = window.setTimeout(
+            () => focusFirstField(anchor.current?.parentElement ?? undefined),
+            TAB_FOCUS_DELAY_MS,
+        );
         return () => window.clearTimeout(timer);
     }, [present]);
-    return null;
+    return <span ref={anchor} hidden />;
 }
 
 /** One tab's content. The calendar's field exists only once its code has loaded, so its
@@ -59,9 +64,12 @@ function TabContent({ tab, onGoTodo }: { tab: NotebookTabId; onGoTodo(): void })
 /** The notebook: todos, notes and the calendar on three tabs. */
 export default function NotebookPanel() {
     const color = usePanelColor('memo');
-    const [view, setView] = useState<{ tab: NotebookTabId; direction: number }>({
+    // `shown` counts the changes: a tab that comes back while it still slides away comes in
+    // afresh from its side.
+    const [view, setView] = useState<{ tab: NotebookTabId; direction: number; shown: number }>({
         tab: 'todo',
         direction: 0,
+        shown: 0,
     });
     // The tab as of the last change, also before the next render.
     const current = useRef<NotebookTabId>('todo');
@@ -72,7 +80,11 @@ export default function NotebookPanel() {
         const from = current.current;
         if (tab === from) return;
         current.current = tab;
-        setView({ tab, direction: direction ?? (tabIndex(tab) >= tabIndex(from) ? 1 : -1) });
+        setView((was) => ({
+            tab,
+            direction: direction ?? (tabIndex(tab) >= tabIndex(from) ? 1 : -1),
+            shown: was.shown + 1,
+        }));
     }, []);
     const currentTab = useCallback(() => current.current, []);
     const goTodo = useCallback(() => show('todo'), [show]);
@@ -168,7 +180,7 @@ export default function NotebookPanel() {
                     {/* The new tab comes in at once while the old one slides away. */}
                     <AnimatePresence mode="popLayout" initial={false} custom={view.direction}>
                         <motion.div
-                            key={view.tab}
+                            key={`${view.tab}-${view.shown}`}
                             custom={view.direction}
                             variants={slide}
                             initial="enter"
