@@ -127,8 +127,8 @@ export function writeRevision(uid: string, revision: number): void {
 /**
  * Stores what changed from `before` to `after` as write number `revision`, all or nothing,
  * the outbox first: a list is never stored ahead of the queued operation that will send its
- * change, so a reload cannot find a temporary record that nothing will create. The number
- * goes last, so a page that sees it sees the whole write. When storage refuses a write, the
+ * change, and a shrinking queue makes room for the lists. The number goes last, so a page
+ * that sees it sees the whole write. When storage refuses a write, the
  * values already written go back, and storage keeps `before`.
  */
 export function saveWorkData(

@@ -60,11 +60,12 @@ export interface WorkJournal {
  * Two pages over one storage would each rewrite the whole outbox from memory, losing the
  * other's operations and sending the same head twice. Instead every change is kept until
  * it is stored, and is applied under the user's lock to the data as stored right then.
- * Storage holds the queue with every change this page made, and the lists with all of them
- * or, when storage refuses that, with those up to a send (records of a create sent since
- * are left out on reading). What it refuses stays here, laid over the stored data, so the
- * page keeps working and replaying from memory: a change applied again to data that has
- * it already, or where a later change undid it, gives the same result.
+ * Storage holds the queue with every change this page made (when it does not take that, at
+ * least without what was sent), and the lists with every change, else with those up to a
+ * send, else with none; records whose create was sent since are left out on reading. What
+ * it refuses stays here, laid over the stored data, so the page keeps working and replaying
+ * from memory: a change applied again to data that has it already, or where a later change
+ * undid it, gives the same result.
  */
 export function createWorkJournal(publish: (uid: string, data: WorkData) => void): WorkJournal {
     // By storage owner; each entry keeps the uid it was recorded for.
@@ -129,7 +130,7 @@ export function createWorkJournal(publish: (uid: string, data: WorkData) => void
             while (kept > 0 && !changes[kept - 1]!.sent);
         }
         if (outcome === 'refused') {
-            // Not even the queue fits: the stored one without what was sent always does.
+            // Not even the queue fits: the stored one without what was sent is smaller.
             const { outbox } = changes
                 .filter((entry) => entry.sent)
                 .reduce((d, { change }) => change(d, sending), stored);
