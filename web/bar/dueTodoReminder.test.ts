@@ -100,27 +100,35 @@ describe('the due-todo reminder', () => {
     describe('a todo announced under its temporary id', () => {
         const today = localToday();
         const memo = (id: string) => todo(id, '交报告', today);
+        let shown: string[];
 
         beforeEach(() => {
             useWorkStore.setState(emptyWorkState());
             useWorkStore.getState().hydrate('u1');
+            shown = [];
+            vi.stubGlobal(
+                'Notification',
+                class {
+                    static permission = 'granted';
+                    constructor(_title: string, options: NotificationOptions) {
+                        shown.push(options.body!);
+                    }
+                },
+            );
         });
 
-        /** The toast of the reminder in a page loaded again, where the renames are gone. */
-        async function reloadedToast(todos: Memo[]): Promise<string | null> {
+        /** The reminder in a page loaded again, where the renames are gone. */
+        async function reloadedAnnounce(todos: Memo[]) {
             vi.resetModules();
-            const reloaded = await import('./dueTodoReminder');
-            const { useAuthStore: reloadedAuth } = await import('../core/stores/authStore');
-            reloaded.announceDueTodos(todos, today);
-            return reloadedAuth.getState().authToast;
+            (await import('./dueTodoReminder')).announceDueTodos(todos, today);
         }
 
         it('is not announced again at the next reminder after the rename, nor after a reload', async () => {
             announceDueTodos([memo('tmp_1')], today);
             useWorkStore.getState().replaceTempId('tmp_1', 'm1');
             announceDueTodos([memo('m1')], today);
-            expect(toasts).toEqual(['待办到期：交报告']);
-            expect(await reloadedToast([memo('m1')])).toBeNull();
+            await reloadedAnnounce([memo('m1')]);
+            expect(shown).toEqual(['交报告']);
         });
 
         it('is known under its cloud id as soon as the store renames it', async () => {
@@ -132,8 +140,8 @@ describe('the due-todo reminder', () => {
                 'tmp_2',
                 'm2',
             ]);
-            expect(toasts).toEqual(['待办到期：交报告']);
-            expect(await reloadedToast([memo('m2')])).toBeNull();
+            await reloadedAnnounce([memo('m2')]);
+            expect(shown).toEqual(['交报告']);
         });
     });
 
