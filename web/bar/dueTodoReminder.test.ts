@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAuthStore } from '../core/stores/authStore';
+import { useToastStore } from '../core/stores/toastStore';
 import type { Memo } from '../core/work/types';
 import { announceDueTodos, reminderLine } from './dueTodoReminder';
 
@@ -27,8 +27,8 @@ describe('the due-todo reminder', () => {
         localStorage.clear();
         vi.unstubAllGlobals();
         toasts = [];
-        stop = useAuthStore.subscribe((state, previous) => {
-            if (state.authToastSeq !== previous.authToastSeq && state.authToast) toasts.push(state.authToast);
+        stop = useToastStore.subscribe((state, previous) => {
+            if (state.seq !== previous.seq && state.text) toasts.push(state.text);
         });
     });
 

@@ -16,7 +16,8 @@ import { invokeStartVoiceInput } from '../../core/commands/startVoiceInput';
 import { invokeStopVoiceInput } from '../../core/commands/stopVoiceInput';
 import { KEY_SINK_SELECTOR, PANEL_FOCUS_DELAY_MS } from '../../core/focus/focus';
 import { SINK_ENTER_EVENT, SINK_TEXT_EVENT } from '../../core/focus/KeySink';
-import { showAuthToast, useAuthStore } from '../../core/stores/authStore';
+import { useAuthStore } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
 import { ITEM_SPRING } from '../panel/motion';
@@ -129,10 +130,10 @@ export default function CoachChatPanel({ initialDraft, onInitialDraftConsumed }:
                 play('send');
                 try {
                     const result = await runVoiceIntent(intent, state.uid || null);
-                    if (result.toast) showAuthToast(result.toast);
+                    if (result.toast) showToast(result.toast);
                     play(result.ok ? 'reply' : 'error');
                 } catch {
-                    showAuthToast(ACTION_FAILED);
+                    showToast(ACTION_FAILED);
                     play('error');
                 }
                 return;
