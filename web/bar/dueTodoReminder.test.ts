@@ -1,6 +1,6 @@
 import { renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAuthStore } from '../core/stores/authStore';
+import { useToastStore } from '../core/stores/toastStore';
 import { localToday } from '../core/work/dates';
 import type { Memo } from '../core/work/types';
 import { emptyWorkState, useWorkStore } from '../core/work/workStore';
@@ -30,8 +30,8 @@ describe('the due-todo reminder', () => {
         localStorage.clear();
         vi.unstubAllGlobals();
         toasts = [];
-        stop = useAuthStore.subscribe((state, previous) => {
-            if (state.authToastSeq !== previous.authToastSeq && state.authToast) toasts.push(state.authToast);
+        stop = useToastStore.subscribe((state, previous) => {
+            if (state.seq !== previous.seq && state.text) toasts.push(state.text);
         });
     });
 

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { keysStartingWith, readJson, removeKey, writeJson } from '../core/storage';
-import { showAuthToast } from '../core/stores/authStore';
+import { showToast } from '../core/stores/toastStore';
 import { localToday } from '../core/work/dates';
 import { todosDueToday } from '../core/work/dueTodos';
 import type { Memo } from '../core/work/types';
@@ -30,7 +30,7 @@ function notify(line: string): void {
             // the webview refused: fall back to the toast line
         }
     }
-    showAuthToast(`待办到期：${line}`);
+    showToast(`待办到期：${line}`);
 }
 
 /** Only today's record is ever read again. */

@@ -239,6 +239,74 @@ describe('the tools panel in Chromium with the fake shell', () => {
         await page.close();
     });
 
+    it('shows one ring in the list, unclipped; Enter focuses the tool’s first field; the calculator keeps Escape', async () => {
+        const { page, problems } = await open();
+        await openToolsPanel(page);
+        // Every outline drawn in the panel, and the list highlight.
+        const rings = () =>
+            page.evaluate((panel) => {
+                const shown: string[] = [];
+                for (const el of Array.from(document.querySelectorAll<HTMLElement>(`${panel} *`))) {
+                    const style = getComputedStyle(el);
+                    if (style.outlineStyle !== 'none' && style.outlineWidth !== '0px') shown.push(`outline ${el.tagName}`);
+                    if (el.dataset.kbActive === 'true') shown.push(`highlight ${el.textContent}`);
+                }
+                return shown;
+            }, TOOLS_PANEL);
+
+        await page.keyboard.type('json');
+        const results = page.locator(`${TOOLS_PANEL} ul[aria-label="搜索结果"] > li`);
+        await results.nth(1).waitFor();
+        // a click acts on a button without taking the keys from the search field
+        await results.nth(0).getByRole('button', { name: '收藏' }).click();
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('ArrowUp');
+        await page.waitForTimeout(400);
+        expect(await rings()).toEqual([expect.stringMatching(/^highlight JSON 格式化/)]);
+        expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('搜索工具');
+
+        // the lifted first result keeps its 2 px ring inside the scrolling body
+        const clearance = await page.evaluate((panel) => {
+            const scroll = document.querySelector(`${panel} .zemlo-panel-scroll`)!.getBoundingClientRect();
+            const card = document.querySelector(`${panel} [data-kb-active="true"]`)!.getBoundingClientRect();
+            return card.top - 2 - scroll.top;
+        }, TOOLS_PANEL);
+        expect(clearance).toBeGreaterThanOrEqual(-0.5);
+
+        await page.keyboard.press('Enter');
+        const input = area(page, '粘贴 JSON');
+        await input.waitFor();
+        await page.waitForFunction(() => document.activeElement?.matches('textarea[data-zemlo-first-field]'));
+        await page.keyboard.type('[1]');
+        await expect(input.inputValue()).resolves.toBe('[1]');
+        expect(await rings()).toEqual(['outline TEXTAREA']);
+
+        await backToList(page);
+        await page.getByLabel('搜索工具').fill('普通计算器');
+        await page.keyboard.press('Enter');
+        const display = page.getByLabel('显示');
+        await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === '显示');
+        await page.keyboard.type('12+3');
+        await expect(display.textContent()).resolves.toBe('3');
+        await page.keyboard.press('Escape');
+        await expect(display.textContent()).resolves.toBe('0');
+        await page.keyboard.type('7');
+        await expect(display.textContent()).resolves.toBe('7');
+        await expect(page.locator(TOOLS_PANEL).count()).resolves.toBe(1);
+
+        // the page's own focus step (as after the native key-ready) lands on the same field
+        await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+        await page.evaluate(() => window.dispatchEvent(new Event('zemlo-native-key-ready')));
+        expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('显示');
+
+        // back in the list, Escape closes the panel again
+        await backToList(page);
+        await page.keyboard.press('Escape');
+        await page.locator(TOOLS_PANEL).waitFor({ state: 'detached' });
+        expect(problems).toEqual([]);
+        await page.close();
+    });
+
     it('opens each text and Markdown tool, feeds it and sees its output', async () => {
         const { page, problems } = await open();
         await openToolsPanel(page);

@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
-import { useAuthStore } from '../stores/authStore';
+import { useToastStore } from '../stores/toastStore';
 import { useUiStore } from '../stores/uiStore';
 import { registerGlobalShortcut, runShortcutAction, shortcutTakenText } from './globalShortcut';
 import { useHotkeyStore } from './hotkeyStore';
@@ -26,7 +26,7 @@ function shortcutService() {
     });
 }
 
-const toast = () => useAuthStore.getState().authToast;
+const toast = () => useToastStore.getState().text;
 const shortcutCalls = () =>
     shell.calls
         .filter((call) => call.cmd.startsWith('plugin:global-shortcut|'))
@@ -37,7 +37,7 @@ beforeEach(() => {
     shell = installFakeShell();
     held.clear();
     shortcutService();
-    useAuthStore.setState({ authToast: null });
+    useToastStore.setState({ text: null });
     useHotkeyStore.setState({ toggleBar: 'Alt+Space' });
     useUiStore.setState({ activePanel: 'none', isLoginPanelOpen: false, isAccountMenuOpen: false });
     document.body.innerHTML = '';

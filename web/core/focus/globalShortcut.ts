@@ -1,5 +1,5 @@
 import { isShortcutRegistered, registerShortcut, unregisterShortcut } from '../shell/shortcut';
-import { showAuthToast } from '../stores/authStore';
+import { showToast } from '../stores/toastStore';
 import { useUiStore } from '../stores/uiStore';
 import { focusActivePanel, focusChatComposer, stealFocus } from './focus';
 import { DEFAULT_TOGGLE_BAR } from './hotkeyStore';
@@ -41,7 +41,7 @@ export function registerGlobalShortcut(toggleBar: string): ShortcutRegistration 
             if (await isShortcutRegistered(shortcut)) await unregisterShortcut(shortcut);
             await registerShortcut(shortcut);
         } catch {
-            if (!released) showAuthToast(shortcutTakenText());
+            if (!released) showToast(shortcutTakenText());
         }
     });
     return {

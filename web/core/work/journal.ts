@@ -1,4 +1,4 @@
-import { showAuthToast } from '../stores/authStore';
+import { showToast } from '../stores/toastStore';
 import {
     loadWorkData,
     readRevision,
@@ -92,7 +92,7 @@ export function createWorkJournal(publish: (uid: string, data: WorkData) => void
         if (warned) return;
         warned = true;
         console.warn('[workStore] storage refused a write; unsaved work stays in memory');
-        showAuthToast(STORAGE_REFUSED_TEXT);
+        showToast(STORAGE_REFUSED_TEXT);
     }
 
     /**

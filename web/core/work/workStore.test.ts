@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { plannerCloud } from '../../test/plannerCloud';
-import { useAuthStore } from '../stores/authStore';
+import { useToastStore } from '../stores/toastStore';
 import { countDueTodos, todosDueToday } from './dueTodos';
 import { localToday } from './dates';
 import { isTempId } from './ids';
@@ -716,7 +716,7 @@ describe('storage', () => {
 describe('a full storage', () => {
     // Keys ending in one of these cannot grow: a full storage still takes smaller values.
     const full = new Set<string>();
-    const toasts = () => useAuthStore.getState().authToastSeq;
+    const toasts = () => useToastStore.getState().seq;
     const contents = (items: { content?: unknown }[]) => items.map((m) => m.content);
     const storedTodos = () => contents(stored('u1', 'memos.todo')?.items ?? []);
     const storedQueue = () =>
@@ -736,7 +736,7 @@ describe('a full storage', () => {
             }
             setItem.call(this, key, value);
         });
-        useAuthStore.setState({ authToast: null, authToastSeq: 0 });
+        useToastStore.setState({ text: null, seq: 0 });
         work().hydrate('u1');
         goOffline();
     });
@@ -766,7 +766,7 @@ describe('a full storage', () => {
         // The lists are never stored ahead of the queue: no record without its create.
         expect(storedTodos()).toEqual(['a']);
         const queuedWhileFull = storedOps();
-        expect(useAuthStore.getState().authToast).toBe('本地存储已满，未同步的内容可能丢失');
+        expect(useToastStore.getState().text).toBe('本地存储已满，未同步的内容可能丢失');
         expect(toasts()).toBe(1);
 
         cloud.offline = false;
