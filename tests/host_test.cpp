@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "shell/linux/host.h"
@@ -112,6 +113,51 @@ TEST_F(HostTest, StartSendsWindowEventsToThePageThenRunsTheSetupHook) {
     ASSERT_EQ(app->emitted().size(), 1u);
     EXPECT_EQ(app->emitted()[0].first, "window:moved");
     EXPECT_EQ(app->emitted()[0].second, nlohmann::json({{"x", 12}, {"y", 52}}));
+    seen = nullptr;
+}
+
+// A launch that hands over in the first moments of the running copy, before its window exists, is
+// acknowledged at once and acted on once the window is there; later ones at once.
+TEST_F(HostTest, AHandOverBeforeTheWindowExistsWaitsForIt) {
+    const fs::path runtime = config / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    test::ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.string()}};
+
+    static std::vector<std::string>* seen = nullptr;
+    std::vector<std::string> handed;
+    seen = &handed;
+    ShellSpec spec = program_spec({"zemlo"});
+    spec.context.config.identifier = fmt::format("com.kavrin.zemlo-tarvo.host{}", ::getpid());
+    const std::string identifier = spec.context.config.identifier;
+    for (auto& plugin : spec.plugins) {
+        if (plugin.kind != PluginKind::SingleInstance) continue;
+        plugin.on_second_instance = [](const AppHandle&, const std::vector<std::string>& args,
+                                       const std::string& cwd) {
+            seen->push_back(fmt::format("{} in {}", fmt::join(args, " "), cwd));
+        };
+    }
+    ShellHost host(std::move(spec));
+    ASSERT_FALSE(host.hand_over_to_running_copy());
+
+    const auto later_copy = [&](std::string arg) {
+        auto later =
+            SingleInstance::acquire(identifier, {{"zemlo", std::move(arg)}, "/w"}, nullptr);
+        ASSERT_TRUE(later.ok()) << later.error();
+        EXPECT_EQ(later.value().role, InstanceRole::HandedOver);
+    };
+    later_copy("--early");
+    host.compose(app, {}, deps);
+    app->pump();
+    EXPECT_TRUE(handed.empty());
+
+    host.start(app);
+    app->pump();
+    EXPECT_EQ(handed, std::vector<std::string>{"zemlo --early in /w"});
+
+    later_copy("--late");
+    app->run_until([&] { return handed.size() == 2; });
+    EXPECT_EQ(handed.back(), "zemlo --late in /w");
     seen = nullptr;
 }
 

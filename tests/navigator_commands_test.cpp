@@ -393,7 +393,7 @@ TEST_F(NavigatorCommandsTest, RefusalsSendNothing) {
 }
 
 TEST_F(NavigatorCommandsTest, SignedOutUserSitesNeedLoginWhileTheCheckGoesOn) {
-    ASSERT_TRUE(auth::clear_session().ok());
+    auth::clear_session();
     for (const char* args :
          {R"({"action":"localList"})", R"({"action":"submit"})", R"({"action":" MYSUBMISSIONS "})",
           R"({"action":"localRemove"})", R"({"action":"localAdd","item":{"url":"u"}})"}) {

@@ -127,7 +127,7 @@ Result<std::string> auth_get_session(const InvokeCall&) {
 }
 
 Result<std::string> auth_logout(const InvokeCall&) {
-    ZTRY(auth::sign_out());
+    auth::sign_out();
     return std::string("null");
 }
 

@@ -1,6 +1,6 @@
 // Helpers for driving the real program under Xvfb: processes, X11 queries and WebDriver.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { appendFileSync, chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { after } from 'node:test';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -40,9 +40,16 @@ export async function waitFor(what, fn, timeoutMs = 15000, stepMs = 50) {
   throw new Error(`timed out waiting for ${what} (last: ${last})`);
 }
 
+// Every folder made here goes when the test file's process ends, whatever its programs left in it.
+const madeFolders = [];
+process.on('exit', () => {
+  for (const folder of madeFolders) rmSync(folder, { recursive: true, force: true });
+});
+
 // A private home, data, config and runtime folder per program run, so runs never share state.
 export function freshHome() {
   const home = mkdtempSync(join(tmpdir(), 'zemlo-app-'));
+  madeFolders.push(home);
   const runtime = join(home, 'run');
   mkdirSync(runtime, { mode: 0o700 });
   return {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,8 +35,13 @@ struct World {
     std::unique_ptr<shell::ShellHost> host;
 
     World() {
-        char folder[] = "/tmp/zemlo-fuzz-XXXXXX";
+        static char folder[] = "/tmp/zemlo-fuzz-XXXXXX";
         const char* home = ::mkdtemp(folder);
+        // Whatever the commands wrote there goes with the run.
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        });
         ::setenv("HOME", home, 1);
         ::setenv("XDG_CONFIG_HOME", home, 1);
         ::setenv("XDG_DATA_HOME", home, 1);

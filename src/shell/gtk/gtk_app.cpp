@@ -172,7 +172,8 @@ Result<void> GtkApp::build_tray(TraySpec spec) {
             if (!self) return make_error("the application is gone");
             // A tray built again under its id replaces the earlier one.
             std::erase_if(self->trays_, [&](const auto& t) { return t->id() == spec.id; });
-            self->trays_.push_back(ZTRY(TrayIcon::create(std::move(spec), weak)));
+            self->trays_.push_back(ZTRY(
+                TrayIcon::create(std::move(spec), weak, self->host_->context().config.identifier)));
             return ok();
         });
 }

@@ -10,6 +10,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "core/log.h"
+#include "core/private_file.h"
 #include "shell/linux/single_instance.h"
 
 // How the tray behaves here, compared with the notification area the program was designed for:
@@ -65,9 +66,10 @@ Result<void> require_session_bus() {
     return ok();
 }
 
-Result<std::string> icon_folder() {
-    const std::string folder = ZTRY(default_runtime_folder()) + "/zemlo";
-    ZTRY(prepare_private_folder(folder));
+Result<std::string> icon_folder(const std::string& identifier) {
+    const std::string folder = ZTRY(default_runtime_folder(identifier)) + "/zemlo";
+    if (auto made = files::make_private_folder(folder); !made.ok())
+        return make_error(fmt::format("not a private folder {}: {}", folder, made.error()));
     return folder;
 }
 
@@ -118,9 +120,9 @@ Result<std::string> write_icon_file(const std::string& folder, const std::string
     return path;
 }
 
-Result<std::string> icon_file(const RgbaIcon& icon) {
+Result<std::string> icon_file(const RgbaIcon& icon, const std::string& identifier) {
     const std::string bytes = ZTRY(png_bytes(icon));
-    return write_icon_file(ZTRY(icon_folder()), bytes);
+    return write_icon_file(ZTRY(icon_folder(identifier)), bytes);
 }
 
 GtkWidget* build_menu(const Menu& menu, const std::weak_ptr<App>& app,
@@ -141,7 +143,8 @@ GtkWidget* build_menu(const Menu& menu, const std::weak_ptr<App>& app,
 
 }  // namespace
 
-Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, const std::weak_ptr<App>& app) {
+Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, const std::weak_ptr<App>& app,
+                                                   const std::string& identifier) {
     if (spec.id.empty()) return make_error("the tray needs an id");
     ZTRY(require_session_bus());
 
@@ -150,7 +153,7 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, const std::wea
     std::string icon_name = kFallbackIconName;
     std::string theme_path;
     if (spec.icon) {
-        auto written = icon_file(*spec.icon);
+        auto written = icon_file(*spec.icon, identifier);
         if (written.ok()) {
             tray->icon_file_ = written.take();
             const auto slash = tray->icon_file_.rfind('/');

@@ -28,7 +28,7 @@ HandOver this_process_hand_over(std::vector<std::string> argv);
 using HandOverHandler = std::function<void(HandOver)>;
 
 struct SingleInstanceOptions {
-    // Empty: $XDG_RUNTIME_DIR when it is a folder of ours, else /tmp/zemlo-<uid>.
+    // Empty: default_runtime_folder(identifier).
     std::string runtime_dir;
     // How long the owner waits for one hand-over message, and a later copy for its receipt.
     std::chrono::milliseconds io_timeout{2000};
@@ -81,11 +81,8 @@ private:
     std::thread thread_;
 };
 
-// Makes sure `path` is a folder of ours that no one else can enter: created 0700 when missing,
-// refused when it is a link or belongs to another user, narrowed to 0700 otherwise.
-Result<void> prepare_private_folder(const std::string& path);
-
-// The folder the guard keeps its files in when none is given.
-Result<std::string> default_runtime_folder();
+// The folder the guard keeps its files in when none is given: $XDG_RUNTIME_DIR when it is a
+// private folder of ours, else "<identifier>/run" in the user's data folder, made private.
+Result<std::string> default_runtime_folder(const std::string& identifier);
 
 }  // namespace zemlo::shell
