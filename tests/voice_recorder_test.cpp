@@ -2,6 +2,7 @@
 // the samples of each recording, and the one worker thread of the process.
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "audio/fake_capture.h"
 #include "audio/recorder.h"
 #include "support/auth_env.h"
+#include "support/fake_monotonic_clock.h"
 #include "support/invoke_fixture.h"
 #include "support/scoped_env.h"
 
@@ -249,6 +251,68 @@ TEST_F(RecorderTest, AWorkerWhoseSendersAreAllGoneEndsAndDropsItsStream) {
         [rx = std::move(receiver)]() mutable { audio::recorder_worker(std::move(rx)); });
     (void)stderr_of([&] { ASSERT_TRUE(audio::request_start(commands).ok()); });
     EXPECT_EQ(host->streams_alive(), 1);
+    { auto last = std::move(commands); }
+    worker.join();
+    EXPECT_EQ(host->streams_alive(), 0);
+}
+
+TEST_F(RecorderTest, ARecordingNobodyStopsEndsAtItsLimit) {
+    using namespace std::chrono_literals;
+    const auto limit = audio::kUnstoppedRecordingLimit;
+    ASSERT_EQ(limit, 5min);
+    host->set_script(script());
+    test::FakeMonotonicClock clock;
+    auto channel = audio::CommandChannel::make();
+    auto& commands = channel.first;
+    std::thread worker([rx = std::move(channel.second), &clock]() mutable {
+        audio::recorder_worker(std::move(rx), clock);
+    });
+    auto start_on_worker = [&] {
+        Result<void> started;
+        (void)stderr_of([&] { started = audio::request_start(commands); });
+        return started;
+    };
+
+    ASSERT_TRUE(start_on_worker().ok());
+    ASSERT_TRUE(host->deliver(std::vector<float>{0.5f, 0.5f, 0.5f}));
+    clock.advance(limit - 1ms);
+    // Refusing a second start leaves the first recording and its limit as they were.
+    EXPECT_EQ(start_on_worker().error(), "已在录音中");
+    EXPECT_EQ(host->streams_alive(), 1);
+
+    const auto log = stderr_of([&] {
+        clock.advance(1ms);
+        // The worker ends the recording by itself: no request wakes it.
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (host->streams_alive() != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(host->streams_alive(), 0);
+        EXPECT_EQ(audio::request_stop(commands).error(), "当前未在录音");
+    });
+    EXPECT_EQ(log, "[voice/audio] 录音已持续 5 分钟仍未停止，已自动结束并丢弃 3 个采样\n");
+
+    // The next recording has a limit of its own, counted from its start.
+    ASSERT_TRUE(start_on_worker().ok());
+    clock.advance(limit - 1ms);
+    ASSERT_TRUE(host->deliver(std::vector<float>{0.25f}));
+    auto recorded = audio::request_stop(commands);
+    ASSERT_TRUE(recorded.ok()) << recorded.error();
+    EXPECT_EQ(recorded.value().samples, (std::vector<std::int16_t>{8192}));
+
+    // A start that finds the limit passed gets a new recording, whichever the worker saw first.
+    ASSERT_TRUE(start_on_worker().ok());
+    Result<void> again;
+    const auto late_log = stderr_of([&] {
+        clock.advance(limit);
+        again = audio::request_start(commands);
+    });
+    EXPECT_TRUE(again.ok()) << again.error();
+    EXPECT_NE(late_log.find("[voice/audio] 录音已持续 5 分钟仍未停止，已自动结束并丢弃 0 个采样\n"),
+              std::string::npos)
+        << late_log;
+    EXPECT_EQ(host->streams_alive(), 1);
+    EXPECT_EQ(host->streams_built(), 4);
+
     { auto last = std::move(commands); }
     worker.join();
     EXPECT_EQ(host->streams_alive(), 0);

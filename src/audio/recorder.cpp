@@ -67,11 +67,30 @@ Result<void> start(std::optional<ActiveRecording>& active) {
     return ok();
 }
 
-Result<RecordedAudio> stop(std::optional<ActiveRecording>& active) {
-    if (!active) return make_error("当前未在录音");
+// Takes the recording out of the state and drops its stream, which returns once the capture
+// thread has ended: the buffer is the worker's alone afterwards.
+ActiveRecording take_stopped(std::optional<ActiveRecording>& active) {
     ActiveRecording taken = std::move(*active);
     active.reset();
-    taken.stream.reset();  // returns once the capture thread has ended
+    taken.stream.reset();
+    return taken;
+}
+
+// Ends a recording that ran into kUnstoppedRecordingLimit; its samples are dropped.
+void end_unstopped(std::optional<ActiveRecording>& active) {
+    ActiveRecording taken = take_stopped(active);
+    std::size_t samples = 0;
+    {
+        std::lock_guard lk(taken.buffer->mu);
+        samples = taken.buffer->samples.size();
+    }
+    logf("[voice/audio] 录音已持续 {} 分钟仍未停止，已自动结束并丢弃 {} 个采样",
+         kUnstoppedRecordingLimit.count(), samples);
+}
+
+Result<RecordedAudio> stop(std::optional<ActiveRecording>& active) {
+    if (!active) return make_error("当前未在录音");
+    ActiveRecording taken = take_stopped(active);
     RecordedAudio audio;
     {
         std::lock_guard lk(taken.buffer->mu);
@@ -105,11 +124,21 @@ CommandChannel::Sender spawn_recorder() {
     return std::move(sender);
 }
 
-void recorder_worker(CommandChannel::Receiver commands) {
+void recorder_worker(CommandChannel::Receiver commands, MonotonicClock& clock) {
     std::optional<ActiveRecording> active;
-    while (auto command = commands.recv()) {
+    MonotonicClock::time_point ends_at;
+    for (;;) {
+        auto command = active ? commands.recv_until(clock, ends_at) : commands.recv();
+        // A recording past its limit ends before any request is served.
+        if (active && clock.now() >= ends_at) {
+            end_unstopped(active);
+            if (!command) continue;
+        }
+        if (!command) break;
         if (auto* start_request = std::get_if<RecorderCommand::Start>(&command->request)) {
-            start_request->reply.send(start(active));
+            auto started = start(active);
+            if (started) ends_at = clock.now() + kUnstoppedRecordingLimit;
+            start_request->reply.send(std::move(started));
         } else {
             auto& stop_request = std::get<RecorderCommand::Stop>(command->request);
             stop_request.reply.send(stop(active));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "audio/capture.h"
 #include "core/channel.h"
+#include "core/clock.h"
 #include "core/oneshot.h"
 #include "core/result.h"
 
@@ -60,8 +62,13 @@ extern RecorderCommands RECORDER_COMMANDS;
 // be created.
 CommandChannel::Sender spawn_recorder();
 
-// The worker loop: answers every request exactly once until every sender is gone.
-void recorder_worker(CommandChannel::Receiver commands);
+// A recording nobody stops (the page went away while the user was talking) ends after this long,
+// so that it neither grows without bound nor refuses every later start.
+inline constexpr std::chrono::minutes kUnstoppedRecordingLimit{5};
+
+// The worker loop: answers every request exactly once until every sender is gone, and ends a
+// recording that has run for kUnstoppedRecordingLimit on `clock`.
+void recorder_worker(CommandChannel::Receiver commands, MonotonicClock& clock = monotonic_clock());
 
 // Opens the default input device of `host` and starts capture.
 [[nodiscard]] Result<ActiveRecording> begin_stream(CaptureHost& host);
