@@ -298,9 +298,11 @@ export async function webDriverSession(env, extraArgs = [], binary = PROGRAM) {
 
 // Starts zemlo-fake-cloud on a free loopback port; gives its base URL, process and the file of
 // the authority behind its TLS certificates (trust it with SSL_CERT_FILE).
-export async function startFakeCloud(args = []) {
+// `env` adds to the stand-in's environment: its speech secrets (TENCENT_SECRET_ID,
+// TENCENT_SECRET_KEY, DASHSCOPE_API_KEY) go there, never on its command line.
+export async function startFakeCloud(args = [], env = {}) {
   const fake = spawn(join(BUILD, 'zemlo-fake-cloud'), ['--port', '0', ...args], {
-    env: baseEnv(),
+    env: baseEnv(env),
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const exited = new Promise((r) => fake.on('exit', r));
