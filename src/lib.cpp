@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -141,10 +142,6 @@ const CommandEntry* find_command(std::string_view name) {
         if (std::memcmp(kCommands[i].name.data(), name.data(), len) == 0) return &kCommands[i];
     return nullptr;
 }
-
-}  // namespace
-
-namespace {
 
 // The text a call is rejected with when its command throws.
 std::string thrown_text() {

@@ -318,6 +318,9 @@ export async function startFakeCloud(args = [], env = {}) {
     fake.on('exit', () => reject(new Error('fake cloud ended')));
   });
   const base = `http://127.0.0.1:${port}`;
+  // The secrets it was given are credentials for no-secrets-in-logs.mjs too.
+  const given = ['TENCENT_SECRET_ID', 'TENCENT_SECRET_KEY', 'DASHSCOPE_API_KEY'].filter((k) => env[k]).map((k) => env[k]);
+  if (given.length) writeFileSync(join(SECRETS_DIR, `${process.pid}-${port}-given.json`), JSON.stringify(given));
   // Runs before the test file's own hook ends the fake.
   after(async () => {
     try {
