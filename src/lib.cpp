@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -141,21 +143,50 @@ const CommandEntry* find_command(std::string_view name) {
     return nullptr;
 }
 
+// The text a call is rejected with when its command throws.
+std::string thrown_text() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+// Runs `work` for the call of `resolver`; whatever it throws rejects that call (unless it was
+// answered already) and goes no further, so no fault of one command ends the program.
+template <class Work>
+void guarded(const shell::Resolver& resolver, Work&& work) noexcept {
+    try {
+        std::forward<Work>(work)();
+    } catch (...) {
+        try {
+            resolver.reject(thrown_text());
+        } catch (...) {  // NOLINT(bugprone-empty-catch): nothing is left to tell the call
+        }
+    }
+}
+
 }  // namespace
 
 bool invoke_handler(shell::InvokeCall& call) {
     const CommandEntry* entry = find_command(call.command);
     if (entry == nullptr) return false;
+    const shell::Resolver resolver = call.resolver;
     if (entry->exec == Exec::Sync) {
-        shell::InvokeCall owned = std::move(call);
-        entry->sync(owned);
+        guarded(resolver, [&] {
+            shell::InvokeCall owned = std::move(call);
+            entry->sync(owned);
+        });
         return true;
     }
-    const shell::Resolver resolver = call.resolver;
-    auto spawned = runtime::spawn([owned = std::move(call), body = entry->body]() mutable {
-        commands::answer(owned, body(owned));
+    guarded(resolver, [&] {
+        auto spawned = runtime::spawn([owned = std::move(call), body = entry->body]() mutable {
+            guarded(owned.resolver, [&] { commands::answer(owned, body(owned)); });
+        });
+        if (!spawned) resolver.reject(spawned.error());
     });
-    if (!spawned) resolver.reject(spawned.error());
     return true;
 }
 

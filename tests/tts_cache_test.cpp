@@ -230,16 +230,19 @@ TEST(TtsCache, OverlappingWritersOfOneKeyLeaveOneCompleteCopy) {
 
 TEST(TtsCache, DownloadPublishesTheBodyAndLogs) {
     TtsEnv env;
-    env.server().reply("/audio/a.mp3", HttpReply::text(200, "ID3-bytes"));
-    const std::string long_url = env.plain_url("/audio/a.mp3?" + std::string(120, 'q'));
+    const std::string long_path = "/audio/" + std::string(120, 'p') + ".mp3";
+    env.server().reply(long_path, HttpReply::text(200, "ID3-bytes"));
+    // Signed links carry their keys in the query, which the log leaves out.
+    const std::string long_url = env.plain_url(long_path);
     testing::internal::CaptureStderr();
-    auto path = tts::download_to_cache("k", long_url);
+    auto path = tts::download_to_cache("k", long_url + "?Signature=S1GNED");
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(path.ok()) << path.error();
     EXPECT_EQ(read_file(path.value()), "ID3-bytes");
     EXPECT_NE(log.find("[tts] 下载云端音频, key=k, url=" + long_url.substr(0, 96) + "…\n"),
               std::string::npos)
         << log;
+    EXPECT_EQ(log.find("S1GNED"), std::string::npos) << log;
     EXPECT_NE(log.find("[tts] 云端音频已缓存, key=k, bytes=9, t="), std::string::npos) << log;
 
     // Cached: no request, even for an empty file.
@@ -253,13 +256,21 @@ TEST(TtsCache, DownloadPublishesTheBodyAndLogs) {
     EXPECT_EQ(env.server().request_count(), 0u);
 }
 
-TEST(TtsCache, DownloadFollowsRedirectsOfItsOwn) {
+TEST(TtsCache, DownloadFollowsRedirectsOfItsOwnOnlyToHttps) {
     TtsEnv env;
-    env.server().reply("/audio/moved", HttpReply::redirect(302, env.plain_url("/audio/real")));
+    env.server().reply("/audio/moved", HttpReply::redirect(302, env.tls_url("/audio/real")));
     env.server().reply("/audio/real", HttpReply::text(200, "real audio"));
     auto path = tts::download_to_cache("moved", env.tls_url("/audio/moved"));
     ASSERT_TRUE(path.ok()) << path.error();
     EXPECT_EQ(read_file(path.value()), "real audio");
+
+    // Links are fetched over https (an http one too); a redirect back to http is not followed.
+    env.server().reply("/audio/down", HttpReply::redirect(302, env.plain_url("/audio/plain")));
+    env.server().reply("/audio/plain", HttpReply::text(200, "plain audio"));
+    auto down = tts::download_to_cache("down", env.plain_url("/audio/down"));
+    ASSERT_FALSE(down.ok());
+    EXPECT_TRUE(down.error().starts_with("云端音频下载失败: ")) << down.error();
+    EXPECT_TRUE(env.server().requests_to("/audio/plain").empty());
 
     env.server().reply("/audio/loop", HttpReply::redirect(302, env.tls_url("/audio/loop")));
     auto loop = tts::download_to_cache("loop", env.tls_url("/audio/loop"));

@@ -170,7 +170,7 @@ protected:
             "/", test::HttpReply::json(200, R"({"Response":{"Result":"听到了","RequestId":"p"}})"));
     }
     ~PulseRecordingTest() override {
-        (void)audio::request_stop(audio::RECORDER_COMMANDS.get());
+        (void)audio::request_stop(audio::RECORDER_COMMANDS.get().value());
         audio::install_capture_host(nullptr);
     }
 

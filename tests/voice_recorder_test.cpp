@@ -64,7 +64,7 @@ protected:
 
     RecorderTest() { audio::install_capture_host(host); }
     ~RecorderTest() override {
-        (void)audio::request_stop(audio::RECORDER_COMMANDS.get());  // leave the worker idle
+        (void)audio::request_stop(audio::RECORDER_COMMANDS.get().value());  // leave the worker idle
         audio::install_capture_host(nullptr);
     }
 
@@ -82,7 +82,7 @@ protected:
     }
 
     static Result<audio::RecordedAudio> stop() {
-        return audio::request_stop(audio::RECORDER_COMMANDS.get());
+        return audio::request_stop(audio::RECORDER_COMMANDS.get().value());
     }
 };
 
@@ -383,7 +383,7 @@ int concurrent_first_uses() {
     for (int i = 0; i < 8; ++i) {
         first_uses.emplace_back([&] {
             while (!go) std::this_thread::yield();
-            auto r = audio::request_stop(audio::RECORDER_COMMANDS.get());
+            auto r = audio::request_stop(audio::RECORDER_COMMANDS.get().value());
             if (!r.ok() && r.error() == "当前未在录音") ++idle;
         });
     }
@@ -403,6 +403,28 @@ TEST(VoiceRecorderProcess, TheFirstCommandMayBeStopAndStartsTheWorker) {
 TEST(VoiceRecorderProcess, ConcurrentFirstUsesMakeOneWorker) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(concurrent_first_uses()), ::testing::ExitedWithCode(0), "");
+}
+
+// A worker that cannot start fails that use only, with the system's reason; the next use starts
+// it, and the program never stops over it.
+TEST(VoiceRecorderStart, AWorkerThatCannotStartFailsThatUseAndTheNextOneTriesAgain) {
+    static int attempts = 0;
+    audio::RecorderCommands commands([](UniqueFunction<void()> task) -> Result<void> {
+        if (++attempts == 1) return make_error("Resource temporarily unavailable");
+        return audio::start_recorder_thread(std::move(task));
+    });
+    Result<audio::CommandChannel::Sender> first = make_error("");
+    const std::string log = stderr_of([&] { first = commands.get(); });
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error(), "无法启动录音线程: Resource temporarily unavailable");
+    EXPECT_EQ(log, "[voice] 无法启动录音线程: Resource temporarily unavailable\n");
+
+    auto second = commands.get();
+    ASSERT_TRUE(second.ok()) << second.error();
+    auto stopped = audio::request_stop(second.value());
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error(), "当前未在录音");
+    EXPECT_EQ(attempts, 2);
 }
 
 }  // namespace

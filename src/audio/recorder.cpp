@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -18,9 +17,6 @@ namespace zemlo::audio {
 RecorderCommands RECORDER_COMMANDS;
 
 namespace {
-
-std::once_flag recorder_once;
-std::optional<CommandChannel::Sender> recorder_sender;  // set once, never dropped
 
 void fail_open(const std::string& error) {
     logf("[voice] opening input device FAILED: {}", error);
@@ -104,22 +100,31 @@ Result<RecordedAudio> stop(std::optional<ActiveRecording>& active) {
 
 }  // namespace
 
-CommandChannel::Sender RecorderCommands::get() {
-    std::call_once(recorder_once, [] { recorder_sender.emplace(spawn_recorder()); });
-    return *recorder_sender;
+Result<CommandChannel::Sender> RecorderCommands::get() {
+    std::lock_guard lk(mu_);
+    if (!sender_) sender_.emplace(ZTRY(spawn_recorder(start_)));
+    return *sender_;
 }
 
-CommandChannel::Sender spawn_recorder() {
-    auto [sender, receiver] = CommandChannel::make();
+Result<void> start_recorder_thread(UniqueFunction<void()> task) {
     try {
-        std::thread worker(
-            [rx = std::move(receiver)]() mutable { recorder_worker(std::move(rx)); });
+        std::thread worker([t = std::move(task)]() mutable { t(); });
         pthread_setname_np(worker.native_handle(), "zemlo-audio");
         worker.detach();
+        return ok();
     } catch (const std::system_error& e) {
-        // Nothing can record without the worker; the program stops as on any failed start-up.
-        logf("无法启动录音线程: {}", e.what());
-        std::abort();
+        return make_error(e.what());
+    }
+}
+
+Result<CommandChannel::Sender> spawn_recorder(ThreadStarter start) {
+    auto [sender, receiver] = CommandChannel::make();
+    // Voice input fails without the worker; the rest of the program goes on.
+    auto started = start([rx = std::move(receiver)]() mutable { recorder_worker(std::move(rx)); });
+    if (!started) {
+        const std::string error = fmt::format("无法启动录音线程: {}", started.error());
+        logf("[voice] {}", error);
+        return make_error(error);
     }
     return std::move(sender);
 }
@@ -238,7 +243,7 @@ Result<RecordedAudio> request_stop(const CommandChannel::Sender& commands) {
 Result<void> start_recording() {
     log_line("[voice] start_recording called");
     log_line("[voice] opening input device...");
-    return request_start(RECORDER_COMMANDS.get());
+    return request_start(ZTRY(RECORDER_COMMANDS.get()));
 }
 
 }  // namespace zemlo::audio

@@ -14,6 +14,7 @@
 #include "core/private_file.h"
 #include "core/text.h"
 #include "net/http.h"
+#include "net/redact.h"
 #include "net/status.h"
 
 namespace zemlo::tts {
@@ -152,7 +153,8 @@ Result<std::string> download_to_cache(std::string_view key, std::string_view url
         return path;
     }
     ZTRY(ensure_cache_dir(cache_dir()));
-    logf("[tts] 下载云端音频, key={}, url={}", key, preview_text(url, 96));
+    // Signed links carry their keys in the query.
+    logf("[tts] 下载云端音频, key={}, url={}", key, preview_text(net::url_for_display(url), 96));
     const auto started = std::chrono::steady_clock::now();
 
     net::Request request;

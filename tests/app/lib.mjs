@@ -305,9 +305,11 @@ export async function webDriverSession(env, extraArgs = [], binary = PROGRAM) {
 
 // Starts zemlo-fake-cloud on a free loopback port; gives its base URL, process and the file of
 // the authority behind its TLS certificates (trust it with SSL_CERT_FILE).
-export async function startFakeCloud(args = []) {
+// `env` adds to the stand-in's environment: its speech secrets (TENCENT_SECRET_ID,
+// TENCENT_SECRET_KEY, DASHSCOPE_API_KEY) go there, never on its command line.
+export async function startFakeCloud(args = [], env = {}) {
   const fake = spawn(join(BUILD, 'zemlo-fake-cloud'), ['--port', '0', ...args], {
-    env: baseEnv(),
+    env: baseEnv(env),
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const exited = new Promise((r) => fake.on('exit', r));
@@ -323,6 +325,9 @@ export async function startFakeCloud(args = []) {
     fake.on('exit', () => reject(new Error('fake cloud ended')));
   });
   const base = `http://127.0.0.1:${port}`;
+  // The secrets it was given are credentials for no-secrets-in-logs.mjs too.
+  const given = ['TENCENT_SECRET_ID', 'TENCENT_SECRET_KEY', 'DASHSCOPE_API_KEY'].filter((k) => env[k]).map((k) => env[k]);
+  if (given.length) writeFileSync(join(SECRETS_DIR, `${process.pid}-${port}-given.json`), JSON.stringify(given));
   // Runs before the test file's own hook ends the fake.
   after(async () => {
     try {

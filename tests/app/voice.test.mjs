@@ -67,7 +67,10 @@ async function recognitionRequest(fake) {
 }
 
 async function voiceWorld() {
-  const fake = await startFakeCloud(['--asr-secret-id', SECRET_ID, '--asr-secret-key', SECRET_KEY, '--asr-sentence', SENTENCE]);
+  const fake = await startFakeCloud(['--asr-sentence', SENTENCE], {
+    TENCENT_SECRET_ID: SECRET_ID,
+    TENCENT_SECRET_KEY: SECRET_KEY,
+  });
   const pulse = await startPulse({ format: 'float32le', rate: RATE, channels: 2 });
   const home = freshHome();
   const env = {
