@@ -371,7 +371,7 @@ TEST_F(PulseRecordingTest, OneDeadlineCoversTheWholeOpening) {
         if (!c.error.empty()) {
             EXPECT_EQ(out.payload, c.error);
         }
-        (void)audio::request_stop(audio::RECORDER_COMMANDS.get());
+        (void)audio::request_stop(audio::RECORDER_COMMANDS.get().value());
     }
 }
 

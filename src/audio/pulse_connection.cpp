@@ -47,7 +47,9 @@ PulseConnection::~PulseConnection() {
 
 Result<void> PulseConnection::wait(const std::function<bool()>& done,
                                    const PulseDeadline& deadline) {
-    timed_out_ = false;
+    // A deadline already spent fails every later step, however fast the server would answer it.
+    timed_out_ = deadline.remaining() == 0;
+    if (timed_out_) return make_error("PulseAudio server did not answer in time");
     pa_time_event* timer = pa_context_rttime_new(context_, pa_rtclock_now() + deadline.remaining(),
                                                  &PulseConnection::on_deadline, this);
     Result<void> result;
