@@ -8,6 +8,7 @@
 #include "shell/gtk/compat.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/locale.h"
 #include "shell/linux/host.h"
 
 namespace zemlo::shell::gtk {
@@ -32,6 +33,7 @@ int run_app(ShellSpec spec) {
     if (handed_over) return 0;
 
     compat::force_x11_backend();
+    choose_locale();
     if (!gtk_init_check(nullptr, nullptr)) fail("failed to run app", "cannot open the display");
     auto created = GtkApp::create(host);
     if (!created.ok()) fail("failed to run app", created.error());
