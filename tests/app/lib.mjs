@@ -339,3 +339,26 @@ export async function startFakeCloud(args = [], env = {}) {
   });
   return { process: fake, exited, port, base, ca };
 }
+
+// The desktop's notification service and file manager, stood in for on the session bus by
+// fake_desktop_services.py: `calls()` gives what they were asked so far (Notify, ShowItems).
+export async function startDesktopServices(log, args = []) {
+  const fake = spawn('/usr/bin/python3', [join(ROOT, 'tests/app/fake_desktop_services.py'), log, ...args], {
+    env: baseEnv(),
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const exited = new Promise((r) => fake.on('exit', r));
+  await new Promise((resolve, reject) => {
+    fake.stdout.on('data', (chunk) => {
+      if (chunk.toString('utf8').includes('ready')) resolve();
+    });
+    fake.on('exit', () => reject(new Error('the desktop services ended')));
+  });
+  return {
+    calls: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : []),
+    async stop() {
+      fake.kill('SIGTERM');
+      await exited;
+    },
+  };
+}

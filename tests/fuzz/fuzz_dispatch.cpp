@@ -29,6 +29,11 @@ public:
     Result<void> spawn(const std::vector<std::string>&) override { return ok(); }
 };
 
+class NoFileManager final : public shell::FileManager {
+public:
+    bool show_item(const std::string&) override { return false; }
+};
+
 struct World {
     std::shared_ptr<shell::headless::HeadlessApp> app;
     test::NoBrowsers browsers;
@@ -56,6 +61,7 @@ struct World {
         app = shell::headless::HeadlessApp::create();
         shell::HostDeps deps;
         deps.launcher = std::make_shared<NoLaunch>();
+        deps.file_manager = std::make_shared<NoFileManager>();
         deps.browsers = &browsers;
         deps.config_folder = "";
         deps.restart = shell::RestartFn();

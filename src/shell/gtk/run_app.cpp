@@ -7,6 +7,7 @@
 #include "shell/gtk/compat.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/locale.h"
 #include "shell/linux/host.h"
 
 namespace zemlo::shell::gtk {
@@ -25,6 +26,7 @@ int run_app(ShellSpec spec) {
     if (host->hand_over_to_running_copy()) return 0;
 
     compat::force_x11_backend();
+    choose_locale();
     if (!gtk_init_check(nullptr, nullptr)) fail("failed to run app", "cannot open the display");
     auto created = GtkApp::create(host);
     if (!created.ok()) fail("failed to run app", created.error());

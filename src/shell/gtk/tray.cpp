@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "core/private_file.h"
+#include "shell/gtk/icon_png.h"
 #include "shell/linux/single_instance.h"
 
 // How the tray behaves here, compared with the notification area the program was designed for:
@@ -24,8 +25,6 @@ namespace {
 
 // Shown by the host when the program has no icon of its own.
 constexpr const char* kFallbackIconName = "application-x-executable";
-// Larger images are refused: no tray draws them, and the PNG would be written for nothing.
-constexpr std::uint32_t kMaxIconSide = 1024;
 
 struct ItemBinding {
     std::weak_ptr<App> app;
@@ -71,32 +70,6 @@ Result<std::string> icon_folder(const std::string& identifier) {
     if (auto made = files::make_private_folder(folder); !made.ok())
         return make_error(fmt::format("not a private folder {}: {}", folder, made.error()));
     return folder;
-}
-
-Result<std::string> png_bytes(const RgbaIcon& icon) {
-    if (icon.width == 0 || icon.height == 0 || icon.width > kMaxIconSide ||
-        icon.height > kMaxIconSide)
-        return make_error(fmt::format("unusable icon size {}x{}", icon.width, icon.height));
-    if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
-        return make_error("icon pixels do not match its size");
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
-        icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
-    if (pixbuf == nullptr) return make_error("cannot wrap the icon pixels");
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    GError* error = nullptr;
-    const gboolean saved =
-        gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr);
-    g_object_unref(pixbuf);
-    if (!saved) {
-        std::string text = error != nullptr ? error->message : "unknown error";
-        g_clear_error(&error);
-        return make_error(fmt::format("cannot encode the icon: {}", text));
-    }
-    std::string bytes(buffer, size);
-    g_free(buffer);
-    return bytes;
 }
 
 // A new file of our own in the private folder; gives its full path.

@@ -59,6 +59,7 @@ bool ShellHost::hand_over_to_running_copy() {
 
 void ShellHost::compose(const AppHandle& app, const BackendServices& backend, HostDeps deps) {
     if (!deps.launcher) deps.launcher = make_process_launcher();
+    if (!deps.file_manager) deps.file_manager = session_file_manager();
     BrowserProbe& browsers = deps.browsers ? *deps.browsers : system_browser_probe();
     if (deps.executable.empty()) deps.executable = running_executable();
     if (!deps.restart) deps.restart = make_exec_restart(running_executable(), spec_.argv);
@@ -75,7 +76,8 @@ void ShellHost::compose(const AppHandle& app, const BackendServices& backend, Ho
             case PluginKind::SingleInstance:  // a guard, not a service
                 break;
             case PluginKind::Opener:
-                services_.add(std::make_unique<OpenerService>(deps.launcher, browsers));
+                services_.add(
+                    std::make_unique<OpenerService>(deps.launcher, browsers, deps.file_manager));
                 break;
             case PluginKind::Clipboard:
                 if (backend.clipboard) services_.add(backend.clipboard());

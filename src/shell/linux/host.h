@@ -33,12 +33,13 @@ struct BackendServices {
 
 // What tests put in place of the system; each member left empty takes the real thing.
 struct HostDeps {
-    std::shared_ptr<Launcher> launcher;        // programs started for real
-    BrowserProbe* browsers = nullptr;          // system_browser_probe(); must outlive the host
-    std::optional<std::string> config_folder;  // default_config_folder(); "" for none
-    std::string executable;                    // running_executable()
-    std::optional<RestartFn> restart;          // this program again; an empty one: refused
-    std::optional<UpdaterConfig> updater;      // updater_config() of the context
+    std::shared_ptr<Launcher> launcher;         // programs started for real
+    std::shared_ptr<FileManager> file_manager;  // session_file_manager()
+    BrowserProbe* browsers = nullptr;           // system_browser_probe(); must outlive the host
+    std::optional<std::string> config_folder;   // default_config_folder(); "" for none
+    std::string executable;                     // running_executable()
+    std::optional<RestartFn> restart;           // this program again; an empty one: refused
+    std::optional<UpdaterConfig> updater;       // updater_config() of the context
 };
 
 class ShellHost {
