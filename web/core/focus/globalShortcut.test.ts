@@ -81,7 +81,7 @@ describe('registering the global shortcut', () => {
         const taken = 'Alt+Space 已被占用，换一个快捷键后再试';
         const fail = () => shell.reject('plugin:global-shortcut|register', '快捷键注册失败: 已被占用');
         const launch = async (combination: string) => {
-            useAuthStore.setState({ authToast: null });
+            useToastStore.setState({ text: null });
             await registerGlobalShortcut(combination).ready;
             return toast();
         };
