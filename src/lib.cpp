@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <csignal>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -227,6 +228,11 @@ Result<void> tray_block(const shell::AppHandle& app) {
     return commands::install_tray(app);
 }
 
+// `zemlo --quit`: the launch asks the running copy to quit and never starts the bar itself.
+bool asks_to_quit(const std::vector<std::string>& argv) {
+    return argv.size() > 1 && std::find(argv.begin() + 1, argv.end(), "--quit") != argv.end();
+}
+
 }  // namespace
 
 void setup_app(const shell::AppHandle& app) {
@@ -247,8 +253,13 @@ void setup_app(const shell::AppHandle& app) {
     auth::start_startup_session_check();
 }
 
-void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>&,
+void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
                         const std::string&) {
+    if (asks_to_quit(args)) {
+        log_line("[single-instance] 收到 --quit，退出");
+        commands::quit_app(app);
+        return;
+    }
     log_line("[single-instance] 已有实例，聚焦长条");
     if (auto main = app->get_window("main")) {
         (void)main->show();
@@ -314,6 +325,7 @@ shell::ShellSpec program_spec(std::vector<std::string> argv) {
     spec.plugins = plugin_specs();
     spec.invoke_handler = &invoke_handler;
     spec.setup = &setup_app;
+    spec.launch = asks_to_quit(argv) ? shell::Launch::HandOverOnly : shell::Launch::Run;
     spec.argv = std::move(argv);
     spec.context = build_context_on_large_stack();
     return spec;

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -159,6 +160,34 @@ TEST_F(HostTest, AHandOverBeforeTheWindowExistsWaitsForIt) {
     app->run_until([&] { return handed.size() == 2; });
     EXPECT_EQ(handed.back(), "zemlo --late in /w");
     seen = nullptr;
+}
+
+// `zemlo --quit` hands over and ends, whether or not a copy runs, and never holds the guard; the
+// running copy quits as the tray's "退出" does.
+TEST_F(HostTest, AQuitLaunchEndsTheRunningCopyAndNeverRunsItself) {
+    const fs::path runtime = config / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    test::ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.string()}};
+    const std::string identifier = fmt::format("com.kavrin.zemlo-tarvo.quit{}", ::getpid());
+    const auto spec_of = [&](std::vector<std::string> argv) {
+        ShellSpec spec = program_spec(std::move(argv));
+        spec.context.config.identifier = identifier;
+        spec.setup = nullptr;
+        return spec;
+    };
+    EXPECT_EQ(spec_of({"zemlo", "--quit"}).launch, Launch::HandOverOnly);
+    EXPECT_EQ(spec_of({"--quit"}).launch, Launch::Run);
+
+    EXPECT_TRUE(ShellHost(spec_of({"zemlo", "--quit"})).hand_over_to_running_copy());
+
+    ShellHost running(spec_of({"zemlo"}));
+    ASSERT_FALSE(running.hand_over_to_running_copy());
+    running.compose(app, {}, deps);
+    running.start(app);
+    EXPECT_TRUE(ShellHost(spec_of({"zemlo", "--quit"})).hand_over_to_running_copy());
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    EXPECT_EQ(app->run_until([&] { return std::chrono::steady_clock::now() > give_up; }), 0);
 }
 
 TEST_F(HostTest, TheMenuKeepsWhatThePageSetsWithoutDrawingIt) {

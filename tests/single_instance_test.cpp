@@ -162,6 +162,30 @@ TEST_F(SingleInstanceTest, AHeldLockWithoutAnOwnerSocketLeavesAnIndependentCopy)
     ::close(held);
 }
 
+// A launch with only a message for the running copy delivers it when there is one, and otherwise
+// ends holding nothing, so the next launch still becomes the owner.
+TEST_F(SingleInstanceTest, AMessageOnlyLaunchNeverTakesTheGuard) {
+    SingleInstanceOptions leave = options;
+    leave.without_owner = WithoutOwner::LeaveIt;
+    const HandOver quit{{"zemlo", "--quit"}, "/"};
+
+    auto alone = SingleInstance::acquire(identifier, quit, recorder(), leave);
+    ASSERT_TRUE(alone.ok()) << alone.error();
+    EXPECT_EQ(alone.value().role, InstanceRole::NoneRunning);
+    EXPECT_EQ(alone.value().guard, nullptr);
+    EXPECT_FALSE(fs::exists(path(".sock")));
+
+    auto owner = SingleInstance::acquire(identifier, {}, recorder(), options);
+    ASSERT_TRUE(owner.ok()) << owner.error();
+    ASSERT_EQ(owner.value().role, InstanceRole::Owner);
+    auto asked = SingleInstance::acquire(identifier, quit, nullptr, leave);
+    ASSERT_TRUE(asked.ok()) << asked.error();
+    EXPECT_EQ(asked.value().role, InstanceRole::HandedOver);
+    std::lock_guard lock(mu);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].args, quit.args);
+}
+
 TEST_F(SingleInstanceTest, BadPeersAreDroppedAndTheOwnerKeepsServing) {
     options.io_timeout = 200ms;
     auto owner = SingleInstance::acquire(identifier, {}, recorder(), options);

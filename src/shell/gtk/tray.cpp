@@ -38,6 +38,49 @@ void on_item_activate(GtkMenuItem*, gpointer data) {
     if (app && binding->handler) binding->handler(app, binding->id);
 }
 
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+// Stock GNOME and plain window managers run no host: the menu's items must be reachable without it.
+void log_no_host() {
+    log_line(
+        "[tray] no StatusNotifier host on the session bus: the tray icon and its menu stay hidden "
+        "until one starts; launch zemlo again to show the bar, run zemlo --quit to quit");
+}
+
+void on_host_registered(GObject* source, GAsyncResult* result, gpointer) {
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+    if (reply == nullptr) return;  // a watcher that cannot say tells us nothing
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    const bool registered =
+        !g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) || g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    if (!registered) log_no_host();
+}
+
+// Without a host the item is still published: a panel started later picks it up. The watcher is
+// another program, so it is asked without waiting on it.
+void check_for_host(GDBusConnection* bus) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    if (reply == nullptr) return;
+    gboolean watched = TRUE;
+    g_variant_get(reply, "(b)", &watched);
+    g_variant_unref(reply);
+    if (!watched) {
+        log_no_host();
+        return;
+    }
+    g_dbus_connection_call(bus, kWatcherName, "/StatusNotifierWatcher",
+                           "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
+                           &on_host_registered, nullptr);
+}
+
 // The indicator talks to the host over the session bus; without one it would only warn and show
 // nothing, so the caller is told instead. The connection is the process-wide shared one that the
 // indicator library also uses, so asking for it costs nothing later.
@@ -50,17 +93,7 @@ Result<void> require_session_bus() {
         return make_error(
             fmt::format("no status notifier host: the session bus cannot be reached ({})", text));
     }
-    // Without a host the item is still published: a panel started later picks it up.
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
-        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-    gboolean hosted = TRUE;
-    if (reply != nullptr) {
-        g_variant_get(reply, "(b)", &hosted);
-        g_variant_unref(reply);
-    }
-    if (!hosted) log_line("[shell] no status notifier host yet; the tray icon shows once one runs");
+    check_for_host(bus);
     g_object_unref(bus);
     return ok();
 }

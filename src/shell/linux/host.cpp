@@ -42,16 +42,25 @@ ShellHost::ShellHost(ShellSpec spec) : spec_(std::move(spec)) {
 ShellHost::~ShellHost() = default;
 
 bool ShellHost::hand_over_to_running_copy() {
-    if (find_plugin(spec_, PluginKind::SingleInstance) == nullptr) return false;
-    auto acquired =
-        SingleInstance::acquire(spec_.context.config.identifier, this_process_hand_over(spec_.argv),
-                                [this](HandOver h) { take_hand_over(std::move(h)); });
+    const bool only = spec_.launch == Launch::HandOverOnly;
+    if (find_plugin(spec_, PluginKind::SingleInstance) == nullptr) return only;
+    SingleInstanceOptions options;
+    if (only) options.without_owner = WithoutOwner::LeaveIt;
+    auto acquired = SingleInstance::acquire(
+        spec_.context.config.identifier, this_process_hand_over(spec_.argv),
+        [this](HandOver h) { take_hand_over(std::move(h)); }, options);
     if (!acquired) {
         logf("[single-instance] {}", acquired.error());
-        return false;
+        return only;
     }
     auto value = acquired.take();
     if (value.role == InstanceRole::HandedOver) return true;
+    if (only) {
+        log_line(value.role == InstanceRole::NoneRunning
+                     ? "[single-instance] no copy is running; nothing to hand over"
+                     : "[single-instance] the running copy did not take the hand-over");
+        return true;
+    }
     std::lock_guard lk(guard_mu_);
     guard_ = std::move(value.guard);
     return false;

@@ -54,9 +54,10 @@ public:
 
     // Before anything else of this copy starts, when the program asks for one copy per user:
     // takes the guard, or hands this launch over to the copy that holds it. True when the other
-    // copy took it, so this one ends with status 0. Hand-overs that reach this copy later go to
-    // the program's handler on the event-loop thread once start() has run; those that arrive
-    // before are kept until then.
+    // copy took it, so this one ends with status 0; always true for a Launch::HandOverOnly
+    // launch, which never takes the guard. Hand-overs that reach this copy later go to the
+    // program's handler on the event-loop thread once start() has run; those that arrive before
+    // are kept until then.
     bool hand_over_to_running_copy();
 
     // Builds the services, once, before the first call: the window, event, app and menu

@@ -185,9 +185,13 @@ Result<SingleInstance::Acquired> SingleInstance::acquire(const std::string& iden
         return make_error(fmt::format("cannot open {}: {}", lock_path, opened.error()));
     UniqueFd lock = opened.take();
 
+    const bool may_own = options.without_owner == WithoutOwner::TakeGuard;
     const auto deadline = Clock::now() + options.connect_wait;
     for (;;) {
-        if (ZTRY(try_lock(lock.get(), lock_path)) == LockState::Taken) break;
+        if (ZTRY(try_lock(lock.get(), lock_path)) == LockState::Taken) {
+            if (may_own) break;
+            return Acquired{InstanceRole::NoneRunning, nullptr};  // the lock goes with `lock`
+        }
         // The owner's socket comes up just after its lock; an owner may also be on its way out.
         // Non-blocking, so that an owner that stopped accepting cannot hold this copy up.
         UniqueFd conn(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -199,13 +203,15 @@ Result<SingleInstance::Acquired> SingleInstance::acquire(const std::string& iden
             const auto message = encode(mine);
             if (message && hand_over_on(conn.get(), *message, options.io_timeout))
                 return Acquired{InstanceRole::HandedOver, nullptr};
-            log_line(
-                "[single-instance] the running copy did not take the hand-over; starting on its "
-                "own");
+            if (may_own)
+                log_line(
+                    "[single-instance] the running copy did not take the hand-over; starting on "
+                    "its own");
             return Acquired{InstanceRole::Independent, nullptr};
         }
         if (!owner_retry_error(err) || Clock::now() >= deadline) {
-            log_line("[single-instance] no running copy answered; starting on its own");
+            if (may_own)
+                log_line("[single-instance] no running copy answered; starting on its own");
             return Acquired{InstanceRole::Independent, nullptr};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
