@@ -55,10 +55,24 @@ function firstFrame(root: string): Plugin {
 
 const root = fileURLToPath(new URL('.', import.meta.url));
 
+// Workers have no document: the Markdown parser's entity decoder is bundled there in the form
+// that carries its own table, not the browser form that asks the document to decode.
+function workerEntities(): Plugin {
+    const decoder = 'decode-named-character-reference';
+    return {
+        name: 'zemlo-worker-entities',
+        enforce: 'pre',
+        resolveId(id) {
+            return id === decoder ? fileURLToPath(new URL(`./node_modules/${decoder}/index.js`, import.meta.url)) : null;
+        },
+    };
+}
+
 export default defineConfig({
     root,
     base: '/',
     plugins: [react(), tailwindcss(), siteOrigin(), firstFrame(root)],
+    worker: { format: 'es', plugins: () => [workerEntities()] },
     build: {
         outDir: 'dist',
         assetsDir: 'assets',
