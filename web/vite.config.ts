@@ -1,3 +1,4 @@
+import { createRequire } from 'node:module';
 import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
@@ -59,12 +60,12 @@ const root = fileURLToPath(new URL('.', import.meta.url));
 // that carries its own table, not the browser form that asks the document to decode.
 function workerEntities(): Plugin {
     const decoder = 'decode-named-character-reference';
+    // resolved without the "browser" condition
+    const standalone = createRequire(import.meta.url).resolve(decoder);
     return {
         name: 'zemlo-worker-entities',
         enforce: 'pre',
-        resolveId(id) {
-            return id === decoder ? fileURLToPath(new URL(`./node_modules/${decoder}/index.js`, import.meta.url)) : null;
-        },
+        resolveId: (id) => (id === decoder ? standalone : null),
     };
 }
 
