@@ -7,7 +7,7 @@ import { callsOf, openBarPage, type BarPageOptions } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 import {
     backToList,
-    longestClickWait,
+    busiestWhileClicking,
     openTool,
     openToolsPanel,
     pasteInto,
@@ -303,9 +303,11 @@ describe('the tools panel in Chromium with the fake shell', () => {
             Array.from({ length: 10_000 }, (_, i) => (i % 7 === 0 ? `第 ${i} 行 ${variant}` : `第 ${i} 行 相同的内容`)).join('\n');
         await pasteInto(page, '原文', lines('原来的'));
         await pasteInto(page, '对照', lines('改过的'));
-        await page.getByRole('button', { name: '对比' }).click();
+        const compare = () => page.getByRole('button', { name: '对比' }).click();
         const compared = async () => (await count('pre[aria-label="差异"]')) > 0;
-        expect(await longestClickWait(page, title, compared, 15_000)).toBeLessThan(200);
+        const comparing = await busiestWhileClicking(page, title, compare, compared, 15_000);
+        expect(comparing.longestTaskMs).toBeLessThan(200);
+        expect(comparing.taken).toBe(comparing.clicks);
         await expect(count('[data-diff="removed"]')).resolves.toBe(1429);
         await expect(page.locator('[data-diff="added"]').last().textContent()).resolves.toBe('+ 第 9996 行 改过的\n');
         await backToList(page);
@@ -315,11 +317,19 @@ describe('the tools panel in Chromium with the fake shell', () => {
         for (let i = 0; markdown.length < 230_000; i++) {
             markdown += `## 第 ${i} 节\n\n- 要点一：**加粗** 与 \`代码\`\n- 要点二：[链接](https://example.com/${i})\n- 要点三\n\n`;
         }
-        await pasteInto(page, 'Markdown', markdown);
+        // the text area's own layout of a pasted text is the browser's work; typing on is the page's
+        await pasteInto(page, 'Markdown', markdown.slice(0, -1));
+        await area(page, 'Markdown').evaluate((text: HTMLTextAreaElement) => {
+            text.focus();
+            text.setSelectionRange(text.value.length, text.value.length);
+        });
+        const typeOn = () => page.keyboard.type(markdown.slice(-1));
         // drawn in full, or (on a slow machine) the notice that it took too long
         const previewed = async () =>
             (await count('article[aria-label="预览"] h2')) > 0 || (await count('[data-tool-body] [role="status"]')) > 0;
-        expect(await longestClickWait(page, title, previewed, 25_000)).toBeLessThan(200);
+        const previewing = await busiestWhileClicking(page, title, typeOn, previewed, 25_000);
+        expect(previewing.longestTaskMs).toBeLessThan(200);
+        expect(previewing.taken).toBe(previewing.clicks);
         const drawn = await count('article[aria-label="预览"] h2');
         if (drawn > 0) expect(drawn).toBe(markdown.split('## ').length - 1);
         else await page.waitForSelector('[data-tool-body] [role="status"]:text-is("文档过大，预览超时，请分段预览")');

@@ -45,29 +45,40 @@ export async function pasteInto(page: Page, label: string, text: string): Promis
 }
 
 /**
- * Clicks the centre of `selector` every 50 ms until `done` holds (and for 300 ms after, while a
- * result is drawn) and gives the longest time a click waited before the page took it: from the
- * moment the browser received it (its timeStamp) to its handler.
+ * Runs `act`, then clicks the centre of `selector` every 50 ms until `done` holds, and for 300 ms
+ * after while a result is drawn. Gives the longest task the page's main thread ran from `act` on
+ * (a click waits for at most that) and how many of the clicks the page took.
  */
-export async function longestClickWait(page: Page, selector: string, done: () => Promise<boolean>, timeoutMs: number): Promise<number> {
+export async function busiestWhileClicking(
+    page: Page,
+    selector: string,
+    act: () => Promise<void>,
+    done: () => Promise<boolean>,
+    timeoutMs: number,
+): Promise<{ longestTaskMs: number; clicks: number; taken: number }> {
     await page.evaluate(() => {
-        const waits: number[] = [];
-        (window as { __clickWaits?: number[] }).__clickWaits = waits;
-        document.addEventListener('click', (event) => waits.push(performance.now() - event.timeStamp), true);
+        const seen = { longest: 0, taken: 0 };
+        (window as { __busy?: typeof seen }).__busy = seen;
+        document.addEventListener('click', () => seen.taken++, true);
+        new PerformanceObserver((list) => {
+            for (const task of list.getEntries()) seen.longest = Math.max(seen.longest, task.duration);
+        }).observe({ type: 'longtask' });
     });
     const box = (await page.locator(selector).first().boundingBox())!;
-    const click = () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await act();
+    await page.evaluate(() => ((window as { __busy?: { taken: number } }).__busy!.taken = 0));
+    let clicks = 0;
+    const click = async () => {
+        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        clicks++;
+        await page.waitForTimeout(50);
+    };
     const deadline = Date.now() + timeoutMs;
     while (!(await done())) {
         if (Date.now() > deadline) throw new Error(`still working after ${timeoutMs} ms`);
         await click();
-        await page.waitForTimeout(50);
     }
-    for (let i = 0; i < 6; i++) {
-        await click();
-        await page.waitForTimeout(50);
-    }
-    const waits = await page.evaluate(() => (window as { __clickWaits?: number[] }).__clickWaits!);
-    if (waits.length < 6) throw new Error(`only ${waits.length} clicks arrived`);
-    return Math.max(...waits);
+    for (let i = 0; i < 6; i++) await click();
+    const seen = await page.evaluate(() => (window as { __busy?: { longest: number; taken: number } }).__busy!);
+    return { longestTaskMs: seen.longest, clicks, taken: seen.taken };
 }
