@@ -65,6 +65,7 @@ describe('markdownTree', () => {
 
     it.each([
         ['a link definition', '[a]: https://example.com'],
+        ['a link definition in a quote', '> [a]: https://example.com'],
         ['a footnote definition', '[^1]: 脚注'],
         ['an HTML block', '<!--'],
     ])('parses a long document with %s whole', (_, line) => {

@@ -41,9 +41,10 @@ function plain(node: ReactNode, into: MarkdownNode[]): MarkdownNode[] {
 /** Longer documents are parsed in sections: the parser slows down faster than their length grows. */
 export const SECTION_LENGTH = 4_000;
 
-// A link reference or footnote definition serves the whole document; an HTML block may hold lines
-// that look like headings. Documents with either are parsed whole.
-const DEFINITION = /^ {0,3}\[[^\]\n]*\]:/m;
+// A link reference or footnote definition ("[a]: …", also inside a quote or list) serves the whole
+// document; an HTML block may hold lines that look like headings. Documents that may hold either
+// are parsed whole.
+const DEFINITION = /\]:/;
 const HTML_BLOCK = /^ {0,3}</m;
 const FENCE_OPEN = /^ {0,3}(`{3,}|~{3,})/;
 const FENCE_CLOSE = /^ {0,3}(`+|~+)[ \t\r]*$/;
