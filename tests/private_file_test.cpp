@@ -126,7 +126,9 @@ TEST_F(PrivateFileTest, EveryOperationOverEveryStateOfThePath) {
         };
         const auto outside_unchanged = [&] {
             EXPECT_EQ(read_file(outside / "kept"), "kept");
-            if (fs::exists(outside / "f")) EXPECT_EQ(read_file(outside / "f"), "outside");
+            if (fs::exists(outside / "f")) {
+                EXPECT_EQ(read_file(outside / "f"), "outside");
+            }
             std::size_t entries = 0;
             for ([[maybe_unused]] const auto& e : fs::directory_iterator(outside)) ++entries;
             EXPECT_LE(entries, 2u);
@@ -188,7 +190,9 @@ TEST_F(PrivateFileTest, EveryOperationOverEveryStateOfThePath) {
             EXPECT_EQ(removed.error(), expand(c.remove));
         }
         outside_unchanged();
-        if (c.pretend_foreign) EXPECT_EQ(read_file(file), "theirs");
+        if (c.pretend_foreign) {
+            EXPECT_EQ(read_file(file), "theirs");
+        }
     }
 }
 
