@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "shell/icon.h"
@@ -66,7 +67,9 @@ inline constexpr const char* kUpdatePublicKey =
     "94dXhScFk5NXRy"
     "MEZKSXZaV1BJTnRGd0ZoNXp5OWZTVUtLWlRBZndWdAo=";
 
-// The program's icon as RGBA, or none when the built-in image cannot be read.
+// The program's icon as RGBA, `size` pixels square (1..1024), or none for another size.
+std::optional<shell::RgbaIcon> window_icon(std::uint32_t size);
+// The icon of its window and tray: 32 pixels square.
 std::optional<shell::RgbaIcon> default_window_icon();
 
 }  // namespace zemlo::config

@@ -12,7 +12,8 @@ inline constexpr const char* kAsrHost = "asr.speech.example";
 inline constexpr const char* kTtsHost = "tts.speech.example";
 inline constexpr const char* kTtsDefaultWorkspace = "ws-zemlo";
 
-// The speech cache folder; ZEMLO_TTS_CACHE_DIR overrides it at each call.
-inline constexpr const char* kTtsCacheDir = "/tmp/zemlo-tts";
+// The speech cache folder in the user's cache folder; ZEMLO_TTS_CACHE_DIR overrides it at each
+// call.
+inline constexpr const char* kTtsCacheFolder = "zemlo-tts";
 
 }  // namespace zemlo::config

@@ -3,11 +3,14 @@
 #include <pthread.h>
 #include <csignal>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -141,21 +144,50 @@ const CommandEntry* find_command(std::string_view name) {
     return nullptr;
 }
 
+// The text a call is rejected with when its command throws.
+std::string thrown_text() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+// Runs `work` for the call of `resolver`; whatever it throws rejects that call (unless it was
+// answered already) and goes no further, so no fault of one command ends the program.
+template <class Work>
+void guarded(const shell::Resolver& resolver, Work&& work) noexcept {
+    try {
+        std::forward<Work>(work)();
+    } catch (...) {
+        try {
+            resolver.reject(thrown_text());
+        } catch (...) {  // NOLINT(bugprone-empty-catch): nothing is left to tell the call
+        }
+    }
+}
+
 }  // namespace
 
 bool invoke_handler(shell::InvokeCall& call) {
     const CommandEntry* entry = find_command(call.command);
     if (entry == nullptr) return false;
+    const shell::Resolver resolver = call.resolver;
     if (entry->exec == Exec::Sync) {
-        shell::InvokeCall owned = std::move(call);
-        entry->sync(owned);
+        guarded(resolver, [&] {
+            shell::InvokeCall owned = std::move(call);
+            entry->sync(owned);
+        });
         return true;
     }
-    const shell::Resolver resolver = call.resolver;
-    auto spawned = runtime::spawn([owned = std::move(call), body = entry->body]() mutable {
-        commands::answer(owned, body(owned));
+    guarded(resolver, [&] {
+        auto spawned = runtime::spawn([owned = std::move(call), body = entry->body]() mutable {
+            guarded(owned.resolver, [&] { commands::answer(owned, body(owned)); });
+        });
+        if (!spawned) resolver.reject(spawned.error());
     });
-    if (!spawned) resolver.reject(spawned.error());
     return true;
 }
 
@@ -196,6 +228,11 @@ Result<void> tray_block(const shell::AppHandle& app) {
     return commands::install_tray(app);
 }
 
+// `zemlo --quit`: the launch asks the running copy to quit and never starts the bar itself.
+bool asks_to_quit(const std::vector<std::string>& argv) {
+    return argv.size() > 1 && std::find(argv.begin() + 1, argv.end(), "--quit") != argv.end();
+}
+
 }  // namespace
 
 void setup_app(const shell::AppHandle& app) {
@@ -216,8 +253,13 @@ void setup_app(const shell::AppHandle& app) {
     auth::start_startup_session_check();
 }
 
-void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>&,
+void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
                         const std::string&) {
+    if (asks_to_quit(args)) {
+        log_line("[single-instance] 收到 --quit，退出");
+        commands::quit_app(app);
+        return;
+    }
     log_line("[single-instance] 已有实例，聚焦长条");
     if (auto main = app->get_window("main")) {
         (void)main->show();
@@ -283,6 +325,7 @@ shell::ShellSpec program_spec(std::vector<std::string> argv) {
     spec.plugins = plugin_specs();
     spec.invoke_handler = &invoke_handler;
     spec.setup = &setup_app;
+    spec.launch = asks_to_quit(argv) ? shell::Launch::HandOverOnly : shell::Launch::Run;
     spec.argv = std::move(argv);
     spec.context = build_context_on_large_stack();
     return spec;

@@ -17,6 +17,7 @@ bool is_command(std::string_view name);
 // The setup hook, run once on the event-loop thread after the window `main` exists.
 void setup_app(const shell::AppHandle& app);
 
+// A later launch handed over: it brings the bar forward, or quits the program when it asks to.
 void on_second_instance(const shell::AppHandle& app, const std::vector<std::string>& args,
                         const std::string& cwd);
 

@@ -5,9 +5,9 @@
 #include "auth/auth_client.h"
 #include "auth/auth_config.h"
 #include "auth/memory_store.h"
-#include "auth/redact.h"
 #include "auth/session_store.h"
 #include "config/identity.h"
+#include "net/redact.h"
 #include "support/auth_env.h"
 #include "support/fake_http_server.h"
 #include "support/raw_server.h"
@@ -16,6 +16,9 @@ namespace zemlo::auth {
 namespace {
 
 using Op = MemoryCredentialStore::Op;
+using net::redact_body;
+using net::redact_quoting;
+using net::redact_secrets;
 using test::AuthEnv;
 using test::HttpReply;
 

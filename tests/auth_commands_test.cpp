@@ -186,10 +186,14 @@ TEST_F(AuthCommandsTest, SessionQuestionsAndSignOut) {
         invoke("auth_get_session", R"({"ignored":1})").payload,
         R"({"uid":"u1","email":"a@b.c","occupations":[],"subscription":"free","subscriptionExpiry":null})");
 
+    // Signing out never fails: what cannot be cleared is logged.
     a.fail(MemoryCredentialStore::Op::Remove, auth::StoreFailure::Access, "", 1);
-    out = invoke("auth_logout");
-    EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.payload, "清除本地会话失败: injected access failure");
+    const auto log = test::stderr_of([&] { out = invoke("auth_logout"); });
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(out.payload, "null");
+    EXPECT_NE(log.find("[auth] 删除 Keychain 会话失败: injected access failure\n"),
+              std::string::npos)
+        << log;
     EXPECT_TRUE(invoke("auth_logout").ok);
     EXPECT_EQ(invoke("auth_get_current_user").payload, "null");
 

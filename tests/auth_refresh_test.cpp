@@ -1,9 +1,16 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "auth/device_id.h"
 #include "auth/memory_store.h"
 #include "auth/session_store.h"
 #include "auth/session_validity.h"
@@ -174,11 +181,12 @@ TEST_F(RefreshTest, ReadFailuresAreTheOnlyErrors) {
     ASSERT_FALSE(unreadable.ok());
     EXPECT_TRUE(unreadable.error().starts_with("解析 Keychain 会话失败: ")) << unreadable.error();
 
-    // Gone between the renewal and the read that follows it.
+    // Gone between the renewal and the read that follows it (the sixth: two before the lock
+    // file, one under it, two by the renewal).
     renew_with();
     a.env.unset("HOME");
     store_session(kNow);
-    a.fail(Op::Get, StoreFailure::NoEntry, std::string(kSessionUser), 1, 4);
+    a.fail(Op::Get, StoreFailure::NoEntry, std::string(kSessionUser), 1, 5);
     auto lost = ensure_valid_session(a.clock);
     ASSERT_FALSE(lost.ok());
     EXPECT_EQ(lost.error(), "刷新后会话丢失");
@@ -284,6 +292,7 @@ protected:
         service->set_refresh_hold([this] {
             std::unique_lock lock(hold_mu);
             arrived = true;
+            ++arrivals;
             changed.notify_all();
             changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
         });
@@ -307,6 +316,7 @@ protected:
     std::mutex hold_mu;
     std::condition_variable changed;
     bool arrived = false, released = false;
+    int arrivals = 0;
 };
 
 // Two users of one expiring session at once (the start-up check and the page's first question,
@@ -349,7 +359,7 @@ TEST_F(RefreshAgainstFakeCloud, SignOutDoesNotWaitForARenewalAndWins) {
     std::thread refresher([&] { (void)ensure_valid_session(clock); });
     EXPECT_TRUE(wait_until_held());
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(sign_out().ok());
+    sign_out();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     release();
     refresher.join();
@@ -357,6 +367,114 @@ TEST_F(RefreshAgainstFakeCloud, SignOutDoesNotWaitForARenewalAndWins) {
     auto stored = load_session(clock);
     ASSERT_TRUE(stored.ok());
     EXPECT_FALSE(stored.value().has_value());
+}
+
+}  // namespace
+}  // namespace zemlo::auth
+
+namespace zemlo::auth {
+namespace {
+
+// Run only as the other process of the test below: renews the stored session as a second copy of
+// the program would, and writes what it got to $ZEMLO_TEST_REFRESH_OUT.
+TEST(DISABLED_RefreshInAnotherProcess, EnsureValidSession) {
+    const char* out = std::getenv("ZEMLO_TEST_REFRESH_OUT");
+    ASSERT_NE(out, nullptr);
+    auto store = std::make_shared<MemoryCredentialStore>();
+    store->inject({Op::Open, {StoreFailure::Unavailable, "no session bus"}, "", 0, -1});
+    set_credential_store(store);
+    auto user = ensure_valid_session();
+    std::ofstream(out) << (!user.ok()     ? "error " + user.error()
+                           : user.value() ? "user " + user.value()->uid
+                                          : std::string("none"));
+}
+
+class TwoProcesses : public RefreshAgainstFakeCloud {
+protected:
+    // Starts this test program as the process above, over this test's data folder and service.
+    pid_t start_other(const std::string& name) {
+        const std::string out = (a.root / name).string();
+        std::vector<std::string> env_text;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (!std::string_view(*e).starts_with("GTEST_")) env_text.emplace_back(*e);
+        env_text.push_back("ZEMLO_TEST_REFRESH_OUT=" + out);
+        std::vector<std::string> args = {"zemlo_tests", "--gtest_also_run_disabled_tests",
+                                         "--gtest_filter=DISABLED_RefreshInAnotherProcess.*"};
+        const auto pointers = [](std::vector<std::string>& texts) {
+            std::vector<char*> p;
+            for (auto& t : texts) p.push_back(t.data());
+            p.push_back(nullptr);
+            return p;
+        };
+        auto argv = pointers(args);
+        auto envp = pointers(env_text);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = out + ".log";
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        EXPECT_EQ(
+            ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    std::string result_of(pid_t pid, const std::string& name) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::ifstream in(a.root / name);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty()) {
+            std::ifstream log(a.root / (name + ".log"));
+            ADD_FAILURE() << name << " wrote nothing: " << log.rdbuf();
+        }
+        return text;
+    }
+    // Whether process `pid` waits for an flock (as /proc/locks shows a blocked lock).
+    static bool waits_for_a_lock(pid_t pid) {
+        std::ifstream locks("/proc/locks");
+        std::string line;
+        while (std::getline(locks, line))
+            if (line.find("-> FLOCK") != std::string::npos &&
+                line.find(" " + std::to_string(pid) + " ") != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+// Two processes over one backup file (two copies of the program after a failed hand-over, or the
+// program and zemlo-cli) that both find the session expiring: one renews it while the other waits,
+// then uses the renewed session. The spent refresh token is never sent again, so nobody is signed
+// out and nobody is told the session was lost.
+TEST_F(TwoProcesses, ShareOneRefreshOfTheStoredSession) {
+    a.fail(Op::Open, StoreFailure::Unavailable);
+    ASSERT_TRUE(save_session({issued.access_token, issued.refresh_token, unix_seconds(clock) + 100,
+                              unix_seconds(clock) + 1000, issued.sub, "a@b.c"})
+                    .ok());
+    ASSERT_TRUE(get_or_create_device_id().ok());
+    hold_refreshes();
+
+    const pid_t first = start_other("first");
+    ASSERT_TRUE(wait_until_held());
+    const pid_t second = start_other("second");
+    // The second waits for the first's renewal (or, were there no lock, sends its own).
+    bool waiting = false;
+    for (int i = 0; i < 1000 && !waiting; ++i) {
+        waiting = waits_for_a_lock(second);
+        std::unique_lock lock(hold_mu);
+        if (arrivals > 1) break;
+        changed.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting);
+    release();
+
+    EXPECT_EQ(result_of(first, "first"), "user " + issued.sub);
+    EXPECT_EQ(result_of(second, "second"), "user " + issued.sub);
+    EXPECT_EQ(service->refresh_requests(), 1);
+    auto stored = load_session(clock);
+    ASSERT_TRUE(stored.ok() && stored.value()) << (stored.ok() ? "none" : stored.error());
+    EXPECT_NE(stored.value()->refresh_token, issued.refresh_token);
+    EXPECT_EQ(service->user_of_token(stored.value()->access_token), issued.sub);
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "auth/memory_store.h"
-#include "auth/private_file.h"
 #include "auth/session_store.h"
 #include "auth/session_validity.h"
 #include "support/auth_env.h"
+#include "support/private_files.h"
 
 namespace zemlo::auth {
 namespace {
@@ -18,7 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using Op = MemoryCredentialStore::Op;
 using test::AuthEnv;
+using test::mode_of;
+using test::read_file;
 using test::stderr_of;
+using test::write_file;
 
 // Every test of this program runs against a private credential store, so that none (the
 // dispatcher's, which start session commands, included) can reach the user's keyring; and the
@@ -36,24 +42,6 @@ const StoredSession kSession{"at-1", "rt-1", kNow + 3600, kNow + kRefreshWindowS
 const char* const kSessionJson =
     R"({"access_token":"at-1","refresh_token":"rt-1","expires_at":1700003600,)"
     R"("refresh_expires_at":1702592000,"uid":"u1","email":"a@b.c"})";
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-unsigned mode_of(const fs::path& p) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
-    return st.st_mode & 0777;
-}
 
 class SessionStoreTest : public ::testing::Test {
 protected:
@@ -225,34 +213,9 @@ TEST_F(SessionStoreTest, ABackupAtTheOldPlaceMovesOnFirstLoad) {
     // Signing out removes a copy at either place.
     write_file(a.old_backup_file(), kSessionJson);
     write_file(a.backup_file(), kSessionJson);
-    ASSERT_TRUE(clear_session().ok());
+    clear_session();
     EXPECT_FALSE(fs::exists(a.old_backup_file()));
     EXPECT_FALSE(fs::exists(a.backup_file()));
-}
-
-TEST_F(SessionStoreTest, PrivateFilesGoOnlyIntoFoldersWeOwn) {
-    const fs::path mine = a.root / "mine";
-    fs::create_directories(mine);
-    fs::permissions(mine, fs::perms::all);
-    ASSERT_TRUE(files::write_private(mine / "f", "x").ok());
-    EXPECT_EQ(mode_of(mine), 0700u);
-
-    // A link to our own folder is refused all the same: what it points at can change.
-    fs::create_directory_symlink(mine, a.root / "link");
-    EXPECT_FALSE(files::write_private(a.root / "link" / "f", "y").ok());
-    EXPECT_EQ(read_file(mine / "f"), "x");
-
-    // Another user's folder (root can make one; others find "/" is not theirs).
-    fs::path foreign = "/";
-    if (::geteuid() == 0) {
-        foreign = a.root / "foreign";
-        fs::create_directories(foreign);
-        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
-    }
-    auto refused = files::write_private(foreign / "f", "z");
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), "the folder " + foreign.string() + " belongs to another user");
-    EXPECT_FALSE(fs::exists(foreign / "f"));
 }
 
 TEST_F(SessionStoreTest, LoadOrderAndFallbacks) {
@@ -379,28 +342,74 @@ TEST_F(SessionStoreTest, ARestoredFileWithoutRefreshWindowIsRewrittenWhileTheSto
     EXPECT_EQ(read_file(a.backup_file()), kSessionJson);
 }
 
-TEST_F(SessionStoreTest, ClearRemovesBothCopiesAndReportsWhatStays) {
+TEST_F(SessionStoreTest, ClearRemovesWhatItCanAndLogsTheRest) {
     a.store->put(kCredentialService, kSessionUser, kSessionJson);
     write_file(a.backup_file(), kSessionJson);
-    EXPECT_EQ(stderr_of([] { ASSERT_TRUE(clear_session().ok()); }), "");
+    EXPECT_EQ(stderr_of([] { clear_session(); }), "");
     EXPECT_EQ(a.keychain_session(), std::nullopt);
     EXPECT_FALSE(fs::exists(a.backup_file()));
-    // Nothing stored: still fine, still silent.
-    EXPECT_EQ(stderr_of([] { ASSERT_TRUE(clear_session().ok()); }), "");
+    // Nothing stored: still silent.
+    EXPECT_EQ(stderr_of([] { clear_session(); }), "");
 
     // A store that cannot be reached holds nothing to remove.
     a.fail(Op::Open, StoreFailure::Unavailable, "", 1);
     write_file(a.backup_file(), kSessionJson);
-    EXPECT_TRUE(clear_session().ok());
+    EXPECT_EQ(stderr_of([] { clear_session(); }), "");
     EXPECT_FALSE(fs::exists(a.backup_file()));
 
+    // The store refuses and a folder sits where the file was: both told, the file at the old
+    // place removed all the same.
     a.store->put(kCredentialService, kSessionUser, kSessionJson);
     a.fail(Op::Remove, StoreFailure::Access);
-    Result<void> cleared;
-    const auto log = stderr_of([&] { cleared = clear_session(); });
-    EXPECT_EQ(log, "[auth] 删除 Keychain 会话失败: injected access failure\n");
-    ASSERT_FALSE(cleared.ok());
-    EXPECT_EQ(cleared.error(), "清除本地会话失败: injected access failure");
+    fs::create_directories(a.backup_file() / "inside");
+    write_file(a.old_backup_file(), kSessionJson);
+    EXPECT_EQ(stderr_of([] { clear_session(); }),
+              "[auth] 删除 Keychain 会话失败: injected access failure\n"
+              "[auth] 删除会话文件失败: " +
+                  a.backup_file().string() + " 是文件夹，不是普通文件\n");
+    EXPECT_FALSE(fs::exists(a.old_backup_file()));
+}
+
+// A process killed between writing its temporary copy and the rename leaves a whole session
+// behind, refresh token included.
+TEST_F(SessionStoreTest, LeftoverCopiesOfTheSessionGo) {
+    const pid_t ended = test::ended_process_id();
+    const fs::path folder = a.backup_file().parent_path();
+    const std::string dead = fmt::format(".auth-session.json.{}.0.tmp", ended);
+    const std::string live = fmt::format(".auth-session.json.{}.3.tmp", ::getppid());
+    const std::string dead_device = fmt::format(".device-id.{}.1.tmp", ended);
+    const std::string unrelated = fmt::format(".notes.json.{}.0.tmp", ended);
+    const auto plant = [&] {
+        for (const auto& name : {dead, live, dead_device, unrelated})
+            write_file(folder / name, kSessionJson);
+    };
+    const auto left = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().starts_with("."))
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    // A save into the file removes those of ended processes; one of a running process may still
+    // be renamed into place.
+    a.fail(Op::Set, StoreFailure::Access);
+    plant();
+    ASSERT_TRUE(save_session(kSession).ok());
+    EXPECT_EQ(left(), (std::vector<std::string>{live, dead_device, unrelated}));
+
+    // So does a save into the store, which leaves no file at all.
+    a.store->clear_faults();
+    plant();
+    ASSERT_TRUE(save_session(kSession).ok());
+    EXPECT_FALSE(fs::exists(a.backup_file()));
+    EXPECT_EQ(left(), (std::vector<std::string>{live, dead_device, unrelated}));
+
+    // Signing out removes every copy of the session, and the device id's leftovers.
+    plant();
+    clear_session();
+    EXPECT_EQ(left(), std::vector<std::string>{unrelated});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cloud/record_fields.h"
 #include "config/identity.h"
 #include "core/json.h"
+#include "net/redact.h"
 #include "support/cloud_fixture.h"
 #include "support/raw_server.h"
 
@@ -203,8 +204,9 @@ TEST_F(CloudClientTest, ErrorTableAndEnvelopes) {
          "云函数 HTTP 错误 (chatWithAI): status=599 <unknown status code>, body="},
         {"redirect not followed", HttpReply::redirect(302, "http://127.0.0.1:1/x"),
          "云函数 HTTP 错误 (chatWithAI): status=302 Found, body="},
-        {"long body kept whole", HttpReply::text(404, long_body),
-         "云函数 HTTP 错误 (chatWithAI): status=404 Not Found, body=" + long_body},
+        {"long body quoted short", HttpReply::text(404, long_body),
+         "云函数 HTTP 错误 (chatWithAI): status=404 Not Found, body=" +
+             long_body.substr(0, net::kMaxQuotedChars) + "…"},
         {"invalid UTF-8 quoted lossily",
          HttpReply::text(502,
                          "a\xFF"

@@ -1,11 +1,19 @@
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "commands/tts.h"
+#include "commands/window_env.h"
+#include "core/clock.h"
 #include "support/invoke_fixture.h"
+#include "support/scoped_env.h"
 
 namespace zemlo {
 namespace {
@@ -276,6 +284,44 @@ TEST_F(DispatcherTest, PlaceholdersTouchNoWindow) {
     for (const auto& name : kPlaceholders)
         (void)invoke(name, R"({"mode":"x","query":"q","engine":"e"})");
     EXPECT_TRUE(app->operations().empty());
+}
+
+// Whatever a command body throws rejects that call only: the dispatcher, its worker and every later
+// call go on.
+class ThrowingClock final : public Clock {
+public:
+    std::int64_t now_unix_ms() const override { throw std::bad_alloc(); }
+};
+
+Result<std::string> throwing_synthesis(std::string_view) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "thread start");
+}
+
+TEST_F(DispatcherTest, AThrowingCommandIsRejectedWithItsTextAndTheProgramGoesOn) {
+    ThrowingClock clock;
+    commands::set_window_env({&clock, &system_sleeper(), [](UniqueFunction<void()>) {}});
+    commands::set_synthesis(&throwing_synthesis);
+    const test::ScopedEnv cache{
+        {"ZEMLO_TTS_CACHE_DIR",
+         (std::filesystem::temp_directory_path() / "zemlo-no-such-cache").string()}};
+
+    for (int round = 0; round < 3; ++round) {
+        const auto sync = invoke("window_float");  // runs on the calling thread
+        EXPECT_FALSE(sync.ok);
+        EXPECT_EQ(sync.payload, "std::bad_alloc");
+        const auto async = invoke("speak_cached", R"({"text":"你好"})");  // on a worker
+        EXPECT_FALSE(async.ok);
+        EXPECT_EQ(async.payload, "thread start: Resource temporarily unavailable");
+    }
+    const auto ping = invoke("settings_ping");
+    EXPECT_TRUE(ping.ok);
+    EXPECT_EQ(ping.payload, R"("pong")");
+
+    commands::set_synthesis(nullptr);
+    commands::set_window_env({&system_clock(), &system_sleeper(), [](UniqueFunction<void()> t) {
+                                  std::thread([t = std::move(t)]() mutable { t(); }).detach();
+                              }});
 }
 
 }  // namespace

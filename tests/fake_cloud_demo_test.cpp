@@ -50,8 +50,9 @@ TEST_F(FakeCloudDemoTest, TheCatalogueOfRealSitesIsReadableFromThePage) {
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(header(reply, "Access-Control-Allow-Origin"), "*");
     const json catalog = json::parse(reply.body);
-    EXPECT_TRUE(catalog["version"].is_string());
-    EXPECT_TRUE(catalog["updatedAt"].is_string());
+    // The account menu and the update toast show these as they are.
+    EXPECT_EQ(catalog["version"], "2026.12.01");
+    EXPECT_EQ(catalog["updatedAt"], "2026.12.01");
     int sites = 0;
     for (const auto& category : catalog.at("categories"))
         for (const auto& section : category.at("sections"))
@@ -69,30 +70,47 @@ TEST_F(FakeCloudDemoTest, TheCatalogueOfRealSitesIsReadableFromThePage) {
     EXPECT_EQ(call("POST", "/catalog.json", json::object()).status, 405);
 }
 
-// The code goes to the terminal; the address's first code also gives it a notebook, once.
-TEST_F(FakeCloudDemoTest, ACodeIsPrintedAndANewAddressGetsASampleNotebookOnce) {
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(call("POST", "/auth/v1/verification", {{"email", "new@demo.test"}}).status, 200);
-    const std::string first = *auth->last_code("new@demo.test");
-    ASSERT_EQ(call("POST", "/auth/v1/verification", {{"email", "new@demo.test"}}).status, 200);
-    const std::string second = *auth->last_code("new@demo.test");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "sign-in code for new@demo.test: " + first +
-                  "\nsign-in code for new@demo.test: " + second + "\n");
+// The code goes to the terminal; the address's first sign-in signs it up (a new user) and gives
+// it a notebook, once.
+TEST_F(FakeCloudDemoTest, ACodeIsPrintedAndANewAddressSignsUpToASampleNotebookOnce) {
+    const auto verified = [&](const std::string& email) {
+        testing::internal::CaptureStdout();
+        const auto sent = call("POST", "/auth/v1/verification", {{"email", email}});
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "sign-in code for " + email + ": " + *auth->last_code(email) + "\n");
+        const json id = json::parse(sent.body);
+        const json token = json::parse(call("POST", "/auth/v1/verification/verify",
+                                            {{"verification_id", id["verification_id"]},
+                                             {"verification_code", *auth->last_code(email)}})
+                                           .body);
+        return std::pair{id["is_user"].get<bool>(), token["verification_token"]};
+    };
+    const auto memos_of = [&](const std::string& uid) {
+        return json::parse(call("POST", "/getMemos", {{"uid", uid}}).body).at("items");
+    };
 
-    const auto [uid, fresh] = auth->register_user("new@demo.test");
-    EXPECT_FALSE(fresh);
-    const json memos = json::parse(call("POST", "/getMemos", {{"uid", uid}}).body);
+    const auto [known_before, first] = verified("new@demo.test");
+    EXPECT_FALSE(known_before);
+    EXPECT_EQ(call("POST", "/auth/v1/signin", {{"verification_token", first}}).status, 404);
+    const auto signed_up = call("POST", "/auth/v1/signup",
+                                {{"email", "new@demo.test"}, {"verification_token", first}});
+    ASSERT_EQ(signed_up.status, 200);
+    const std::string uid = json::parse(signed_up.body)["sub"];
     int todos = 0, notes = 0;
-    for (const auto& m : memos.at("items")) (m.at("is_todo").get<bool>() ? todos : notes)++;
+    for (const auto& m : memos_of(uid)) (m.at("is_todo").get<bool>() ? todos : notes)++;
     EXPECT_EQ(todos, 4);
     EXPECT_EQ(notes, 2);
     const json reminders =
         json::parse(call("POST", "/manageCountdowns", {{"action", "list"}, {"uid", uid}}).body);
     EXPECT_EQ(reminders.at("items").size(), 3u);
+
+    // The next sign-in finds the user and adds nothing.
+    const auto [known_after, second] = verified("new@demo.test");
+    EXPECT_TRUE(known_after);
+    EXPECT_EQ(call("POST", "/auth/v1/signin", {{"verification_token", second}}).status, 200);
+    EXPECT_EQ(memos_of(uid).size(), 6u);
     // Nobody else's notebook is touched.
-    const json others = json::parse(call("POST", "/getMemos", {{"uid", "someone-else"}}).body);
-    EXPECT_TRUE(others.at("items").empty());
+    EXPECT_TRUE(memos_of("someone-else").empty());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "shell/linux/host.h"
@@ -113,6 +115,79 @@ TEST_F(HostTest, StartSendsWindowEventsToThePageThenRunsTheSetupHook) {
     EXPECT_EQ(app->emitted()[0].first, "window:moved");
     EXPECT_EQ(app->emitted()[0].second, nlohmann::json({{"x", 12}, {"y", 52}}));
     seen = nullptr;
+}
+
+// A launch that hands over in the first moments of the running copy, before its window exists, is
+// acknowledged at once and acted on once the window is there; later ones at once.
+TEST_F(HostTest, AHandOverBeforeTheWindowExistsWaitsForIt) {
+    const fs::path runtime = config / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    test::ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.string()}};
+
+    static std::vector<std::string>* seen = nullptr;
+    std::vector<std::string> handed;
+    seen = &handed;
+    ShellSpec spec = program_spec({"zemlo"});
+    spec.context.config.identifier = fmt::format("com.kavrin.zemlo-tarvo.host{}", ::getpid());
+    const std::string identifier = spec.context.config.identifier;
+    for (auto& plugin : spec.plugins) {
+        if (plugin.kind != PluginKind::SingleInstance) continue;
+        plugin.on_second_instance = [](const AppHandle&, const std::vector<std::string>& args,
+                                       const std::string& cwd) {
+            seen->push_back(fmt::format("{} in {}", fmt::join(args, " "), cwd));
+        };
+    }
+    ShellHost host(std::move(spec));
+    ASSERT_FALSE(host.hand_over_to_running_copy());
+
+    const auto later_copy = [&](std::string arg) {
+        auto later =
+            SingleInstance::acquire(identifier, {{"zemlo", std::move(arg)}, "/w"}, nullptr);
+        ASSERT_TRUE(later.ok()) << later.error();
+        EXPECT_EQ(later.value().role, InstanceRole::HandedOver);
+    };
+    later_copy("--early");
+    host.compose(app, {}, deps);
+    app->pump();
+    EXPECT_TRUE(handed.empty());
+
+    host.start(app);
+    app->pump();
+    EXPECT_EQ(handed, std::vector<std::string>{"zemlo --early in /w"});
+
+    later_copy("--late");
+    app->run_until([&] { return handed.size() == 2; });
+    EXPECT_EQ(handed.back(), "zemlo --late in /w");
+    seen = nullptr;
+}
+
+// `zemlo --quit` hands over and ends, whether or not a copy runs, and never holds the guard; the
+// running copy quits as the tray's "退出" does.
+TEST_F(HostTest, AQuitLaunchEndsTheRunningCopyAndNeverRunsItself) {
+    const fs::path runtime = config / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    test::ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.string()}};
+    const std::string identifier = fmt::format("com.kavrin.zemlo-tarvo.quit{}", ::getpid());
+    const auto spec_of = [&](std::vector<std::string> argv) {
+        ShellSpec spec = program_spec(std::move(argv));
+        spec.context.config.identifier = identifier;
+        spec.setup = nullptr;
+        return spec;
+    };
+    EXPECT_EQ(spec_of({"zemlo", "--quit"}).launch, Launch::HandOverOnly);
+    EXPECT_EQ(spec_of({"--quit"}).launch, Launch::Run);
+
+    EXPECT_TRUE(ShellHost(spec_of({"zemlo", "--quit"})).hand_over_to_running_copy());
+
+    ShellHost running(spec_of({"zemlo"}));
+    ASSERT_FALSE(running.hand_over_to_running_copy());
+    running.compose(app, {}, deps);
+    running.start(app);
+    EXPECT_TRUE(ShellHost(spec_of({"zemlo", "--quit"})).hand_over_to_running_copy());
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    EXPECT_EQ(app->run_until([&] { return std::chrono::steady_clock::now() > give_up; }), 0);
 }
 
 TEST_F(HostTest, TheMenuKeepsWhatThePageSetsWithoutDrawingIt) {

@@ -108,7 +108,9 @@ TEST_F(OpenerTest, ArgumentAndLaunchFailuresReachThePage) {
     EXPECT_EQ(out.payload, "failed to start xdg-open: No such file or directory");
 }
 
-TEST_F(OpenerTest, RevealOpensTheFolderHoldingAnExistingAbsolutePath) {
+// With a file manager on the bus the item is shown selected in its folder; without one the
+// folder is opened.
+TEST_F(OpenerTest, RevealShowsAnExistingAbsolutePathInItsFolder) {
     const fs::path dir = fs::temp_directory_path() / ("zemlo-reveal-" + std::to_string(::getpid()));
     fs::create_directories(dir / "sub");
     std::ofstream(dir / "note.txt") << "x";
@@ -116,26 +118,36 @@ TEST_F(OpenerTest, RevealOpensTheFolderHoldingAnExistingAbsolutePath) {
     struct Case {
         std::string path;
         std::optional<std::string> folder;
+        std::optional<std::string> selected;  // by a running file manager
     };
     const std::vector<Case> cases = {
-        {(dir / "note.txt").string(), dir.string()},
-        {(dir / "sub").string() + "/", dir.string()},
-        {"/", "/"},
-        {(dir / "missing.txt").string(), std::nullopt},
-        {"note.txt", std::nullopt},
-        {"-n", std::nullopt},
+        {(dir / "note.txt").string(), dir.string(), (dir / "note.txt").string()},
+        {(dir / "sub").string() + "/", dir.string(), (dir / "sub").string()},
+        {(dir / "sub" / ".." / "note.txt").string(), dir.string(), (dir / "note.txt").string()},
+        {"/", "/", std::nullopt},
+        {(dir / "missing.txt").string(), std::nullopt, std::nullopt},
+        {"note.txt", std::nullopt, std::nullopt},
+        {"-n", std::nullopt, std::nullopt},
     };
-    for (const auto& c : cases) {
-        launcher->started.clear();
-        nlohmann::json args{{"path", c.path}};
-        const auto out = invoke("plugin:opener|reveal_item_in_dir", args.dump());
-        EXPECT_EQ(out.ok, c.folder.has_value()) << c.path << " -> " << out.payload;
-        if (c.folder) {
-            EXPECT_EQ(launcher->started,
-                      (std::vector<std::vector<std::string>>{{"xdg-open", *c.folder}}))
+    for (const bool running : {false, true}) {
+        file_manager->running = running;
+        for (const auto& c : cases) {
+            launcher->started.clear();
+            file_manager->shown.clear();
+            nlohmann::json args{{"path", c.path}};
+            const auto out = invoke("plugin:opener|reveal_item_in_dir", args.dump());
+            EXPECT_EQ(out.ok, c.folder.has_value()) << c.path << " -> " << out.payload;
+            const bool selects = running && c.selected.has_value();
+            EXPECT_EQ(file_manager->shown,
+                      selects ? std::vector<std::string>{*c.selected} : std::vector<std::string>{})
                 << c.path;
-        } else {
-            EXPECT_TRUE(launcher->started.empty()) << c.path;
+            if (c.folder && !selects) {
+                EXPECT_EQ(launcher->started,
+                          (std::vector<std::vector<std::string>>{{"xdg-open", *c.folder}}))
+                    << c.path;
+            } else {
+                EXPECT_TRUE(launcher->started.empty()) << c.path;
+            }
         }
     }
     fs::remove_all(dir);

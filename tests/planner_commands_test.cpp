@@ -120,7 +120,7 @@ TEST_F(PlannerCommandsTest, RequestBodies) {
     };
     const std::vector<Case> cases = {
         {"get_memos", R"({"uid":"u-1"})", R"({"uid":"u-1","offset":0})"},
-        {"get_memos", R"({"uid":"","offset":null,"kind":null})", R"({"uid":"","offset":0})"},
+        {"get_memos", R"({"uid":"u-1","offset":null,"kind":null})", R"({"uid":"u-1","offset":0})"},
         {"get_memos", R"({"uid":"u-1","offset":0})", R"({"uid":"u-1","offset":0})"},
         {"get_memos", R"({"uid":"u-1","offset":-5})", R"({"uid":"u-1","offset":0})"},
         {"get_memos", R"({"uid":"u-1","offset":40})", R"({"uid":"u-1","offset":40})"},
@@ -141,8 +141,9 @@ TEST_F(PlannerCommandsTest, RequestBodies) {
         {"create_memo",
          R"({"goalId":"g1","dueDate":"2025-01-02","intentType":"TODO","content":"  买牛奶 ","uid":"u-1"})",
          R"({"uid":"u-1","content":"  买牛奶 ","intentType":"TODO","dueDate":"2025-01-02","goalId":"g1"})"},
-        {"create_memo", R"({"uid":"","content":"","intentType":"","dueDate":null,"goalId":null})",
-         R"({"uid":"","content":"","intentType":""})"},
+        {"create_memo",
+         R"({"uid":"u-1","content":"","intentType":"","dueDate":null,"goalId":null})",
+         R"({"uid":"u-1","content":"","intentType":""})"},
 
         {"update_memo", R"({"id":"m1","uid":"u-1"})", R"({"id":"m1","uid":"u-1"})"},
         {"update_memo", R"({"id":"m1","uid":"u-1","isDone":false,"content":"","dueDate":null})",
@@ -162,8 +163,9 @@ TEST_F(PlannerCommandsTest, RequestBodies) {
          R"({"action":"expandconcepts","uid":"u-1","id":"g1"})"},
         {"manage_goals", R"({"sortOrder":3,"title":"t","uid":"u-1","action":"list"})",
          R"({"action":"list","uid":"u-1","title":"t","sortOrder":3})"},
-        {"manage_goals", R"({"action":"create","uid":"","title":"","deadline":null,"sortOrder":0})",
-         R"({"action":"create","uid":"","title":"","sortOrder":0})"},
+        {"manage_goals",
+         R"({"action":"create","uid":"u-1","title":"","deadline":null,"sortOrder":0})",
+         R"({"action":"create","uid":"u-1","title":"","sortOrder":0})"},
         {"manage_goals", R"({"action":"update","uid":"u-1","sortOrder":-1,"keyResults":null})",
          R"({"action":"update","uid":"u-1","sortOrder":-1})"},
         {"manage_goals", R"({"action":"update","uid":"u-1","sortOrder":2147483647})",
@@ -185,8 +187,8 @@ TEST_F(PlannerCommandsTest, RequestBodies) {
         {"manage_reviews", R"({"action":"LIST ","uid":"u-1"})", R"({"action":"list","uid":"u-1"})"},
         {"manage_reviews", R"({"action":"\u3000list","uid":"u-1"})",
          R"({"action":"list","uid":"u-1"})"},
-        {"manage_reviews", R"({"action":"Create","uid":"","content":"","goalId":null})",
-         R"({"action":"create","uid":"","content":""})"},
+        {"manage_reviews", R"({"action":"Create","uid":"u-1","content":"","goalId":null})",
+         R"({"action":"create","uid":"u-1","content":""})"},
         {"manage_reviews", R"({"periodType":"week","goalId":"g1","uid":"u-1","action":"list"})",
          R"({"action":"list","uid":"u-1","goalId":"g1","periodType":"week"})"},
         {"manage_reviews",
@@ -654,16 +656,13 @@ TEST_F(PlannerCommandsTest, EveryCommandChecksThePageUid) {
     };
     for (const auto& [command, function] : kFunctionOf) {
         const std::string args = kValidArgs.at(command);
-        for (const std::string uid : {"u-2", " u-1 ", "U-1"}) {
+        // An empty uid would write or read the data of nobody in particular.
+        for (const std::string uid : {"u-2", " u-1 ", "U-1", ""}) {
             const auto ex = run(command, with_uid(args, uid));
             EXPECT_EQ(ex.answer, "[NEED_LOGIN] 请先登录") << command << " " << uid;
             EXPECT_TRUE(ex.sent.empty()) << command << " " << uid;
             EXPECT_EQ(ex.logged, "") << command;
         }
-        const auto anonymous = run(command, with_uid(args, ""));
-        EXPECT_TRUE(anonymous.ok) << command << ": " << anonymous.answer;
-        ASSERT_EQ(anonymous.sent.size(), 1u) << command;
-        EXPECT_NE(anonymous.sent[0].find(R"("uid":"")"), std::string::npos) << anonymous.sent[0];
     }
 
     auth::set_signed_in_uid_source(nullptr);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include "shell/linux/process_service.h"
 #include "shell/linux/single_instance.h"
 #include "support/invoke_fixture.h"
+#include "support/scoped_env.h"
 
 namespace zemlo::shell {
 namespace {
@@ -81,9 +83,15 @@ TEST_F(ProcessServiceTest, RestartWithoutABackendIsRefused) {
 // one that execs hands the lock to the new image, which here checks it can take it.
 TEST(RestartGuard, KeptWhenExecFailsAndPassedToTheNewImage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The copy runs this body again from the start: it takes the folder name from the
+    // environment, so that the folder it makes is the one removed below.
+    const char* given = std::getenv("ZEMLO_TEST_RESTART_DIR");
     const std::string folder =
-        (std::filesystem::temp_directory_path() / fmt::format("zemlo-restart-{}", ::getpid()))
-            .string();
+        given != nullptr
+            ? std::string(given)
+            : (std::filesystem::temp_directory_path() / fmt::format("zemlo-restart-{}", ::getpid()))
+                  .string();
+    test::ScopedEnv env{{"ZEMLO_TEST_RESTART_DIR", folder}};
     const std::string lock = folder + "/com.kavrin.zemlo-tarvo.restart.lock";
     EXPECT_EXIT(
         {

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -172,6 +174,22 @@ TEST(RuntimePool, ATaskNoThreadCanRunIsRefusedNotLost) {
     EXPECT_EQ(pool.stats().queued, 1u);
     gate.release();
     EXPECT_TRUE(eventually([&] { return ran == 1; }));
+}
+
+// A task that throws is logged and ends alone: the worker, the pool and the process go on.
+TEST(RuntimePool, ATaskThatThrowsEndsAloneAndTheWorkerGoesOn) {
+    std::atomic<int> ran{0};
+    {
+        runtime::Pool pool(1);
+        ASSERT_TRUE(pool.spawn([] { throw std::bad_alloc(); }).ok());
+        ASSERT_TRUE(pool.spawn([] { throw 42; }).ok());
+        ASSERT_TRUE(pool.spawn([&] { ran++; }).ok());
+        EXPECT_TRUE(eventually([&] { return ran == 1; }));
+    }
+    std::atomic<bool> after{false};
+    ASSERT_TRUE(runtime::start_detached([] { throw std::runtime_error("boom"); }));
+    ASSERT_TRUE(runtime::start_detached([&] { after = true; }));
+    EXPECT_TRUE(eventually([&] { return after.load(); }));
 }
 
 }  // namespace

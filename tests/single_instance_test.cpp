@@ -16,7 +16,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/private_file.h"
 #include "shell/linux/single_instance.h"
+#include "support/scoped_env.h"
 
 namespace zemlo::shell {
 namespace {
@@ -126,7 +128,7 @@ TEST_F(SingleInstanceTest, ReleaseLetsTheNextCopyOwnTheGuard) {
 }
 
 TEST_F(SingleInstanceTest, AStaleSocketFileIsReplacedByTheNewOwner) {
-    ASSERT_TRUE(prepare_private_folder(options.runtime_dir).ok());
+    ASSERT_TRUE(files::make_private_folder(options.runtime_dir).ok());
     {
         // A socket file whose listener is gone, as a crashed copy leaves it.
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -148,7 +150,7 @@ TEST_F(SingleInstanceTest, AStaleSocketFileIsReplacedByTheNewOwner) {
 }
 
 TEST_F(SingleInstanceTest, AHeldLockWithoutAnOwnerSocketLeavesAnIndependentCopy) {
-    ASSERT_TRUE(prepare_private_folder(options.runtime_dir).ok());
+    ASSERT_TRUE(files::make_private_folder(options.runtime_dir).ok());
     const int held = ::open(path(".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
@@ -158,6 +160,30 @@ TEST_F(SingleInstanceTest, AHeldLockWithoutAnOwnerSocketLeavesAnIndependentCopy)
     EXPECT_EQ(copy.value().guard, nullptr);
     EXPECT_FALSE(fs::exists(path(".sock")));  // only the lock holder may touch it
     ::close(held);
+}
+
+// A launch with only a message for the running copy delivers it when there is one, and otherwise
+// ends holding nothing, so the next launch still becomes the owner.
+TEST_F(SingleInstanceTest, AMessageOnlyLaunchNeverTakesTheGuard) {
+    SingleInstanceOptions leave = options;
+    leave.without_owner = WithoutOwner::LeaveIt;
+    const HandOver quit{{"zemlo", "--quit"}, "/"};
+
+    auto alone = SingleInstance::acquire(identifier, quit, recorder(), leave);
+    ASSERT_TRUE(alone.ok()) << alone.error();
+    EXPECT_EQ(alone.value().role, InstanceRole::NoneRunning);
+    EXPECT_EQ(alone.value().guard, nullptr);
+    EXPECT_FALSE(fs::exists(path(".sock")));
+
+    auto owner = SingleInstance::acquire(identifier, {}, recorder(), options);
+    ASSERT_TRUE(owner.ok()) << owner.error();
+    ASSERT_EQ(owner.value().role, InstanceRole::Owner);
+    auto asked = SingleInstance::acquire(identifier, quit, nullptr, leave);
+    ASSERT_TRUE(asked.ok()) << asked.error();
+    EXPECT_EQ(asked.value().role, InstanceRole::HandedOver);
+    std::lock_guard lock(mu);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].args, quit.args);
 }
 
 TEST_F(SingleInstanceTest, BadPeersAreDroppedAndTheOwnerKeepsServing) {
@@ -198,27 +224,40 @@ TEST_F(SingleInstanceTest, OnlyPlainIdentifiersNameTheGuardFiles) {
     }
 }
 
-TEST_F(SingleInstanceTest, PrivateFolderRules) {
-    const std::string created = (base / "new").string();
-    ASSERT_TRUE(prepare_private_folder(created).ok());
+// Without a runtime folder of the user's own, the guard's files go to the user's data folder: a
+// folder in /tmp could be taken first by another user.
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheDataFolderHoldsTheGuard) {
+    test::ScopedEnv env{{"XDG_RUNTIME_DIR", std::nullopt},
+                        {"XDG_DATA_HOME", (base / "data").string()}};
+    const fs::path expected = base / "data" / identifier / "run";
+    auto folder = default_runtime_folder(identifier);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    EXPECT_EQ(folder.value(), expected.string());
     struct stat st {};
-    ASSERT_EQ(::stat(created.c_str(), &st), 0);
+    ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    const std::string open_folder = (base / "open").string();
-    ::mkdir(open_folder.c_str(), 0755);
-    ::chmod(open_folder.c_str(), 0755);
-    ASSERT_TRUE(prepare_private_folder(open_folder).ok());
-    ASSERT_EQ(::stat(open_folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    options.runtime_dir.clear();
+    auto owner = SingleInstance::acquire(identifier, {}, recorder(), options);
+    ASSERT_TRUE(owner.ok()) << owner.error();
+    EXPECT_EQ(owner.value().role, InstanceRole::Owner);
+    EXPECT_EQ(owner.value().guard->socket_path(), (expected / (identifier + ".sock")).string());
 
-    const std::string link = (base / "link").string();
-    ASSERT_EQ(::symlink(created.c_str(), link.c_str()), 0);
-    EXPECT_FALSE(prepare_private_folder(link).ok());
+    // A runtime folder that others may enter is passed over too.
+    const fs::path open_runtime = base / "open-run";
+    fs::create_directories(open_runtime);
+    fs::permissions(open_runtime, fs::perms::all);
+    env.set("XDG_RUNTIME_DIR", open_runtime.string());
+    EXPECT_EQ(default_runtime_folder(identifier).value(), expected.string());
 
-    const std::string file = (base / "file").string();
-    ::close(::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
-    EXPECT_FALSE(prepare_private_folder(file).ok());
+    // A folder there that is a link is not used.
+    owner.value().guard->release();
+    fs::remove_all(expected);
+    fs::create_directories(base / "elsewhere");
+    fs::create_directory_symlink(base / "elsewhere", expected);
+    EXPECT_FALSE(default_runtime_folder(identifier).ok());
+    EXPECT_FALSE(SingleInstance::acquire(identifier, {}, recorder(), options).ok());
+    EXPECT_TRUE(fs::is_empty(base / "elsewhere"));
 }
 
 }  // namespace

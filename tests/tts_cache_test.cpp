@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/private_files.h"
 #include "support/tts_env.h"
 #include "tts/cache.h"
 
@@ -100,11 +102,68 @@ TEST(TtsCache, TextHelpers) {
     for (const auto& [d, text] : times) EXPECT_EQ(tts::format_elapsed(d), text) << d.count();
 }
 
-TEST(TtsCache, PathsFollowTheFolderSetting) {
-    test::ScopedEnv env{{"ZEMLO_TTS_CACHE_DIR", std::nullopt}};
-    EXPECT_EQ(tts::tts_cache_path("abc"), "/tmp/zemlo-tts/cache_abc.mp3");
+TEST(TtsCache, PathsAreInTheUsersOwnCacheFolder) {
+    test::ScopedEnv env{
+        {"ZEMLO_TTS_CACHE_DIR", std::nullopt}, {"XDG_CACHE_HOME", "/c"}, {"HOME", "/h"}};
+    EXPECT_EQ(tts::tts_cache_path("abc"), "/c/zemlo-tts/cache_abc.mp3");
+    env.unset("XDG_CACHE_HOME");
+    EXPECT_EQ(tts::tts_cache_path("abc"), "/h/.cache/zemlo-tts/cache_abc.mp3");
     env.set("ZEMLO_TTS_CACHE_DIR", " /var/tmp/x ");
     EXPECT_EQ(tts::tts_cache_path("abc"), "/var/tmp/x/cache_abc.mp3");
+
+    env.unset("ZEMLO_TTS_CACHE_DIR");
+    env.unset("HOME");
+    EXPECT_EQ(tts::tts_cache_path("abc"), "");
+    EXPECT_FALSE(tts::is_cached(tts::tts_cache_path("abc")));
+    EXPECT_EQ(tts::write_tts_cache("abc", "x").error(),
+              "创建缓存目录失败: 没有用户缓存目录（HOME 未设置）");
+}
+
+// Another user who made the folder first, or planted a file under a name we would ask for (the
+// names of newspaper texts are predictable), gets neither our audio nor theirs played as ours.
+TEST(TtsCache, OnlyFilesOfOursInAFolderOfOursCountAsCached) {
+    TtsEnv env;
+    fs::create_directories(env.cache());
+    std::ofstream(env.cache() / "cache_planted.mp3") << "their audio";
+    env.server().reply("/audio/p.mp3", HttpReply::text(200, "our audio"));
+    {
+        test::AsAnotherUser theirs;
+        EXPECT_FALSE(tts::is_cached(tts::tts_cache_path("planted")));
+        auto got = tts::download_to_cache("planted", env.tls_url("/audio/p.mp3"));
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.error(),
+                  "创建缓存目录失败: 文件夹 " + env.cache().string() + " 属于其他用户");
+        EXPECT_FALSE(tts::write_tts_cache("planted", "x").ok());
+    }
+    EXPECT_EQ(read_file(env.cache() / "cache_planted.mp3"), "their audio");
+    EXPECT_EQ(env.server().request_count(), 0u);
+
+    // In our folder, a link or a FIFO under the name is no cached file either.
+    fs::create_symlink(env.cache() / "cache_planted.mp3", env.cache() / "cache_link.mp3");
+    ASSERT_EQ(::mkfifo((env.cache() / "cache_fifo.mp3").c_str(), 0600), 0);
+    EXPECT_TRUE(tts::is_cached(tts::tts_cache_path("planted")));
+    EXPECT_FALSE(tts::is_cached(tts::tts_cache_path("link")));
+    EXPECT_FALSE(tts::is_cached(tts::tts_cache_path("fifo")));
+    auto replaced = tts::download_to_cache("link", env.tls_url("/audio/p.mp3"));
+    ASSERT_TRUE(replaced.ok()) << replaced.error();
+    EXPECT_EQ(read_file(env.cache() / "cache_link.mp3"), "our audio");
+    EXPECT_EQ(read_file(env.cache() / "cache_planted.mp3"), "their audio");
+}
+
+// Writes cut short by a kill leave temporaries; the first use of the folder in a run sweeps those
+// of ended processes and the ".partial" files of earlier versions.
+TEST(TtsCache, TheFirstUseSweepsLeftovers) {
+    TtsEnv env;
+    fs::create_directories(env.cache());
+    const pid_t ended = test::ended_process_id();
+    const std::string dead = fmt::format(".cache_a.mp3.{}.0.tmp", ended);
+    const std::string live = fmt::format(".cache_b.mp3.{}.0.tmp", ::getppid());
+    for (const auto& name : {dead, live, std::string("cache_c.Xy12zQ.partial"),
+                             std::string("cache_d.mp3"), std::string("notes.partial")})
+        std::ofstream(env.cache() / name) << "x";
+    ASSERT_TRUE(tts::write_tts_cache("e", "audio").ok());
+    EXPECT_EQ(env.cached_files(),
+              (std::vector<std::string>{live, "cache_d.mp3", "cache_e.mp3", "notes.partial"}));
 }
 
 TEST(TtsCache, WritePublishesWholeFilesInAPrivateFolder) {
@@ -171,16 +230,19 @@ TEST(TtsCache, OverlappingWritersOfOneKeyLeaveOneCompleteCopy) {
 
 TEST(TtsCache, DownloadPublishesTheBodyAndLogs) {
     TtsEnv env;
-    env.server().reply("/audio/a.mp3", HttpReply::text(200, "ID3-bytes"));
-    const std::string long_url = env.plain_url("/audio/a.mp3?" + std::string(120, 'q'));
+    const std::string long_path = "/audio/" + std::string(120, 'p') + ".mp3";
+    env.server().reply(long_path, HttpReply::text(200, "ID3-bytes"));
+    // Signed links carry their keys in the query, which the log leaves out.
+    const std::string long_url = env.plain_url(long_path);
     testing::internal::CaptureStderr();
-    auto path = tts::download_to_cache("k", long_url);
+    auto path = tts::download_to_cache("k", long_url + "?Signature=S1GNED");
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(path.ok()) << path.error();
     EXPECT_EQ(read_file(path.value()), "ID3-bytes");
     EXPECT_NE(log.find("[tts] 下载云端音频, key=k, url=" + long_url.substr(0, 96) + "…\n"),
               std::string::npos)
         << log;
+    EXPECT_EQ(log.find("S1GNED"), std::string::npos) << log;
     EXPECT_NE(log.find("[tts] 云端音频已缓存, key=k, bytes=9, t="), std::string::npos) << log;
 
     // Cached: no request, even for an empty file.
@@ -194,13 +256,21 @@ TEST(TtsCache, DownloadPublishesTheBodyAndLogs) {
     EXPECT_EQ(env.server().request_count(), 0u);
 }
 
-TEST(TtsCache, DownloadFollowsRedirectsOfItsOwn) {
+TEST(TtsCache, DownloadFollowsRedirectsOfItsOwnOnlyToHttps) {
     TtsEnv env;
-    env.server().reply("/audio/moved", HttpReply::redirect(302, env.plain_url("/audio/real")));
+    env.server().reply("/audio/moved", HttpReply::redirect(302, env.tls_url("/audio/real")));
     env.server().reply("/audio/real", HttpReply::text(200, "real audio"));
     auto path = tts::download_to_cache("moved", env.tls_url("/audio/moved"));
     ASSERT_TRUE(path.ok()) << path.error();
     EXPECT_EQ(read_file(path.value()), "real audio");
+
+    // Links are fetched over https (an http one too); a redirect back to http is not followed.
+    env.server().reply("/audio/down", HttpReply::redirect(302, env.plain_url("/audio/plain")));
+    env.server().reply("/audio/plain", HttpReply::text(200, "plain audio"));
+    auto down = tts::download_to_cache("down", env.plain_url("/audio/down"));
+    ASSERT_FALSE(down.ok());
+    EXPECT_TRUE(down.error().starts_with("云端音频下载失败: ")) << down.error();
+    EXPECT_TRUE(env.server().requests_to("/audio/plain").empty());
 
     env.server().reply("/audio/loop", HttpReply::redirect(302, env.tls_url("/audio/loop")));
     auto loop = tts::download_to_cache("loop", env.tls_url("/audio/loop"));

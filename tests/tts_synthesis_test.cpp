@@ -114,6 +114,22 @@ TEST(TtsSynthesis, NoKeyNoRequest) {
     EXPECT_EQ(env.server().request_count(), 0u);
 }
 
+// The workspace id becomes the first label of the host the key is sent to: anything but letters,
+// digits and hyphens could name another host.
+TEST(TtsSynthesis, AWorkspaceIdThatIsNoHostLabelSendsNothing) {
+    TtsEnv env;
+    for (const char* workspace :
+         {"evil.example", "a/b", "x@evil.example", "ws#frag", "ws:1", "空间", "ws zemlo"}) {
+        env.env().set("DASHSCOPE_TTS_WORKSPACE_ID", workspace);
+        testing::internal::CaptureStderr();
+        auto got = tts::synthesize_speech("abc");
+        testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(got.ok()) << workspace;
+        EXPECT_EQ(got.error(), "DASHSCOPE_TTS_WORKSPACE_ID 无效：只能包含字母、数字和连字符");
+    }
+    EXPECT_EQ(env.server().request_count(), 0u);
+}
+
 TEST(TtsSynthesis, LinkedAudioIsDownloaded) {
     TtsEnv env;
     env.server().reply("/audio/linked", HttpReply::text(200, "linked mp3"));

@@ -20,6 +20,7 @@
 
 #include "config/app_context.h"
 #include "core/base64.h"
+#include "net/redact.h"
 #include "page/assets.h"
 #include "shell/linux/updater.h"
 #include "support/fake_http_server.h"
@@ -33,6 +34,7 @@ namespace zemlo::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using net::url_for_display;
 using test::FakeHttpServer;
 using test::HttpReply;
 using test::MinisignSigner;
@@ -42,7 +44,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 using update::compare_versions;
-using update::url_for_display;
 
 constexpr const char* kTemplatedPath = "/zemlo/updates/linux/x86_64/latest.json";
 constexpr const char* kPlainPath = "/zemlo/updates/latest.json";

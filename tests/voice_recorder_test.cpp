@@ -2,6 +2,7 @@
 // the samples of each recording, and the one worker thread of the process.
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "audio/fake_capture.h"
 #include "audio/recorder.h"
 #include "support/auth_env.h"
+#include "support/fake_monotonic_clock.h"
 #include "support/invoke_fixture.h"
 #include "support/scoped_env.h"
 
@@ -62,7 +64,7 @@ protected:
 
     RecorderTest() { audio::install_capture_host(host); }
     ~RecorderTest() override {
-        (void)audio::request_stop(audio::RECORDER_COMMANDS.get());  // leave the worker idle
+        (void)audio::request_stop(audio::RECORDER_COMMANDS.get().value());  // leave the worker idle
         audio::install_capture_host(nullptr);
     }
 
@@ -80,7 +82,7 @@ protected:
     }
 
     static Result<audio::RecordedAudio> stop() {
-        return audio::request_stop(audio::RECORDER_COMMANDS.get());
+        return audio::request_stop(audio::RECORDER_COMMANDS.get().value());
     }
 };
 
@@ -254,6 +256,68 @@ TEST_F(RecorderTest, AWorkerWhoseSendersAreAllGoneEndsAndDropsItsStream) {
     EXPECT_EQ(host->streams_alive(), 0);
 }
 
+TEST_F(RecorderTest, ARecordingNobodyStopsEndsAtItsLimit) {
+    using namespace std::chrono_literals;
+    const auto limit = audio::kUnstoppedRecordingLimit;
+    ASSERT_EQ(limit, 5min);
+    host->set_script(script());
+    test::FakeMonotonicClock clock;
+    auto channel = audio::CommandChannel::make();
+    auto& commands = channel.first;
+    std::thread worker([rx = std::move(channel.second), &clock]() mutable {
+        audio::recorder_worker(std::move(rx), clock);
+    });
+    auto start_on_worker = [&] {
+        Result<void> started;
+        (void)stderr_of([&] { started = audio::request_start(commands); });
+        return started;
+    };
+
+    ASSERT_TRUE(start_on_worker().ok());
+    ASSERT_TRUE(host->deliver(std::vector<float>{0.5f, 0.5f, 0.5f}));
+    clock.advance(limit - 1ms);
+    // Refusing a second start leaves the first recording and its limit as they were.
+    EXPECT_EQ(start_on_worker().error(), "已在录音中");
+    EXPECT_EQ(host->streams_alive(), 1);
+
+    const auto log = stderr_of([&] {
+        clock.advance(1ms);
+        // The worker ends the recording by itself: no request wakes it.
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (host->streams_alive() != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(host->streams_alive(), 0);
+        EXPECT_EQ(audio::request_stop(commands).error(), "当前未在录音");
+    });
+    EXPECT_EQ(log, "[voice/audio] 录音已持续 5 分钟仍未停止，已自动结束并丢弃 3 个采样\n");
+
+    // The next recording has a limit of its own, counted from its start.
+    ASSERT_TRUE(start_on_worker().ok());
+    clock.advance(limit - 1ms);
+    ASSERT_TRUE(host->deliver(std::vector<float>{0.25f}));
+    auto recorded = audio::request_stop(commands);
+    ASSERT_TRUE(recorded.ok()) << recorded.error();
+    EXPECT_EQ(recorded.value().samples, (std::vector<std::int16_t>{8192}));
+
+    // A start that finds the limit passed gets a new recording, whichever the worker saw first.
+    ASSERT_TRUE(start_on_worker().ok());
+    Result<void> again;
+    const auto late_log = stderr_of([&] {
+        clock.advance(limit);
+        again = audio::request_start(commands);
+    });
+    EXPECT_TRUE(again.ok()) << again.error();
+    EXPECT_NE(late_log.find("[voice/audio] 录音已持续 5 分钟仍未停止，已自动结束并丢弃 0 个采样\n"),
+              std::string::npos)
+        << late_log;
+    EXPECT_EQ(host->streams_alive(), 1);
+    EXPECT_EQ(host->streams_built(), 4);
+
+    { auto last = std::move(commands); }
+    worker.join();
+    EXPECT_EQ(host->streams_alive(), 0);
+}
+
 TEST(VoiceRequester, AGoneWorkerOrAnUnansweredRequestHasItsText) {
     {
         auto channel = audio::CommandChannel::make();
@@ -319,7 +383,7 @@ int concurrent_first_uses() {
     for (int i = 0; i < 8; ++i) {
         first_uses.emplace_back([&] {
             while (!go) std::this_thread::yield();
-            auto r = audio::request_stop(audio::RECORDER_COMMANDS.get());
+            auto r = audio::request_stop(audio::RECORDER_COMMANDS.get().value());
             if (!r.ok() && r.error() == "当前未在录音") ++idle;
         });
     }
@@ -339,6 +403,28 @@ TEST(VoiceRecorderProcess, TheFirstCommandMayBeStopAndStartsTheWorker) {
 TEST(VoiceRecorderProcess, ConcurrentFirstUsesMakeOneWorker) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(concurrent_first_uses()), ::testing::ExitedWithCode(0), "");
+}
+
+// A worker that cannot start fails that use only, with the system's reason; the next use starts
+// it, and the program never stops over it.
+TEST(VoiceRecorderStart, AWorkerThatCannotStartFailsThatUseAndTheNextOneTriesAgain) {
+    static int attempts = 0;
+    audio::RecorderCommands commands([](UniqueFunction<void()> task) -> Result<void> {
+        if (++attempts == 1) return make_error("Resource temporarily unavailable");
+        return audio::start_recorder_thread(std::move(task));
+    });
+    Result<audio::CommandChannel::Sender> first = make_error("");
+    const std::string log = stderr_of([&] { first = commands.get(); });
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error(), "无法启动录音线程: Resource temporarily unavailable");
+    EXPECT_EQ(log, "[voice] 无法启动录音线程: Resource temporarily unavailable\n");
+
+    auto second = commands.get();
+    ASSERT_TRUE(second.ok()) << second.error();
+    auto stopped = audio::request_stop(second.value());
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error(), "当前未在录音");
+    EXPECT_EQ(attempts, 2);
 }
 
 }  // namespace

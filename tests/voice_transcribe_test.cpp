@@ -48,7 +48,7 @@ public:  // the failure table's set-up steps reach in
 
     TranscribeTest() { audio::install_capture_host(host); }
     ~TranscribeTest() override {
-        (void)audio::request_stop(audio::RECORDER_COMMANDS.get());
+        (void)audio::request_stop(audio::RECORDER_COMMANDS.get().value());
         audio::install_capture_host(nullptr);
     }
 

@@ -355,6 +355,13 @@ TEST_F(FocusTest, SecondInstanceLogsAndStealsFocus) {
     EXPECT_EQ(lines, std::vector<std::string>{"[single-instance] 已有实例，聚焦长条"});
 }
 
+TEST_F(FocusTest, SecondInstanceAskingToQuitEndsTheProgramWithoutFocusing) {
+    auto lines = captured_log([&] { on_second_instance(app, {"zemlo", "--quit"}, "/tmp"); });
+    EXPECT_EQ(lines, std::vector<std::string>{"[single-instance] 收到 --quit，退出"});
+    EXPECT_FALSE(main()->state().focused);
+    EXPECT_EQ(app->run_until([] { return false; }), 0);
+}
+
 class TrayTest : public test::WindowPolicyFixture {};
 
 TEST_F(TrayTest, InstallsThreeItemsAndRoutesEvents) {

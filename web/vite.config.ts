@@ -1,3 +1,4 @@
+import { createRequire } from 'node:module';
 import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
@@ -55,10 +56,24 @@ function firstFrame(root: string): Plugin {
 
 const root = fileURLToPath(new URL('.', import.meta.url));
 
+// Workers have no document: the Markdown parser's entity decoder is bundled there in the form
+// that carries its own table, not the browser form that asks the document to decode.
+function workerEntities(): Plugin {
+    const decoder = 'decode-named-character-reference';
+    // resolved without the "browser" condition
+    const standalone = createRequire(import.meta.url).resolve(decoder);
+    return {
+        name: 'zemlo-worker-entities',
+        enforce: 'pre',
+        resolveId: (id) => (id === decoder ? standalone : null),
+    };
+}
+
 export default defineConfig({
     root,
     base: '/',
     plugins: [react(), tailwindcss(), siteOrigin(), firstFrame(root)],
+    worker: { format: 'es', plugins: () => [workerEntities()] },
     build: {
         outDir: 'dist',
         assetsDir: 'assets',

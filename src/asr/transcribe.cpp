@@ -21,6 +21,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "net/http.h"
+#include "net/redact.h"
 #include "net/status.h"
 
 namespace zemlo::asr {
@@ -161,6 +162,7 @@ Result<std::string> transcribe(const std::string& path, const Clock& clock) {
         {"X-TC-Timestamp", std::to_string(timestamp)}, {"Authorization", authorization},
     };
     request.body = payload;
+    request.total_timeout = net::default_overall_limit();
     std::string reply;
     bool too_large = false;
     request.body_sink = [&](std::string_view piece, int) {
@@ -184,17 +186,25 @@ Result<std::string> transcribe(const std::string& path, const Clock& clock) {
     const auto& response = std::get<net::Response>(outcome);
     const std::string body = text::lossy_utf8(reply);
     const std::string status = net::status_text(response.status);
-    logf("[voice] ASR HTTP status={} body={}", status, body);
-    if (!response.is_success()) return asr_failure(fmt::format("ASR HTTP {}: {}", status, body));
+    // The reply reaches the log and the page only quoted: it may repeat what the request carried.
+    const net::SecretValues secrets = net::SecretValues::of(request);
+    const std::string quoted = net::quote_reply(body, secrets);
+    logf("[voice] ASR HTTP status={} body={}", status, quoted);
+    if (!response.is_success()) return asr_failure(fmt::format("ASR HTTP {}: {}", status, quoted));
 
     auto envelope = AsrEnvelope::read(body);
-    if (!envelope)
-        return asr_failure(fmt::format("解析 ASR JSON 失败: {}; body={}", envelope.error(), body));
+    if (!envelope) {
+        return asr_failure(fmt::format("解析 ASR JSON 失败: {}; body={}",
+                                       net::quote_reply(envelope.error(), secrets), quoted));
+    }
     const AsrResponse& answer = envelope.value().response;
     if (answer.error) {
-        return asr_failure(fmt::format(
-            "ASR 业务错误 code={} message={} request_id={} body={}", debug_form(answer.error->code),
-            debug_form(answer.error->message), debug_form(answer.request_id), body));
+        const auto said = [&secrets](const std::optional<std::string>& text) {
+            return net::quote_reply(debug_form(text), secrets);
+        };
+        return asr_failure(fmt::format("ASR 业务错误 code={} message={} request_id={} body={}",
+                                       said(answer.error->code), said(answer.error->message),
+                                       said(answer.request_id), quoted));
     }
     const std::string sentence(text::trim(answer.result.value_or("")));
     logf("[voice/asr] 识别成功 request_id={} text={}", debug_form(answer.request_id), sentence);
@@ -202,7 +212,8 @@ Result<std::string> transcribe(const std::string& path, const Clock& clock) {
 }
 
 Result<std::string> stop_and_transcribe(const Clock& clock) {
-    const std::string path = ZTRY(stop_recording(audio::RECORDER_COMMANDS.get(), clock));
+    const auto commands = ZTRY(audio::RECORDER_COMMANDS.get());
+    const std::string path = ZTRY(stop_recording(commands, clock));
     Result<std::string> sentence = transcribe(path, clock);
     ::unlink(path.c_str());
     return sentence;

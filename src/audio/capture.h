@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/clock.h"
 #include "core/result.h"
 
 // The audio-capture interface the recorder relies on: the default input device, its name and
@@ -86,6 +88,10 @@ public:
 std::shared_ptr<CaptureHost> capture_host();
 void install_capture_host(std::shared_ptr<CaptureHost> host);
 
-std::shared_ptr<CaptureHost> make_pulse_capture_host();
+// PulseAudio. Opening the microphone, from the device query to play, waits for the server for at
+// most `opening_limit` in all: it runs on the event-loop thread.
+std::shared_ptr<CaptureHost> make_pulse_capture_host(
+    std::chrono::milliseconds opening_limit = std::chrono::seconds(5),
+    const MonotonicClock& clock = monotonic_clock());
 
 }  // namespace zemlo::audio

@@ -1,9 +1,12 @@
 // The capture interface over the PulseAudio asynchronous API. Every device query and every stream
 // has a threaded main loop and a context of its own; a stream's loop thread is its capture thread.
-// The server is never spawned: without one there is no default device.
+// The server is never spawned: without one there is no default device. The opening of the
+// microphone runs on the event-loop thread, so all of it, from the device query to play, shares
+// one deadline.
 
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -13,143 +16,19 @@
 #include <fmt/format.h>
 
 #include "audio/capture.h"
+#include "audio/pulse_connection.h"
 #include "core/log.h"
 
 namespace zemlo::audio {
 
 namespace {
 
-// Bound on every wait for the server (connecting, queries, stream set-up, play).
-constexpr pa_usec_t kWaitLimit = 10 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kFragment = 20 * PA_USEC_PER_MSEC;
 
-class PulseConnection {
-public:
-    static Result<std::unique_ptr<PulseConnection>> open(const char* thread_name) {
-        std::unique_ptr<PulseConnection> c(new PulseConnection());
-        c->loop_ = pa_threaded_mainloop_new();
-        if (c->loop_ == nullptr) return make_error("cannot create a PulseAudio main loop");
-        pa_threaded_mainloop_set_name(c->loop_, thread_name);
-        c->context_ = pa_context_new(pa_threaded_mainloop_get_api(c->loop_), "Zemlo");
-        if (c->context_ == nullptr) return make_error("cannot create a PulseAudio context");
-        pa_context_set_state_callback(c->context_, &PulseConnection::on_state, c.get());
-        if (pa_context_connect(c->context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return make_error(c->error_text());
-        if (pa_threaded_mainloop_start(c->loop_) < 0)
-            return make_error("cannot start the PulseAudio main loop");
-        c->started_ = true;
-        c->lock();
-        auto ready = c->wait([&] { return pa_context_get_state(c->context_) == PA_CONTEXT_READY; });
-        c->unlock();
-        if (!ready) return ready.take_error();
-        return c;
-    }
-
-    PulseConnection(const PulseConnection&) = delete;
-    PulseConnection& operator=(const PulseConnection&) = delete;
-
-    ~PulseConnection() {
-        if (context_ != nullptr) {
-            if (started_) lock();
-            pa_context_set_state_callback(context_, nullptr, nullptr);
-            pa_context_disconnect(context_);
-            if (started_) unlock();
-        }
-        // Joins the loop thread: no callback of this connection runs after this line.
-        if (started_) pa_threaded_mainloop_stop(loop_);
-        if (context_ != nullptr) pa_context_unref(context_);
-        if (loop_ != nullptr) pa_threaded_mainloop_free(loop_);
-    }
-
-    void lock() { pa_threaded_mainloop_lock(loop_); }
-    void unlock() { pa_threaded_mainloop_unlock(loop_); }
-    void signal() { pa_threaded_mainloop_signal(loop_, 0); }
-    pa_context* context() const { return context_; }
-
-    std::string error_text() const { return pa_strerror(pa_context_errno(context_)); }
-
-    // With the loop locked: waits until `done` holds; fails when the connection is lost or the
-    // server does not answer in time.
-    Result<void> wait(const std::function<bool()>& done) {
-        timed_out_ = false;
-        pa_time_event* deadline = pa_context_rttime_new(context_, pa_rtclock_now() + kWaitLimit,
-                                                        &PulseConnection::on_deadline, this);
-        Result<void> result;
-        for (;;) {
-            if (done()) break;
-            const pa_context_state_t state = pa_context_get_state(context_);
-            if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
-                result = make_error(error_text());
-                break;
-            }
-            if (timed_out_) {
-                result = make_error("PulseAudio server did not answer in time");
-                break;
-            }
-            pa_threaded_mainloop_wait(loop_);
-        }
-        if (deadline != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(deadline);
-        return result;
-    }
-
-    // Called on the loop thread when the connection fails after it was ready.
-    std::function<void(const std::string&)> on_lost;
-
-private:
-    PulseConnection() = default;
-
-    static void on_state(pa_context* c, void* user) {
-        auto* self = static_cast<PulseConnection*>(user);
-        const pa_context_state_t state = pa_context_get_state(c);
-        if (state == PA_CONTEXT_READY) self->was_ready_ = true;
-        if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && self->was_ready_ &&
-            self->on_lost)
-            self->on_lost(self->error_text());
-        self->signal();
-    }
-
-    static void on_deadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
-        auto* self = static_cast<PulseConnection*>(user);
-        self->timed_out_ = true;
-        self->signal();
-    }
-
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
-    bool started_ = false;
-    bool was_ready_ = false;
-    bool timed_out_ = false;
-};
-
-// With the loop locked: runs `op` to its end.
-Result<void> finish(PulseConnection& c, pa_operation* op) {
-    if (op == nullptr) return make_error(c.error_text());
-    auto done = c.wait([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
-    pa_operation_unref(op);
-    return done;
-}
-
+// The server converts any source format into the one a stream asks for, so every source is
+// captured as signed 16-bit.
 InputConfig config_of(const pa_sample_spec& spec) {
-    InputConfig config;
-    config.sample_rate = spec.rate;
-    config.channels = spec.channels;
-    switch (spec.format) {
-        case PA_SAMPLE_FLOAT32NE:
-            config.format = SampleFormat::F32;
-            break;
-        case PA_SAMPLE_U8:
-            config.format = SampleFormat::U8;
-            break;
-        case PA_SAMPLE_S32NE:
-        case PA_SAMPLE_S24_32NE:
-            config.format = SampleFormat::I32;
-            break;
-        // The server converts every other format; those are captured as S16.
-        default:
-            config.format = SampleFormat::I16;
-            break;
-    }
-    return config;
+    return InputConfig{spec.rate, spec.channels, SampleFormat::I16};
 }
 
 // Turns the server's byte chunks into whole, aligned samples of the stream's type.
@@ -171,10 +50,17 @@ std::function<void(const void*, std::size_t)> sample_sink(SampleCallback<T> call
 
 class PulseStream final : public InputStream {
 public:
+    // Capture must start by `deadline`, the end of the opening.
     PulseStream(std::unique_ptr<PulseConnection> connection,
-                std::function<void(const void*, std::size_t)> sink, ErrorCallback error)
-        : connection_(std::move(connection)), sink_(std::move(sink)), error_(std::move(error)) {
+                std::function<void(const void*, std::size_t)> sink, ErrorCallback error,
+                const PulseDeadline& deadline)
+        : connection_(std::move(connection)),
+          sink_(std::move(sink)),
+          error_(std::move(error)),
+          deadline_(deadline) {
+        connection_->lock();
         connection_->on_lost = [this](const std::string& text) { report(text); };
+        connection_->unlock();
     }
 
     ~PulseStream() override {
@@ -203,19 +89,18 @@ public:
     Result<void> play() override {
         PulseConnection& c = *connection_;
         c.lock();
-        struct Outcome {
-            PulseConnection* c;
-            int success = 0;
-        } outcome{&c};
-        auto done = finish(c, pa_stream_cork(
-                                  stream_, 0,
-                                  [](pa_stream*, int success, void* user) {
-                                      auto* o = static_cast<Outcome*>(user);
-                                      o->success = success;
-                                      o->c->signal();
-                                  },
-                                  &outcome));
-        if (done && outcome.success == 0) done = make_error(c.error_text());
+        uncorked_ = 0;
+        auto done = finish(c,
+                           pa_stream_cork(
+                               stream_, 0,
+                               [](pa_stream*, int success, void* user) {
+                                   auto* self = static_cast<PulseStream*>(user);
+                                   self->uncorked_ = success;
+                                   self->connection_->signal();
+                               },
+                               this),
+                           deadline_);
+        if (done && uncorked_ == 0) done = make_error(c.error_text());
         c.unlock();
         return done;
     }
@@ -237,14 +122,16 @@ private:
             static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
         if (pa_stream_connect_record(stream_, source.c_str(), &attr, flags) < 0)
             return make_error(c.error_text());
-        auto ready = c.wait([this, &c]() {
-            const pa_stream_state_t state = pa_stream_get_state(stream_);
-            if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
-                failed_ = c.error_text();
-                return true;
-            }
-            return state == PA_STREAM_READY;
-        });
+        auto ready = c.wait(
+            [this, &c]() {
+                const pa_stream_state_t state = pa_stream_get_state(stream_);
+                if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+                    failed_ = c.error_text();
+                    return true;
+                }
+                return state == PA_STREAM_READY;
+            },
+            deadline_);
         if (!ready) return ready;
         if (!failed_.empty()) return make_error(failed_);
         return ok();
@@ -287,7 +174,9 @@ private:
     std::unique_ptr<PulseConnection> connection_;
     std::function<void(const void*, std::size_t)> sink_;
     ErrorCallback error_;
+    PulseDeadline deadline_;
     pa_stream* stream_ = nullptr;
+    int uncorked_ = 0;  // the server's answer to play
     bool ready_ = false;
     bool reported_ = false;
     std::string failed_;
@@ -296,11 +185,12 @@ private:
 class PulseDevice final : public InputDevice {
 public:
     PulseDevice(std::string source, std::string description, pa_sample_spec spec,
-                pa_channel_map map)
+                pa_channel_map map, const PulseDeadline& deadline)
         : source_(std::move(source)),
           description_(std::move(description)),
           spec_(spec),
-          map_(map) {}
+          map_(map),
+          deadline_(deadline) {}
 
     Result<std::string> name() const override {
         if (description_.empty()) return make_error("the source has no description");
@@ -333,10 +223,10 @@ public:
         if (map.channels != spec.channels)
             pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
 
-        auto connection = PulseConnection::open("zemlo-capture");
+        auto connection = PulseConnection::open("zemlo-capture", deadline_);
         if (!connection) return connection.take_error();
-        auto stream =
-            std::make_unique<PulseStream>(connection.take(), std::move(sink), std::move(error));
+        auto stream = std::make_unique<PulseStream>(connection.take(), std::move(sink),
+                                                    std::move(error), deadline_);
         if (auto connected = stream->connect(source_, spec, map); !connected)
             return connected.take_error();
         return std::unique_ptr<InputStream>(std::move(stream));
@@ -347,6 +237,7 @@ private:
     std::string description_;
     pa_sample_spec spec_;
     pa_channel_map map_;
+    PulseDeadline deadline_;  // of the opening that found this device
 };
 
 struct SourceQuery {
@@ -361,32 +252,40 @@ struct SourceQuery {
 
 class PulseHost final : public CaptureHost {
 public:
+    PulseHost(std::chrono::milliseconds opening_limit, const MonotonicClock& clock)
+        : opening_limit_(opening_limit), clock_(clock) {}
+
+    // Starts an opening: its deadline covers this query and the stream the device builds.
     std::unique_ptr<InputDevice> default_input_device() override {
-        auto connection = PulseConnection::open("zemlo-pa-query");
+        const auto deadline = PulseDeadline::after(opening_limit_, clock_);
+        SourceQuery q;  // outlives the connection, whose end joins the loop thread
+        auto connection = PulseConnection::open("zemlo-pa-query", deadline);
         if (!connection) {
             logf("[voice/audio] 无法连接 PulseAudio: {}", connection.error());
             return nullptr;
         }
         PulseConnection& c = *connection.value();
+        q.c = &c;
         c.lock();
-        auto device = query(c);
+        auto device = query(c, q, deadline);
         c.unlock();
         return device;
     }
 
 private:
-    static std::unique_ptr<InputDevice> query(PulseConnection& c) {
-        SourceQuery q;
-        q.c = &c;
-        auto asked = finish(c, pa_context_get_server_info(
-                                   c.context(),
-                                   [](pa_context*, const pa_server_info* info, void* user) {
-                                       auto* q = static_cast<SourceQuery*>(user);
-                                       if (info != nullptr && info->default_source_name != nullptr)
-                                           q->default_source = info->default_source_name;
-                                       q->c->signal();
-                                   },
-                                   &q));
+    static std::unique_ptr<InputDevice> query(PulseConnection& c, SourceQuery& q,
+                                              const PulseDeadline& deadline) {
+        auto asked = finish(c,
+                            pa_context_get_server_info(
+                                c.context(),
+                                [](pa_context*, const pa_server_info* info, void* user) {
+                                    auto* q = static_cast<SourceQuery*>(user);
+                                    if (info != nullptr && info->default_source_name != nullptr)
+                                        q->default_source = info->default_source_name;
+                                    q->c->signal();
+                                },
+                                &q),
+                            deadline);
         if (!asked) {
             logf("[voice/audio] 读取 PulseAudio 服务信息失败: {}", asked.error());
             return nullptr;
@@ -395,34 +294,41 @@ private:
             log_line("[voice/audio] PulseAudio 没有默认输入源");
             return nullptr;
         }
-        asked = finish(c, pa_context_get_source_info_by_name(
-                              c.context(), q.default_source.c_str(),
-                              [](pa_context*, const pa_source_info* info, int eol, void* user) {
-                                  auto* q = static_cast<SourceQuery*>(user);
-                                  if (eol < 0) q->failed = true;
-                                  if (info != nullptr) {
-                                      q->done = true;
-                                      q->description =
-                                          info->description != nullptr ? info->description : "";
-                                      q->spec = info->sample_spec;
-                                      q->map = info->channel_map;
-                                  }
-                                  q->c->signal();
-                              },
-                              &q));
+        asked = finish(c,
+                       pa_context_get_source_info_by_name(
+                           c.context(), q.default_source.c_str(),
+                           [](pa_context*, const pa_source_info* info, int eol, void* user) {
+                               auto* q = static_cast<SourceQuery*>(user);
+                               if (eol < 0) q->failed = true;
+                               if (info != nullptr) {
+                                   q->done = true;
+                                   q->description =
+                                       info->description != nullptr ? info->description : "";
+                                   q->spec = info->sample_spec;
+                                   q->map = info->channel_map;
+                               }
+                               q->c->signal();
+                           },
+                           &q),
+                       deadline);
         if (!asked || q.failed || !q.done) {
             logf("[voice/audio] 读取默认输入源 {} 失败: {}", q.default_source,
                  asked ? c.error_text() : asked.error());
             return nullptr;
         }
-        return std::make_unique<PulseDevice>(q.default_source, q.description, q.spec, q.map);
+        return std::make_unique<PulseDevice>(q.default_source, q.description, q.spec, q.map,
+                                             deadline);
     }
+
+    const std::chrono::milliseconds opening_limit_;
+    const MonotonicClock& clock_;
 };
 
 }  // namespace
 
-std::shared_ptr<CaptureHost> make_pulse_capture_host() {
-    return std::make_shared<PulseHost>();
+std::shared_ptr<CaptureHost> make_pulse_capture_host(std::chrono::milliseconds opening_limit,
+                                                     const MonotonicClock& clock) {
+    return std::make_shared<PulseHost>(opening_limit, clock);
 }
 
 }  // namespace zemlo::audio

@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -18,9 +17,6 @@ namespace zemlo::audio {
 RecorderCommands RECORDER_COMMANDS;
 
 namespace {
-
-std::once_flag recorder_once;
-std::optional<CommandChannel::Sender> recorder_sender;  // set once, never dropped
 
 void fail_open(const std::string& error) {
     logf("[voice] opening input device FAILED: {}", error);
@@ -67,11 +63,30 @@ Result<void> start(std::optional<ActiveRecording>& active) {
     return ok();
 }
 
-Result<RecordedAudio> stop(std::optional<ActiveRecording>& active) {
-    if (!active) return make_error("当前未在录音");
+// Takes the recording out of the state and drops its stream, which returns once the capture
+// thread has ended: the buffer is the worker's alone afterwards.
+ActiveRecording take_stopped(std::optional<ActiveRecording>& active) {
     ActiveRecording taken = std::move(*active);
     active.reset();
-    taken.stream.reset();  // returns once the capture thread has ended
+    taken.stream.reset();
+    return taken;
+}
+
+// Ends a recording that ran into kUnstoppedRecordingLimit; its samples are dropped.
+void end_unstopped(std::optional<ActiveRecording>& active) {
+    ActiveRecording taken = take_stopped(active);
+    std::size_t samples = 0;
+    {
+        std::lock_guard lk(taken.buffer->mu);
+        samples = taken.buffer->samples.size();
+    }
+    logf("[voice/audio] 录音已持续 {} 分钟仍未停止，已自动结束并丢弃 {} 个采样",
+         kUnstoppedRecordingLimit.count(), samples);
+}
+
+Result<RecordedAudio> stop(std::optional<ActiveRecording>& active) {
+    if (!active) return make_error("当前未在录音");
+    ActiveRecording taken = take_stopped(active);
     RecordedAudio audio;
     {
         std::lock_guard lk(taken.buffer->mu);
@@ -85,31 +100,50 @@ Result<RecordedAudio> stop(std::optional<ActiveRecording>& active) {
 
 }  // namespace
 
-CommandChannel::Sender RecorderCommands::get() {
-    std::call_once(recorder_once, [] { recorder_sender.emplace(spawn_recorder()); });
-    return *recorder_sender;
+Result<CommandChannel::Sender> RecorderCommands::get() {
+    std::lock_guard lk(mu_);
+    if (!sender_) sender_.emplace(ZTRY(spawn_recorder(start_)));
+    return *sender_;
 }
 
-CommandChannel::Sender spawn_recorder() {
-    auto [sender, receiver] = CommandChannel::make();
+Result<void> start_recorder_thread(UniqueFunction<void()> task) {
     try {
-        std::thread worker(
-            [rx = std::move(receiver)]() mutable { recorder_worker(std::move(rx)); });
+        std::thread worker([t = std::move(task)]() mutable { t(); });
         pthread_setname_np(worker.native_handle(), "zemlo-audio");
         worker.detach();
+        return ok();
     } catch (const std::system_error& e) {
-        // Nothing can record without the worker; the program stops as on any failed start-up.
-        logf("无法启动录音线程: {}", e.what());
-        std::abort();
+        return make_error(e.what());
+    }
+}
+
+Result<CommandChannel::Sender> spawn_recorder(ThreadStarter start) {
+    auto [sender, receiver] = CommandChannel::make();
+    // Voice input fails without the worker; the rest of the program goes on.
+    auto started = start([rx = std::move(receiver)]() mutable { recorder_worker(std::move(rx)); });
+    if (!started) {
+        const std::string error = fmt::format("无法启动录音线程: {}", started.error());
+        logf("[voice] {}", error);
+        return make_error(error);
     }
     return std::move(sender);
 }
 
-void recorder_worker(CommandChannel::Receiver commands) {
+void recorder_worker(CommandChannel::Receiver commands, MonotonicClock& clock) {
     std::optional<ActiveRecording> active;
-    while (auto command = commands.recv()) {
+    MonotonicClock::time_point ends_at;
+    for (;;) {
+        auto command = active ? commands.recv_until(clock, ends_at) : commands.recv();
+        // A recording past its limit ends before any request is served.
+        if (active && clock.now() >= ends_at) {
+            end_unstopped(active);
+            if (!command) continue;
+        }
+        if (!command) break;
         if (auto* start_request = std::get_if<RecorderCommand::Start>(&command->request)) {
-            start_request->reply.send(start(active));
+            auto started = start(active);
+            if (started) ends_at = clock.now() + kUnstoppedRecordingLimit;
+            start_request->reply.send(std::move(started));
         } else {
             auto& stop_request = std::get<RecorderCommand::Stop>(command->request);
             stop_request.reply.send(stop(active));
@@ -209,7 +243,7 @@ Result<RecordedAudio> request_stop(const CommandChannel::Sender& commands) {
 Result<void> start_recording() {
     log_line("[voice] start_recording called");
     log_line("[voice] opening input device...");
-    return request_start(RECORDER_COMMANDS.get());
+    return request_start(ZTRY(RECORDER_COMMANDS.get()));
 }
 
 }  // namespace zemlo::audio

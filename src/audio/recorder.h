@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -11,8 +13,10 @@
 
 #include "audio/capture.h"
 #include "core/channel.h"
+#include "core/clock.h"
 #include "core/oneshot.h"
 #include "core/result.h"
+#include "core/unique_function.h"
 
 // The recorder: one long-lived thread ("zemlo-audio") owns the microphone and serves Start and
 // Stop requests from one process-wide channel, one at a time in arrival order.
@@ -49,19 +53,36 @@ struct ActiveRecording {
     std::uint16_t channels = 0;
 };
 
-// The process-wide sending end; the first use starts the worker (spawn_recorder).
+// Starts a detached thread running the task; fails with the system's reason.
+using ThreadStarter = Result<void> (*)(UniqueFunction<void()> task);
+[[nodiscard]] Result<void> start_recorder_thread(UniqueFunction<void()> task);
+
+// Creates the channel and the detached worker thread. A thread that cannot be created fails with
+// "无法启动录音线程: {reason}", logged too; the program goes on.
+[[nodiscard]] Result<CommandChannel::Sender> spawn_recorder(
+    ThreadStarter start = start_recorder_thread);
+
+// The process-wide sending end; the first use starts the worker (spawn_recorder). When the worker
+// cannot start, that use fails and the next one tries again.
 class RecorderCommands {
 public:
-    CommandChannel::Sender get();
+    explicit RecorderCommands(ThreadStarter start = start_recorder_thread) : start_(start) {}
+    [[nodiscard]] Result<CommandChannel::Sender> get();
+
+private:
+    std::mutex mu_;
+    std::optional<CommandChannel::Sender> sender_;  // set once started, never dropped
+    ThreadStarter start_;
 };
 extern RecorderCommands RECORDER_COMMANDS;
 
-// Creates the channel and the detached worker thread; the program stops when the thread cannot
-// be created.
-CommandChannel::Sender spawn_recorder();
+// A recording nobody stops (the page went away while the user was talking) ends after this long,
+// so that it neither grows without bound nor refuses every later start.
+inline constexpr std::chrono::minutes kUnstoppedRecordingLimit{5};
 
-// The worker loop: answers every request exactly once until every sender is gone.
-void recorder_worker(CommandChannel::Receiver commands);
+// The worker loop: answers every request exactly once until every sender is gone, and ends a
+// recording that has run for kUnstoppedRecordingLimit on `clock`.
+void recorder_worker(CommandChannel::Receiver commands, MonotonicClock& clock = monotonic_clock());
 
 // Opens the default input device of `host` and starts capture.
 [[nodiscard]] Result<ActiveRecording> begin_stream(CaptureHost& host);

@@ -7,7 +7,6 @@
 
 #include "auth/auth_config.h"
 #include "auth/device_id.h"
-#include "auth/redact.h"
 #include "auth/session_store.h"
 #include "core/json.h"
 #include "net/headers.h"
@@ -33,14 +32,15 @@ Result<void> add_device_id(net::HeaderList& headers) {
     return add_header(headers, "x-device-id", std::move(id), "device-id");
 }
 
-Result<std::string> exchange(std::string method, std::string_view path, net::HeaderList headers,
-                             std::string body) {
+Result<AuthReply> exchange(std::string method, std::string_view path, net::HeaderList headers,
+                           std::string body) {
     net::Request request;
     request.method = std::move(method);
     request.url = auth_base_url() + std::string(path);
     request.headers = std::move(headers);
     request.body = std::move(body);
     request.max_body_bytes = net::kMaxReplyBytes;
+    request.total_timeout = net::default_overall_limit();
     auto outcome = net::perform(request);
     if (auto* failure = std::get_if<net::Failure>(&outcome)) {
         if (failure->kind == net::FailureKind::ReadBody)
@@ -48,9 +48,10 @@ Result<std::string> exchange(std::string method, std::string_view path, net::Hea
         return make_error(fmt::format("Auth 请求失败 ({}): {}", path, failure->message));
     }
     const auto& response = std::get<net::Response>(outcome);
-    std::string text = response.text_lossy();
-    if (!response.is_success()) return make_error(api_error_text(response.status, text));
-    return text;
+    AuthReply reply{response.text_lossy(), net::SecretValues::of(request)};
+    if (!response.is_success())
+        return make_error(api_error_text(response.status, reply.text, reply.secrets));
+    return reply;
 }
 
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
@@ -71,26 +72,28 @@ Result<net::HeaderList> auth_headers() {
     return headers;
 }
 
-Result<std::string> post_json(std::string_view path, const net::HeaderList& headers,
-                              const nlohmann::ordered_json& body) {
+Result<AuthReply> post_json(std::string_view path, const net::HeaderList& headers,
+                            const nlohmann::ordered_json& body) {
     return exchange("POST", path, headers, json::compact(body));
 }
 
-Error decode_error(std::string_view path, std::string_view message, std::string_view body,
+Error decode_error(std::string_view path, std::string_view message, const AuthReply& reply,
                    std::span<const std::string_view> positional) {
-    return make_error(redact_quoting(fmt::format("Auth 响应反序列化失败 ({}): {}; body={}", path,
-                                                 message, redact_body(body, positional)),
-                                     body, positional));
+    const net::SecretValues& secrets = reply.secrets;
+    const std::string text = fmt::format(
+        "Auth 响应反序列化失败 ({}): {}; body={}", path, net::quote_reply(message, secrets),
+        net::quote_reply(net::redact_body(reply.text, positional), secrets));
+    return make_error(net::redact_text(net::redact_quoting(text, reply.text, positional), secrets));
 }
 
 Result<TokenResponse> post_for_token(std::string_view path, const net::HeaderList& headers,
                                      const nlohmann::ordered_json& body) {
-    const std::string text = ZTRY(post_json(path, headers, body));
-    auto token = read_token_response(text);
+    const AuthReply reply = ZTRY(post_json(path, headers, body));
+    auto token = read_token_response(reply.text);
     // A token reply may come as an array of its members in this order.
     static constexpr std::string_view kTokenMembers[] = {"access_token", "refresh_token",
                                                          "expires_in", "sub"};
-    if (!token.ok()) return decode_error(path, token.error(), text, kTokenMembers);
+    if (!token.ok()) return decode_error(path, token.error(), reply, kTokenMembers);
     return token.take();
 }
 
@@ -100,23 +103,26 @@ Result<UserMeResponse> fetch_user_me(std::string_view access_token) {
     ZTRY(add_header(headers, "Authorization", "Bearer " + std::string(access_token),
                     "access_token"));
     ZTRY(add_device_id(headers));
-    const std::string text = ZTRY(exchange("GET", kUserMePath, std::move(headers), {}));
-    auto me = read_user_me(text);
-    if (!me.ok()) return decode_error(kUserMePath, me.error(), text);
+    const AuthReply reply = ZTRY(exchange("GET", kUserMePath, std::move(headers), {}));
+    auto me = read_user_me(reply.text);
+    if (!me.ok()) return decode_error(kUserMePath, me.error(), reply);
     return me.take();
 }
 
-std::string api_error_text(int status, std::string_view body) {
+std::string api_error_text(int status, std::string_view body, const net::SecretValues& secrets) {
     auto parsed = read_api_error(body);
     if (!parsed.ok())
-        return redact_secrets(
-            fmt::format("Auth API HTTP {}: {}", net::status_text(status), redact_body(body)));
+        return net::redact_text(fmt::format("Auth API HTTP {}: {}", net::status_text(status),
+                                            net::quote_reply(body, secrets)),
+                                secrets);
     const ApiErrorBody& e = parsed.value();
     const std::string tag = e.error ? *e.error : e.code ? *e.code : net::status_text(status);
     const std::string detail = e.error_description ? *e.error_description
                                : e.message         ? *e.message
-                                                   : redact_body(body);
-    return redact_quoting(fmt::format("Auth API 错误 [{}]: {}", tag, detail), body);
+                                                   : std::string(body);
+    const std::string text = fmt::format("Auth API 错误 [{}]: {}", net::quote_reply(tag, secrets),
+                                         net::quote_reply(detail, secrets));
+    return net::redact_text(net::redact_quoting(text, body), secrets);
 }
 
 Result<AuthUser> session_from_token(const TokenResponse& token, std::string_view email,

@@ -9,10 +9,9 @@
 #include <fmt/format.h>
 
 #include "auth/credential_store.h"
-#include "auth/private_file.h"
-#include "config/identity.h"
-#include "core/env.h"
+#include "auth/data_folder.h"
 #include "core/log.h"
+#include "core/private_file.h"
 
 namespace zemlo::auth {
 namespace {
@@ -25,7 +24,7 @@ Error open_failed(const StoreError& e) {
 }
 
 std::optional<std::string> id_in_file(const std::filesystem::path& path) {
-    auto text = files::read_private(path);
+    auto text = files::read_private(path, kSmallFileLimit);
     if (!text.ok() || !text.value() || text.value()->empty()) return std::nullopt;
     return *text.value();
 }
@@ -35,23 +34,23 @@ std::optional<std::string> id_in_file(const std::filesystem::path& path) {
 Result<std::string> file_device_id(Error no_file) {
     const auto path = device_id_file_path();
     if (!path) return no_file;
-    if (auto existing = files::read_private(*path); !existing.ok())
+    if (auto existing = files::read_private(*path, kSmallFileLimit); !existing.ok())
         return make_error(fmt::format("读取 device-id 文件失败: {}", existing.error()));
     else if (existing.value() && !existing.value()->empty())
         return *existing.value();
     std::string id = ZTRY(new_device_id());
-    files::make_private_dirs(path->parent_path());
+    (void)files::make_private_folder(path->parent_path());
     if (auto written = files::write_private(*path, id); !written.ok())
-        return make_error(fmt::format("写入 device-id 文件失败: {}", written.error()));
+        return make_error(fmt::format("写入 device-id 文件失败: {}", written.error().text));
     return id;
 }
 
 }  // namespace
 
 std::optional<std::filesystem::path> device_id_file_path() {
-    auto folder = files::app_data_folder();
+    auto folder = app_data_folder();
     if (!folder) return std::nullopt;
-    return *folder / "device-id";
+    return *folder / kDeviceIdFile;
 }
 
 Result<std::string> new_device_id() {

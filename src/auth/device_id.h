@@ -15,9 +15,9 @@ namespace zemlo::auth {
 // serialised within the process, and a failed read of the store never replaces a stored id.
 [[nodiscard]] Result<std::string> get_or_create_device_id();
 
-// "<data folder>/com.kavrin.zemlo-tarvo/device-id": $XDG_DATA_HOME when absolute, else
-// $HOME/.local/share; none without either.
+// "device-id" in app_data_folder() (auth/data_folder.h); none without one.
 std::optional<std::filesystem::path> device_id_file_path();
+inline constexpr const char* kDeviceIdFile = "device-id";
 
 // A new UUID version 4 from the operating system's random source.
 [[nodiscard]] Result<std::string> new_device_id();

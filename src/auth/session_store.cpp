@@ -1,6 +1,8 @@
 #include "auth/session_store.h"
 
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <type_traits>
 
@@ -8,10 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/credential_store.h"
-#include "auth/private_file.h"
+#include "auth/data_folder.h"
+#include "auth/device_id.h"
 #include "core/env.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/private_file.h"
 #include "core/text.h"
 
 namespace zemlo::auth {
@@ -20,6 +24,15 @@ namespace {
 constexpr const char* kSessionFile = "auth-session.json";
 // Where earlier versions kept the backup, a folder that does not belong in a Linux home.
 constexpr const char* kOldSessionFolder = "Library/Application Support/com.kavrin.zemlo-tarvo";
+
+// Every command loads the session, some more than once: the restore is told once per backup file
+// and run.
+bool first_restore_from(const std::filesystem::path& backup) {
+    static std::mutex mu;
+    static std::set<std::filesystem::path> told;
+    std::lock_guard lock(mu);
+    return told.insert(backup).second;
+}
 
 std::optional<std::filesystem::path> old_session_backup_path() {
     auto home = env::raw("HOME");
@@ -32,14 +45,14 @@ std::optional<std::filesystem::path> old_session_backup_path() {
 void move_old_backup(const std::filesystem::path& backup) {
     const auto old = old_session_backup_path();
     if (!old) return;
-    auto data = files::read_private(*old);
+    auto data = files::read_private(*old, kSmallFileLimit);
     if (!data.ok() || !data.value()) return;
-    if (auto present = files::read_private(backup); !present.ok()) {
+    if (auto present = files::read_private(backup, kSmallFileLimit); !present.ok()) {
         return;
     } else if (!present.value()) {
-        files::make_private_dirs(backup.parent_path());
+        (void)files::make_private_folder(backup.parent_path());
         if (auto written = files::write_private(backup, *data.value()); !written.ok()) {
-            logf("[auth] 迁移会话文件失败: {}", written.error());
+            logf("[auth] 迁移会话文件失败: {}", written.error().text);
             return;
         }
     }
@@ -48,6 +61,14 @@ void move_old_backup(const std::filesystem::path& backup) {
 
 void remove_old_backup() {
     if (auto old = old_session_backup_path()) (void)files::remove_private(*old);
+}
+
+// Temporaries of the backup that a save cut short left behind, each a whole session (removing
+// those of any process makes a save still running elsewhere fail).
+void remove_session_temporaries(const std::filesystem::path& backup, files::MadeBy made_by) {
+    files::remove_in_folder(backup.parent_path(), [&](std::string_view entry) {
+        return files::is_temporary(entry, kSessionFile, made_by);
+    });
 }
 
 StoreResult<std::unique_ptr<CredentialEntry>> open_session_entry() {
@@ -86,7 +107,7 @@ Result<StoredSession> parse_stored_session(std::string_view text) {
 }
 
 std::optional<std::filesystem::path> session_backup_path() {
-    auto folder = files::app_data_folder();
+    auto folder = app_data_folder();
     if (!folder) return std::nullopt;
     return *folder / kSessionFile;
 }
@@ -109,11 +130,12 @@ Result<void> save_session(const StoredSession& session) {
         if (in_store) {
             if (auto removed = files::remove_private(*path); !removed.ok())
                 logf("[auth] 删除会话文件失败: {}", removed.error());
+            remove_session_temporaries(*path, files::MadeBy::EndedProcess);
             remove_old_backup();
         } else {
-            files::make_private_dirs(path->parent_path());
+            (void)files::make_private_folder(path->parent_path());
             if (auto written = files::write_private(*path, text.value()); !written.ok())
-                logf("[auth] 写入会话文件失败: {}", written.error());
+                logf("[auth] 写入会话文件失败: {}", written.error().text);
             else
                 in_file = true;
         }
@@ -141,7 +163,7 @@ Result<std::optional<StoredSession>> load_session(const Clock& clock) {
 
     const auto path = session_backup_path();
     if (!path) return std::optional<StoredSession>();
-    auto data = files::read_private(*path);
+    auto data = files::read_private(*path, kSmallFileLimit);
     if (!data.ok()) return make_error(fmt::format("读取会话文件失败: {}", data.error()));
     if (!data.value()) return std::optional<StoredSession>();
     if (!text::is_valid_utf8(*data.value()))
@@ -151,31 +173,27 @@ Result<std::optional<StoredSession>> load_session(const Clock& clock) {
 
     StoredSession session = normalize_session(parsed.take(), clock);
     write_back(session, *path);
-    log_line("[auth] 已从文件备份恢复会话");
+    if (first_restore_from(*path)) log_line("[auth] 已从文件备份恢复会话");
     return std::optional<StoredSession>(std::move(session));
 }
 
-Result<void> clear_session() {
-    std::optional<std::string> left;
+void clear_session() {
     if (auto entry = open_session_entry(); entry.ok()) {
         auto removed = entry.value()->remove();
-        if (!removed.ok() && !removed.is(StoreFailure::NoEntry)) {
+        if (!removed.ok() && !removed.is(StoreFailure::NoEntry))
             logf("[auth] 删除 Keychain 会话失败: {}", removed.error().description);
-            if (!removed.is(StoreFailure::Unavailable)) left = removed.error().description;
-        }
-    } else if (entry.is(StoreFailure::Access)) {
-        left = entry.error().description;
     }
-    if (auto path = session_backup_path()) {
-        if (auto removed = files::remove_private(*path); !removed.ok() && !left)
-            left = removed.error();
+    for (const auto& path : {session_backup_path(), old_session_backup_path()}) {
+        if (!path) continue;
+        if (auto removed = files::remove_private(*path); !removed.ok())
+            logf("[auth] 删除会话文件失败: {}", removed.error());
+        remove_session_temporaries(*path, files::MadeBy::AnyProcess);
     }
-    if (auto old = old_session_backup_path()) {
-        if (auto removed = files::remove_private(*old); !removed.ok() && !left)
-            left = removed.error();
+    if (auto folder = app_data_folder()) {
+        files::remove_in_folder(*folder, [](std::string_view entry) {
+            return files::is_temporary(entry, kDeviceIdFile, files::MadeBy::EndedProcess);
+        });
     }
-    if (left) return make_error(fmt::format("清除本地会话失败: {}", *left));
-    return {};
 }
 
 StoredSession normalize_session(StoredSession session, const Clock& clock) {

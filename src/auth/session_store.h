@@ -51,9 +51,9 @@ std::int64_t unix_seconds(const Clock& clock);
 // or an array of exactly six values in member order.
 [[nodiscard]] Result<StoredSession> parse_stored_session(std::string_view text);
 
-// "auth-session.json" in app_data_folder(); none without one. A backup still at the place earlier
-// versions used ($HOME/Library/Application Support/com.kavrin.zemlo-tarvo) is moved here by the
-// first load, and removed with the current one.
+// "auth-session.json" in app_data_folder() (auth/data_folder.h); none without one. A backup still
+// at the place earlier versions used ($HOME/Library/Application Support/com.kavrin.zemlo-tarvo) is
+// moved here by the first load, and removed with the current one.
 std::optional<std::filesystem::path> session_backup_path();
 
 // Stores the session in the credential store; only when that fails, in the backup file. A
@@ -64,9 +64,9 @@ std::optional<std::filesystem::path> session_backup_path();
 [[nodiscard]] Result<std::optional<StoredSession>> load_session(
     const Clock& clock = system_clock());
 
-// Removes the session from the credential store and the backup file. Fails when either still
-// holds it afterwards (an unreachable credential store cannot hold it and does not count).
-[[nodiscard]] Result<void> clear_session();
+// Removes the session from the credential store, the backup file and the temporaries of the
+// backup. Never fails: what cannot be removed is logged.
+void clear_session();
 
 // Fills in an unknown refresh window (now + 30 days) and saves the record so changed.
 StoredSession normalize_session(StoredSession session, const Clock& clock = system_clock());

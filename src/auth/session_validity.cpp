@@ -1,5 +1,8 @@
 #include "auth/session_validity.h"
 
+#include <sys/file.h>
+
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -10,15 +13,18 @@
 
 #include "auth/auth_client.h"
 #include "auth/auth_config.h"
+#include "auth/data_folder.h"
 #include "auth/session_store.h"
 #include "auth/signed_in.h"
 #include "core/log.h"
+#include "core/private_file.h"
 #include "core/runtime.h"
 
 namespace zemlo::auth {
 namespace {
 
 constexpr std::string_view kTokenPath = "/auth/v1/token";
+constexpr const char* kRefreshLockFile = "auth-session.lock";
 constexpr int kStartupAttempts = 5;
 constexpr std::chrono::milliseconds kStartupRetryDelay{2000};
 
@@ -119,6 +125,42 @@ struct Flight {
 };
 std::shared_ptr<Flight> g_flight;  // guarded by g_session_mu
 
+// The lock file in the data folder that other copies of the program (and zemlo-cli) take around
+// their renewals of the same stored session; none when it cannot be had.
+std::optional<UniqueFd> lock_refreshes_across_processes() {
+    const auto folder = app_data_folder();
+    if (!folder) return std::nullopt;
+    (void)files::make_private_folder(*folder);
+    auto file = files::open_lock_file(*folder / kRefreshLockFile);
+    if (!file.ok()) {
+        logf("[auth] 无法锁定会话刷新，照常刷新: {}", file.error());
+        return std::nullopt;
+    }
+    UniqueFd fd = file.take();
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        logf("[auth] 无法锁定会话刷新，照常刷新: {}", files::os_error(errno));
+        return std::nullopt;
+    }
+    return fd;
+}
+
+// One renewal at a time across processes. Whoever waited for another process's renewal finds the
+// session renewed and uses it: spending the old refresh token again would be refused, and that
+// refusal would sign the user out.
+Result<TokenPair> refresh_once_across_processes(const std::string& token, const Clock& clock) {
+    const auto held = lock_refreshes_across_processes();
+    if (held) {
+        auto stored = load_session(clock);
+        if (stored.ok() && stored.value()) {
+            const StoredSession& s = *stored.value();
+            if (s.refresh_token != token && is_valid(s, unix_seconds(clock)))
+                return TokenPair{s.access_token, s.refresh_token};
+        }
+    }
+    return refresh_session(token, clock);
+}
+
 Result<TokenPair> shared_refresh(std::unique_lock<std::mutex>& lock, const std::string& token,
                                  const Clock& clock) {
     std::shared_ptr<Flight> flight = g_flight;
@@ -130,7 +172,7 @@ Result<TokenPair> shared_refresh(std::unique_lock<std::mutex>& lock, const std::
     }
     lock.unlock();
     if (mine) {
-        auto result = refresh_session(token, clock);
+        auto result = refresh_once_across_processes(token, clock);
         {
             std::lock_guard done(flight->mu);
             flight->result = result;
@@ -180,7 +222,7 @@ Result<std::optional<AuthUser>> ensure_valid_session(const Clock& clock) {
         return current ? Answer(user_of(*current)) : Answer();
     if (is_definitive_refresh_failure(refreshed.error())) {
         logf("[auth] 刷新明确失效，清除本地会话: {}", refreshed.error());
-        (void)clear_session();
+        clear_session();
         return Answer();
     }
     logf("[auth] 刷新暂时失败，保留本地会话: {}", refreshed.error());
@@ -247,9 +289,9 @@ void set_startup_check_starter(std::function<void()> starter) {
     starter_slot() = std::move(starter);
 }
 
-Result<void> sign_out() {
+void sign_out() {
     auto lock = lock_session();
-    return clear_session();
+    clear_session();
 }
 
 void install_signed_in_uid_source() {

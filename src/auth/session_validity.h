@@ -23,7 +23,8 @@ struct TokenPair {
 
 // One renewal at the sign-in service ("/auth/v1/token"); saves the renewed session unless it was
 // signed out or replaced meanwhile. Callers do not hold the session lock: it is taken only around
-// reading and saving, never across the request.
+// reading and saving, never across the request. ensure_valid_session and optional_access_token
+// also hold a lock file in the data folder around it, shared with other processes.
 [[nodiscard]] Result<TokenPair> refresh_session(std::string_view refresh_token,
                                                 const Clock& clock = system_clock());
 
@@ -57,8 +58,8 @@ bool is_definitive_refresh_failure(std::string_view failure);
 // refresh token is never spent twice.
 [[nodiscard]] std::unique_lock<std::mutex> lock_session();
 
-// Signs out: removes the stored session under the session lock.
-[[nodiscard]] Result<void> sign_out();
+// Signs out: removes the stored session under the session lock (never waiting for a renewal).
+void sign_out();
 
 // Makes the stored session's uid (read without refreshing or any request) the identity that page
 // uids are checked against (auth/signed_in.h). The setup hook installs it.

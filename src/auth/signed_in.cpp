@@ -25,12 +25,16 @@ Result<std::optional<std::string>> signed_in_uid() {
     return source();
 }
 
-Result<void> check_page_uid(std::string_view uid) {
-    if (uid.empty()) return {};
+Result<void> check_page_uid(std::string_view sent, EmptyUid empty) {
+    if (sent.empty() && empty == EmptyUid::Anonymous) return {};
     auto current = signed_in_uid();
-    if (!current.ok() || !current.value() || *current.value() != uid)
+    if (sent.empty() || !current.ok() || !current.value() || *current.value() != sent)
         return make_error("[NEED_LOGIN] 请先登录");
     return {};
+}
+
+Result<void> check_optional_page_uid(const std::optional<std::string>& sent) {
+    return sent ? check_page_uid(*sent) : ok();
 }
 
 }  // namespace zemlo::auth

@@ -84,9 +84,11 @@ CloudFunctionReply CloudFunctionReply::read(const nlohmann::json& reply) {
 }
 
 Error cloud_result_decode_error(std::string_view name, std::string_view reader_error,
-                                std::string_view body) {
-    return make_error(
-        fmt::format("云函数响应反序列化失败 ({}): {}; body={}", name, reader_error, body));
+                                std::string_view body, const net::SecretValues& secrets) {
+    return make_error(net::redact_text(
+        fmt::format("云函数响应反序列化失败 ({}): {}; body={}", name,
+                    net::quote_reply(reader_error, secrets), net::quote_reply(body, secrets)),
+        secrets));
 }
 
 Result<SuccessfulReply> post_cloud_function(std::string_view name,
@@ -97,6 +99,7 @@ Result<SuccessfulReply> post_cloud_function(std::string_view name,
     request.headers = ZTRY(cloud_function_headers());
     request.body = json::compact(body);
     request.max_body_bytes = net::kMaxReplyBytes;
+    request.total_timeout = net::default_overall_limit();
 
     net::Outcome outcome = net::perform(request);
     if (const auto* failure = std::get_if<net::Failure>(&outcome)) {
@@ -107,20 +110,30 @@ Result<SuccessfulReply> post_cloud_function(std::string_view name,
     }
     auto& response = std::get<net::Response>(outcome);
     std::string text = text::take_lossy_utf8(std::move(response.body));
+    net::SecretValues secrets = net::SecretValues::of(request);
+    const auto quoting = [&secrets](const std::string& error) {
+        return make_error(net::redact_text(error, secrets));
+    };
     if (!response.is_success()) {
-        return make_error(fmt::format("云函数 HTTP 错误 ({}): status={}, body={}", name,
-                                      net::status_text(response.status), text));
+        return quoting(fmt::format("云函数 HTTP 错误 ({}): status={}, body={}", name,
+                                   net::status_text(response.status),
+                                   net::quote_reply(text, secrets)));
     }
 
     auto parsed = parse_reply_text(text);
     if (!parsed.ok()) {
-        return make_error(
-            fmt::format("云函数响应不是合法 JSON ({}): {}; body={}", name, parsed.error(), text));
+        return quoting(fmt::format("云函数响应不是合法 JSON ({}): {}; body={}", name,
+                                   net::quote_reply(parsed.error(), secrets),
+                                   net::quote_reply(text, secrets)));
     }
     ParsedReply reply = unwrap(parsed.take());
     const CloudFunctionReply envelope = CloudFunctionReply::read(reply.value);
-    if (!envelope.ok) return make_error(fmt::format("[{}] {}", envelope.code, envelope.error));
-    return SuccessfulReply{std::move(reply.value), std::move(text), std::move(reply.duplicate)};
+    if (!envelope.ok) {
+        return quoting(fmt::format("[{}] {}", net::quote_reply(envelope.code, secrets),
+                                   net::quote_reply(envelope.error, secrets)));
+    }
+    return SuccessfulReply{std::move(reply.value), std::move(text), std::move(reply.duplicate),
+                           std::move(secrets)};
 }
 
 }  // namespace zemlo::cloud

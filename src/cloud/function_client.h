@@ -10,12 +10,15 @@
 #include "core/record_schema.h"
 #include "core/result.h"
 #include "net/http.h"
+#include "net/redact.h"
 
 // The one way the native side calls a cloud function: POST one JSON object to
 // "{base}/{name}", then check transport, status, JSON and the reply envelope in that order and
 // read the reply as the caller's record. Configuration is read at every call; nothing is kept
 // between calls, nothing is logged or retried; a reply that stops moving ends at the HTTP
-// client's stall limit, a slow but moving one is never cut off.
+// client's stall limit, and every call ends within its overall limit. Error texts quote the reply
+// through net::quote_reply: the secrets the call sent never come back in them, and a long body is
+// cut.
 namespace zemlo::cloud {
 
 // Trims the value, drops its trailing "/" and returns what is left; a value that ends up empty
@@ -42,9 +45,10 @@ struct CloudFunctionReply {
     static CloudFunctionReply read(const nlohmann::json& reply);
 };
 
-// "云函数响应反序列化失败 ({name}): {reader_error}; body={body}".
+// "云函数响应反序列化失败 ({name}): {reader_error}; body={body}", the reader's message and the
+// body quoted with `secrets` hidden.
 Error cloud_result_decode_error(std::string_view name, std::string_view reader_error,
-                                std::string_view body);
+                                std::string_view body, const net::SecretValues& secrets = {});
 
 // A successful reply (envelope checked, body unwrapped), before the typed reading.
 struct SuccessfulReply {
@@ -52,6 +56,7 @@ struct SuccessfulReply {
     std::string body_text;  // the body as received, invalid UTF-8 replaced
     // Set when the reply names a member twice; the typed reading then fails with it.
     std::optional<std::string> duplicate;
+    net::SecretValues secrets;  // what the call sent, for the texts that quote the reply
 };
 
 // Every step of a call except the typed reading.
@@ -63,9 +68,11 @@ template <record::Nested Record>
 [[nodiscard]] Result<Record> call_cloud_function(std::string_view name,
                                                  const nlohmann::ordered_json& body) {
     SuccessfulReply reply = ZTRY(post_cloud_function(name, body));
-    if (reply.duplicate) return cloud_result_decode_error(name, *reply.duplicate, reply.body_text);
+    if (reply.duplicate)
+        return cloud_result_decode_error(name, *reply.duplicate, reply.body_text, reply.secrets);
     auto decoded = record::read<Record>(std::move(reply.value));
-    if (!decoded.ok()) return cloud_result_decode_error(name, decoded.error(), reply.body_text);
+    if (!decoded.ok())
+        return cloud_result_decode_error(name, decoded.error(), reply.body_text, reply.secrets);
     return decoded.take();
 }
 

@@ -78,6 +78,8 @@ Result<RestReply> rest_fetch(std::string_view table_arg, const QueryPairs& pairs
     if (!net::is_valid_header_value(request.headers[0].second)) {
         return make_error("无效的 API Key: failed to parse header value");
     }
+    request.max_body_bytes = net::kMaxReplyBytes;
+    request.total_timeout = net::default_overall_limit();
 
     net::Outcome outcome = net::perform(request);
     if (const auto* failure = std::get_if<net::Failure>(&outcome)) {
@@ -89,16 +91,22 @@ Result<RestReply> rest_fetch(std::string_view table_arg, const QueryPairs& pairs
     }
     auto& response = std::get<net::Response>(outcome);
     std::string body = text::take_lossy_utf8(std::move(response.body));
+    net::SecretValues secrets = net::SecretValues::of(request);
     if (!response.is_success()) {
-        return make_error(fmt::format("PostgREST HTTP 错误 ({}): status={}, body={}", table,
-                                      net::status_text(response.status), body));
+        return make_error(net::redact_text(
+            fmt::format("PostgREST HTTP 错误 ({}): status={}, body={}", table,
+                        net::status_text(response.status), net::quote_reply(body, secrets)),
+            secrets));
     }
-    return RestReply{std::move(table), std::move(body)};
+    return RestReply{std::move(table), std::move(body), std::move(secrets)};
 }
 
 Error rest_decode_error(const RestReply& reply, std::string_view reader_error) {
-    return make_error(fmt::format("PostgREST 响应反序列化失败 ({}): {}; body={}", reply.table,
-                                  reader_error, reply.body));
+    return make_error(
+        net::redact_text(fmt::format("PostgREST 响应反序列化失败 ({}): {}; body={}", reply.table,
+                                     net::quote_reply(reader_error, reply.secrets),
+                                     net::quote_reply(reply.body, reply.secrets)),
+                         reply.secrets));
 }
 
 }  // namespace zemlo::cloud

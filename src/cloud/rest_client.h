@@ -13,10 +13,13 @@
 #include "core/record_schema.h"
 #include "core/result.h"
 #include "net/form.h"
+#include "net/redact.h"
 
 // The read-only client of the cloud database's REST interface: one GET per call for the rows of
 // one table, filtered, ordered and paged by the caller's query pairs. Configuration is read at
-// every call; nothing is kept, logged or retried.
+// every call; nothing is kept, logged or retried. A read ends within the overall limit and its
+// reply is cut off at net::kMaxReplyBytes while it arrives; error texts quote the reply through
+// net::quote_reply.
 namespace zemlo::cloud {
 
 using net::QueryPairs;
@@ -34,8 +37,9 @@ std::string normalize_table_name(std::string_view table);
 
 // A read's reply before its rows are decoded.
 struct RestReply {
-    std::string table;  // normalised
-    std::string body;   // the body as text
+    std::string table;          // normalised
+    std::string body;           // the body as text
+    net::SecretValues secrets;  // what the read sent, for the texts that quote the reply
 };
 
 // Every step of a read up to a successful status.

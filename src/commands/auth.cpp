@@ -52,9 +52,9 @@ Result<std::string> auth_send_email_code(const InvokeCall& call) {
     ordered_json body;
     body["email"] = email;
     body["target"] = "ANY";
-    const std::string text = ZTRY(auth::post_json(kSendPath, headers, body));
-    auto sent = auth::read_verification_send(text);
-    if (!sent.ok()) return auth::decode_error(kSendPath, sent.error(), text);
+    const auth::AuthReply reply = ZTRY(auth::post_json(kSendPath, headers, body));
+    auto sent = auth::read_verification_send(reply.text);
+    if (!sent.ok()) return auth::decode_error(kSendPath, sent.error(), reply);
 
     ordered_json answer;
     answer["verificationId"] = sent.value().verification_id;
@@ -76,9 +76,9 @@ Result<std::string> auth_verify_email_code(const InvokeCall& call) {
     ordered_json body;
     body["verification_id"] = verification_id;
     body["verification_code"] = code;
-    const std::string text = ZTRY(auth::post_json(kVerifyPath, headers, body));
-    auto verified = auth::read_verification_verify(text);
-    if (!verified.ok()) return auth::decode_error(kVerifyPath, verified.error(), text);
+    const auth::AuthReply verify_reply = ZTRY(auth::post_json(kVerifyPath, headers, body));
+    auto verified = auth::read_verification_verify(verify_reply.text);
+    if (!verified.ok()) return auth::decode_error(kVerifyPath, verified.error(), verify_reply);
     const std::string& verification_token = verified.value().verification_token;
 
     // Signing up whenever signing in fails is what registers a new address.
@@ -127,7 +127,7 @@ Result<std::string> auth_get_session(const InvokeCall&) {
 }
 
 Result<std::string> auth_logout(const InvokeCall&) {
-    ZTRY(auth::sign_out());
+    auth::sign_out();
     return std::string("null");
 }
 

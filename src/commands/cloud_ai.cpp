@@ -57,7 +57,7 @@ Result<std::string> chat(const ChatRequest& request) {
     if (action == "chat" && messages.empty()) return make_error("消息不能为空");
 
     const std::string uid(text::trim(request.uid));
-    ZTRY(auth::check_page_uid(uid));
+    ZTRY(auth::check_page_uid(uid, auth::EmptyUid::Anonymous));
 
     OrderedJson body = OrderedJson::object();
     body["action"] = action;
@@ -108,7 +108,7 @@ Result<std::string> recommend_resources(const InvokeCall& call) {
         std::string a = cloud::unicode_lower(text::trim(*action_arg));
         if (!a.empty()) action = std::move(a);
     }
-    ZTRY(auth::check_page_uid(uid.value_or("")));
+    ZTRY(auth::check_optional_page_uid(uid));
 
     OrderedJson body = OrderedJson::object();
     put_present(body, "uid", uid);
@@ -134,7 +134,7 @@ Result<std::string> explain_news(const InvokeCall& call) {
 
     const std::string_view id = text::trim(id_arg);
     if (id.empty()) return make_error("id 不能为空");
-    ZTRY(auth::check_page_uid(uid.value_or("")));
+    ZTRY(auth::check_optional_page_uid(uid));
 
     OrderedJson body = OrderedJson::object();
     body["id"] = std::string(id);

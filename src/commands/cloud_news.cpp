@@ -10,6 +10,7 @@
 #include "commands/cloud.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "net/redact.h"
 
 namespace zemlo::commands {
 namespace {
@@ -26,10 +27,11 @@ std::string logged(const std::optional<std::string>& value) {
     return t.empty() ? std::string("(empty)") : std::string(t);
 }
 
-// Long audio addresses are cut to 64 bytes, backing off to a character boundary so the line
-// stays valid UTF-8.
+// Audio addresses go without their query (signed links carry their keys there); long ones are cut
+// to 64 bytes, backing off to a character boundary so the line stays valid UTF-8.
 std::string logged_url(const std::optional<std::string>& value) {
-    std::string url = logged(value);
+    if (!value || text::trim(*value).empty()) return logged(value);
+    std::string url = net::url_for_display(text::trim(*value));
     if (url.size() <= kLoggedUrlBytes) return url;
     std::size_t cut = kLoggedUrlBytes;
     while (cut > 0 && (static_cast<unsigned char>(url[cut]) & 0xC0) == 0x80) --cut;
@@ -56,7 +58,7 @@ Result<std::string> get_news(const InvokeCall& call) {
     const auto occupations = ZTRY(args.optional_text_list("occupations"));
     const auto topics = ZTRY(args.optional_text_list("topics"));
     const auto skip_related = ZTRY(args.optional_bool("skipRelated"));
-    ZTRY(auth::check_page_uid(uid.value_or("")));
+    ZTRY(auth::check_optional_page_uid(uid));
 
     OrderedJson body = OrderedJson::object();
     put_present(body, "region", region);

@@ -22,7 +22,7 @@ Result<std::string> log_user_action(const InvokeCall& call) {
     const std::string action = ZTRY(args.required_text("action"));
     const auto target = ZTRY(args.optional_text("target"));
     const auto metadata = ZTRY(args.optional_json("metadata"));
-    ZTRY(auth::check_page_uid(text::trim(uid)));
+    ZTRY(auth::check_page_uid(uid));
 
     OrderedJson body = OrderedJson::object();
     body["uid"] = uid;
@@ -37,7 +37,7 @@ Result<std::string> log_user_action(const InvokeCall& call) {
 Result<std::string> get_user_profile(const InvokeCall& call) {
     const auto args = args_of(call, "get_user_profile");
     const std::string uid = ZTRY(args.required_text("uid"));
-    ZTRY(auth::check_page_uid(text::trim(uid)));
+    ZTRY(auth::check_page_uid(uid));
 
     const auto reply = ZTRY(cloud::call_cloud_function<cloud::GetUserProfileResult>(
         "getUserProfile", OrderedJson{{"uid", uid}}));
@@ -53,7 +53,7 @@ Result<std::string> update_user_profile(const InvokeCall& call) {
     const auto topics = ZTRY(args.optional_text_list("topics"));
     const auto language = ZTRY(args.optional_text("languagePreference"));
     const auto custom = ZTRY(args.optional_text("customOccupation"));
-    ZTRY(auth::check_page_uid(text::trim(uid)));
+    ZTRY(auth::check_page_uid(uid));
 
     OrderedJson body = OrderedJson::object();
     body["uid"] = uid;

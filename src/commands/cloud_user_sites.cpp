@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "auth/device_id.h"
-#include "auth/redact.h"
 #include "auth/session_validity.h"
 #include "auth/signed_in.h"
 #include "cloud/function_client.h"
@@ -49,17 +48,10 @@ std::optional<std::string> device_id() {
     return id.take();
 }
 
-// These calls carry the access token, so a reply quoted in an error is redacted.
-template <class Record>
-Result<Record> call_with_token(std::string_view function, const OrderedJson& body) {
-    auto reply = cloud::call_cloud_function<Record>(function, body);
-    if (!reply.ok()) return make_error(auth::redact_secrets(reply.error()));
-    return reply;
-}
-
+// These calls carry the access token; the client hides it wherever a reply quotes it.
 template <class Record>
 Result<std::string> call_and_write(std::string_view function, const OrderedJson& body) {
-    const auto reply = ZTRY(call_with_token<Record>(function, body));
+    const auto reply = ZTRY(cloud::call_cloud_function<Record>(function, body));
     return json::compact(record::write(reply));
 }
 
@@ -121,7 +113,7 @@ Result<std::string> search_websites(const InvokeCall& call) {
     const auto args = args_of(call, "search_websites");
     const std::string query = ZTRY(args.required_text("query"));
     const std::string uid = ZTRY(args.required_text("uid"));
-    ZTRY(auth::check_page_uid(text::trim(uid)));
+    ZTRY(auth::check_page_uid(uid, auth::EmptyUid::Anonymous));
 
     OrderedJson body = OrderedJson::object();
     body["query"] = query;

@@ -168,10 +168,6 @@ Result<cloud::BookmarkWebsiteInput> read_website(const ArgReader& args) {
     return website.take();
 }
 
-Result<void> check_uid(const std::string& uid) {
-    return auth::check_page_uid(text::trim(uid));
-}
-
 // {uid, website} to `function`, the reply written back as the page reads it.
 template <class Reply>
 Result<std::string> forward_site(const InvokeCall& call, std::string_view command,
@@ -179,7 +175,7 @@ Result<std::string> forward_site(const InvokeCall& call, std::string_view comman
     const auto args = args_of(call, command);
     const std::string uid = ZTRY(args.required_text("uid"));
     const auto website = ZTRY(read_website(args));
-    ZTRY(check_uid(uid));
+    ZTRY(auth::check_page_uid(uid));
 
     OrderedJson body = OrderedJson::object();
     body["uid"] = uid;
@@ -259,7 +255,7 @@ Result<std::string> upsert_website_recent(const InvokeCall& call) {
 Result<std::string> get_bookmarks(const InvokeCall& call) {
     const auto args = args_of(call, "get_bookmarks");
     const std::string uid = ZTRY(args.required_text("uid"));
-    ZTRY(check_uid(uid));
+    ZTRY(auth::check_page_uid(uid));
 
     const auto reply = ZTRY(cloud::call_cloud_function<cloud::GetBookmarksResult>(
         "getBookmarks", OrderedJson{{"uid", uid}}));

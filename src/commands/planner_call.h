@@ -16,9 +16,9 @@ namespace zemlo::commands {
 // at every depth (the manage commands' answers).
 enum class MemberOrder { Declared, Sorted };
 
-// What every planner command does once its arguments are read: the page's uid must be empty or
-// the signed-in user's ("[NEED_LOGIN] 请先登录", nothing sent), then one call of `function` with
-// the request as its body, answered with the reply record written back.
+// What every planner command does once its arguments are read: the page's uid must be the
+// signed-in user's ("[NEED_LOGIN] 请先登录", nothing sent), then one call of `function` with the
+// request as its body, answered with the reply record written back.
 template <class Reply, class Request>
 Result<std::string> send_planner_request(std::string_view function, const Request& request,
                                          MemberOrder order = MemberOrder::Declared) {

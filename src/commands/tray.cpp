@@ -48,8 +48,12 @@ void on_tray_menu_event(const shell::AppHandle& app, const std::string& item_id)
     } else if (item_id == "check-update") {
         (void)app->emit("zemlo-manual-check-update", nullptr);
     } else if (item_id == "quit") {
-        if (!app->request_exit(0)) app->exit_now(0);
+        quit_app(app);
     }
+}
+
+void quit_app(const shell::AppHandle& app) {
+    if (!app->request_exit(0)) app->exit_now(0);
 }
 
 }  // namespace zemlo::commands

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/clock.h"
+
 namespace zemlo {
 
 // An unbounded first-in-first-out channel with many senders and one receiver. A send fails once
@@ -82,6 +84,20 @@ public:
         std::optional<T> recv() {
             std::unique_lock lk(s_->mu);
             s_->cv.wait(lk, [&] { return !s_->queue.empty() || s_->senders == 0; });
+            return pop();
+        }
+
+        // As recv, and also nothing once `deadline` has come on `clock` with the queue empty.
+        std::optional<T> recv_until(MonotonicClock& clock, MonotonicClock::time_point deadline) {
+            std::unique_lock lk(s_->mu);
+            while (s_->queue.empty() && s_->senders != 0 && clock.now() < deadline)
+                clock.wait_until(s_->cv, lk, deadline);
+            return pop();
+        }
+
+    private:
+        // With the lock held.
+        std::optional<T> pop() {
             std::optional<T> value;
             if (s_->queue.empty()) return value;
             value.emplace(std::move(s_->queue.front()));
@@ -89,7 +105,6 @@ public:
             return value;
         }
 
-    private:
         std::shared_ptr<State> s_;
     };
 

@@ -18,6 +18,15 @@ public:
     void sleep_for(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d); }
 };
 
+class SteadyClock final : public MonotonicClock {
+public:
+    time_point now() const override { return std::chrono::steady_clock::now(); }
+    void wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                    time_point deadline) override {
+        cv.wait_until(lock, deadline);
+    }
+};
+
 }  // namespace
 
 Clock& system_clock() {
@@ -28,6 +37,11 @@ Clock& system_clock() {
 Sleeper& system_sleeper() {
     static SystemSleeper s;
     return s;
+}
+
+MonotonicClock& monotonic_clock() {
+    static SteadyClock c;
+    return c;
 }
 
 }  // namespace zemlo

@@ -9,11 +9,29 @@
 
 #include <fmt/format.h>
 
+#include "core/log.h"
+
 namespace zemlo::runtime {
+
+namespace {
+
+// Commands catch their own exceptions; this keeps any other background task's from ending the
+// program.
+void run_guarded(UniqueFunction<void()>& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        logf("[runtime] 后台任务异常结束: {}", e.what());
+    } catch (...) {
+        log_line("[runtime] 后台任务异常结束");
+    }
+}
+
+}  // namespace
 
 bool start_detached(UniqueFunction<void()> task) {
     try {
-        std::thread([t = std::move(task)]() mutable { t(); }).detach();
+        std::thread([t = std::move(task)]() mutable { run_guarded(t); }).detach();
         return true;
     } catch (const std::system_error&) {
         return false;
@@ -93,7 +111,7 @@ void Pool::work() {
         queue_.pop_front();
         pending_.fetch_sub(1, std::memory_order_relaxed);
         lk.unlock();
-        task();
+        run_guarded(task);
         task = {};
         lk.lock();
     }

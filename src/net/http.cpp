@@ -163,10 +163,12 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ult
 }
 
 std::atomic<std::int64_t> g_stall_limit_ms{60'000};
+std::atomic<std::int64_t> g_overall_limit_ms{300'000};
 
 struct Prepared {
     UrlPtr url;
     SlistPtr headers;
+    bool https = false;
 };
 
 std::variant<Prepared, Failure> prepare(const Request& request) {
@@ -216,7 +218,7 @@ std::variant<Prepared, Failure> prepare(const Request& request) {
     // 100 Continue.
     if ((!has_content_type && !append("Content-Type:")) || (!has_expect && !append("Expect:")))
         return build_failure("out of memory");
-    return Prepared{std::move(url), std::move(list)};
+    return Prepared{std::move(url), std::move(list), lower == "https"};
 }
 
 bool sends_body(const Request& request) {
@@ -237,6 +239,14 @@ std::chrono::milliseconds default_stall_limit() {
 
 void set_default_stall_limit(std::chrono::milliseconds limit) {
     g_stall_limit_ms.store(limit.count(), std::memory_order_relaxed);
+}
+
+std::chrono::milliseconds default_overall_limit() {
+    return std::chrono::milliseconds(g_overall_limit_ms.load(std::memory_order_relaxed));
+}
+
+void set_default_overall_limit(std::chrono::milliseconds limit) {
+    g_overall_limit_ms.store(limit.count(), std::memory_order_relaxed);
 }
 
 std::string Response::header(std::string_view name) const {
@@ -263,7 +273,7 @@ Outcome perform(const Request& request) {
 
     auto prepared = prepare(request);
     if (auto* failure = std::get_if<Failure>(&prepared)) return std::move(*failure);
-    auto& [url, header_list] = std::get<Prepared>(prepared);
+    auto& [url, header_list, https] = std::get<Prepared>(prepared);
 
     EasyPtr easy(curl_easy_init());
     if (!easy) return build_failure("HTTP client setup failed");
@@ -278,7 +288,7 @@ Outcome perform(const Request& request) {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CURLU, url.get());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.max_redirects ? 1L : 0L);
     if (request.max_redirects) curl_easy_setopt(h, CURLOPT_MAXREDIRS, *request.max_redirects);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);

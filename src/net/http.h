@@ -13,7 +13,8 @@
 // One HTTP exchange per call over libcurl, with the program's fixed rules:
 // - a fresh easy handle per request; nothing (connections, cookies, DNS) outlives the call;
 // - http and https only; redirects are not followed (a 3xx comes back as the Response) unless the
-//   request allows some: only requests that carry no credentials may;
+//   request allows some: only requests that carry no credentials may, and a redirect never leaves
+//   https for http;
 // - TLS peers and host names are always verified, against the system CA bundle or the file named
 //   by SSL_CERT_FILE;
 // - proxies come from the environment as libcurl reads it: http_proxy (lower case only),
@@ -41,14 +42,19 @@ struct Request {
     // Ends the transfer as a body failure ("response too large") as soon as more body bytes than
     // this arrive, so an endless reply is never held in memory; none by default.
     std::optional<std::size_t> max_body_bytes;
-    // Follows up to this many redirects, within http and https; only for requests without
-    // credentials, since the next hop may be anyone.
+    // Follows up to this many redirects, within http and https (from https only to https); only
+    // for requests without credentials, since the next hop may be anyone.
     std::optional<long> max_redirects;
 };
 
 // 60 s unless changed; tests lower it so that a stalled peer fails fast.
 std::chrono::milliseconds default_stall_limit();
 void set_default_stall_limit(std::chrono::milliseconds limit);
+
+// The overall limit of one exchange with the cloud (functions, database reads, sign-in) and with
+// speech recognition, which trickling bytes cannot stretch: 300 s unless changed; tests lower it.
+std::chrono::milliseconds default_overall_limit();
+void set_default_overall_limit(std::chrono::milliseconds limit);
 
 // The limit for replies read whole into memory (cloud functions, database reads, sign-in).
 inline constexpr std::size_t kMaxReplyBytes = std::size_t{32} << 20;

@@ -30,6 +30,12 @@ struct PluginSpec {
     std::vector<std::string> autostart_args;  // Autostart
 };
 
+// How this launch meets a copy of the program that is already running.
+enum class Launch {
+    Run,           // hands over to the running copy, or runs as the one copy
+    HandOverOnly,  // hands over to the running copy when there is one, and ends either way
+};
+
 // Gives true when the call was taken; false leaves it unanswered for the shell to refuse.
 using InvokeHandler = bool (*)(InvokeCall& call);
 using SetupHook = void (*)(const AppHandle& app);
@@ -41,6 +47,7 @@ struct ShellSpec {
     SetupHook setup = nullptr;
     AppContext context;
     std::vector<std::string> argv;
+    Launch launch = Launch::Run;
 };
 
 // A backend builds the shell and runs its event loop on the calling thread; gives the exit code.

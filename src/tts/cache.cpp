@@ -1,23 +1,20 @@
 #include "tts/cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <openssl/evp.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include <fmt/format.h>
 
 #include "config/speech.h"
 #include "core/env.h"
 #include "core/log.h"
+#include "core/private_file.h"
 #include "core/text.h"
 #include "net/http.h"
+#include "net/redact.h"
 #include "net/status.h"
 
 namespace zemlo::tts {
@@ -30,45 +27,41 @@ std::string folder_error(std::string_view reason) {
     return fmt::format("创建缓存目录失败: {}", reason);
 }
 
-// Creates the folder (0700, parents as needed) or checks the one there: a link, or a folder of
-// another user, could hand our files to someone else.
-Result<void> ensure_cache_dir(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    const std::filesystem::path path(dir);
-    if (path.has_parent_path()) {
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
-        if (ec) return make_error(folder_error(ec.message()));
-    }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return make_error(folder_error(std::strerror(errno)));
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return make_error(folder_error(std::strerror(errno)));
-    if (S_ISLNK(st.st_mode)) return make_error(folder_error("the folder is a symbolic link"));
-    if (!S_ISDIR(st.st_mode)) return make_error(folder_error(std::strerror(ENOTDIR)));
-    if (st.st_uid != ::geteuid())
-        return make_error(folder_error("the folder belongs to another user"));
-    return ok();
+// Files that writes cut short left behind: temporaries of ended processes, and the ".partial"
+// files of earlier versions.
+void sweep_leftovers(const std::string& dir) {
+    files::remove_in_folder(dir, [](std::string_view name) {
+        return (name.starts_with("cache_") && name.ends_with(".partial")) ||
+               files::is_temporary(name, std::nullopt, files::MadeBy::EndedProcess);
+    });
 }
 
-Result<void> write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return make_error(std::strerror(errno));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+// Creates the folder (0700, parents as needed) or checks the one there: a link, or a folder of
+// another user, could hand our files to someone else. The first check of a folder in a run sweeps
+// its leftovers.
+Result<void> ensure_cache_dir(const std::string& dir) {
+    if (dir.empty()) return make_error(folder_error("没有用户缓存目录（HOME 未设置）"));
+    if (auto made = files::make_private_folder(dir); !made.ok())
+        return make_error(folder_error(made.error()));
+    static std::mutex mu;
+    static std::set<std::string> swept;
+    std::lock_guard lock(mu);
+    if (swept.insert(dir).second) sweep_leftovers(dir);
     return ok();
 }
 
 }  // namespace
 
 std::string cache_dir() {
-    return env::trimmed_or("ZEMLO_TTS_CACHE_DIR", config::kTtsCacheDir);
+    if (auto set = env::trimmed("ZEMLO_TTS_CACHE_DIR")) return *set;
+    const auto home = files::user_cache_home();
+    return home ? (*home / config::kTtsCacheFolder).string() : std::string();
 }
 
 std::string tts_cache_path(std::string_view key) {
-    return (std::filesystem::path(cache_dir()) / fmt::format("cache_{}.mp3", key)).string();
+    const std::string dir = cache_dir();
+    if (dir.empty()) return {};
+    return (std::filesystem::path(dir) / fmt::format("cache_{}.mp3", key)).string();
 }
 
 bool is_valid_cache_key(std::string_view key) {
@@ -82,8 +75,7 @@ bool is_valid_cache_key(std::string_view key) {
 }
 
 bool is_cached(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return !path.empty() && files::is_private_file(path);
 }
 
 std::string md5_hex(std::string_view bytes) {
@@ -140,26 +132,14 @@ std::string format_elapsed(std::chrono::nanoseconds elapsed) {
 
 Result<std::string> write_tts_cache(std::string_view key, std::string_view audio) {
     if (!is_valid_cache_key(key)) return make_error(std::string(kBadKey));
-    const std::string dir = cache_dir();
-    ZTRY(ensure_cache_dir(dir));
+    ZTRY(ensure_cache_dir(cache_dir()));
     const std::string final_path = tts_cache_path(key);
-
-    // Each writer has a file of its own, so two writers of one key never mix their bytes.
-    constexpr int kSuffix = 8;  // ".partial"
-    std::string temp =
-        (std::filesystem::path(dir) / fmt::format("cache_{}.XXXXXX.partial", key)).string();
-    const int fd = ::mkstemps(temp.data(), kSuffix);
-    if (fd < 0) return make_error(fmt::format("写入缓存失败: {}", std::strerror(errno)));
-    auto written = write_all(fd, audio);
-    if (::close(fd) != 0 && written.ok()) written = make_error(std::strerror(errno));
-    if (!written) {
-        ::unlink(temp.c_str());
-        return make_error(fmt::format("写入缓存失败: {}", written.error()));
-    }
-    if (::rename(temp.c_str(), final_path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return make_error(fmt::format("提交缓存失败: {}", std::strerror(error)));
+    // Each writer has a temporary file of its own, synced before it replaces the cache file.
+    if (auto written = files::write_private(final_path, audio); !written.ok()) {
+        const std::string& why = written.error().text;
+        if (written.is(files::WriteStage::Publish))
+            return make_error(fmt::format("提交缓存失败: {}", why));
+        return make_error(fmt::format("写入缓存失败: {}", why));
     }
     return final_path;
 }
@@ -173,7 +153,8 @@ Result<std::string> download_to_cache(std::string_view key, std::string_view url
         return path;
     }
     ZTRY(ensure_cache_dir(cache_dir()));
-    logf("[tts] 下载云端音频, key={}, url={}", key, preview_text(url, 96));
+    // Signed links carry their keys in the query.
+    logf("[tts] 下载云端音频, key={}, url={}", key, preview_text(net::url_for_display(url), 96));
     const auto started = std::chrono::steady_clock::now();
 
     net::Request request;

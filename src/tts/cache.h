@@ -7,21 +7,23 @@
 
 #include "core/result.h"
 
-// The speech cache: one folder of MP3 files, "cache_{key}.mp3", published whole by a rename and
-// never removed; the download of pre-rendered audio into it; the small text helpers its log lines
-// share with synthesis.
+// The speech cache: one private folder of MP3 files, "cache_{key}.mp3", published whole by a
+// rename and never removed; the download of pre-rendered audio into it; the small text helpers its
+// log lines share with synthesis.
 namespace zemlo::tts {
 
-// "/tmp/zemlo-tts", or ZEMLO_TTS_CACHE_DIR; read at each call.
+// ZEMLO_TTS_CACHE_DIR, else "zemlo-tts" in the user's cache folder ($XDG_CACHE_HOME, else
+// ~/.cache); read at each call. Empty when there is no such folder.
 std::string cache_dir();
 
-// "cache_{key}.mp3" in the cache folder; touches nothing.
+// "cache_{key}.mp3" in the cache folder (empty without one); touches nothing.
 std::string tts_cache_path(std::string_view key);
 
 // Keys name files, so they hold only [0-9A-Za-z_-] and at least one of them.
 bool is_valid_cache_key(std::string_view key);
 
-// Whether the cache file at `path` exists (its size is not looked at).
+// Whether the cache file at `path` exists as a file of ours in a folder of ours (its size is not
+// looked at): a file planted in a folder we do not own is never taken for ours.
 bool is_cached(const std::string& path);
 
 struct AudioUrlKey {

@@ -1,5 +1,6 @@
 #include "tts/synthesis.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "core/record.h"
 #include "core/text.h"
 #include "net/http.h"
+#include "net/redact.h"
 #include "net/status.h"
 
 namespace zemlo::tts {
@@ -32,6 +34,15 @@ Result<std::optional<TtsResponse::Audio>> read_audio(const RecordReader& output)
     out.data = ZTRY(audio.text("data"));
     out.url = ZTRY(audio.text("url"));
     return std::optional<TtsResponse::Audio>{std::move(out)};
+}
+
+// The workspace id is the first label of the service's host name: anything else in it could send
+// the key to another host.
+bool is_workspace_label(std::string_view id) {
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-';
+    });
 }
 
 // A member that is absent, or blank after trimming, counts as absent.
@@ -127,6 +138,8 @@ Result<std::string> synthesize_speech(std::string_view text, Timeouts timeouts) 
     if (!api_key) return make_error("未配置 DASHSCOPE_API_KEY");
     const std::string workspace =
         tts_setting("DASHSCOPE_TTS_WORKSPACE_ID", config::kTtsDefaultWorkspace);
+    if (!is_workspace_label(workspace))
+        return make_error("DASHSCOPE_TTS_WORKSPACE_ID 无效：只能包含字母、数字和连字符");
     const std::string model = tts_setting("DASHSCOPE_TTS_MODEL", "cosyvoice-v3-flash");
     const std::string voice = tts_setting("DASHSCOPE_TTS_VOICE", "longxiaochun_v3");
     logf("[tts] 构造请求, model={}, voice={}, t={}", model, voice, since());
@@ -158,29 +171,35 @@ Result<std::string> synthesize_speech(std::string_view text, Timeouts timeouts) 
     logf("[tts] 合成请求返回, status={}, t={}", status, since());
     const std::string body = response.text_lossy();
     logf("[tts] 读取响应 body 完成, body_len={}, t={}", body.size(), since());
+    // What the reply says reaches the log and the page only through quote(): a reply may quote
+    // the key it was sent.
+    const auto quote = [secrets = net::SecretValues::of(request)](std::string_view said) {
+        return net::quote_reply(said, secrets);
+    };
 
     if (!response.is_success()) {
         std::string detail;
         if (auto reply = TtsResponse::read(body);
             reply.ok() && (!reply.value().code.value_or("").empty() ||
                            !reply.value().message.value_or("").empty())) {
-            detail = std::string(text::trim(fmt::format("{} {}", reply.value().code.value_or(""),
-                                                        reply.value().message.value_or(""))));
+            detail = quote(text::trim(fmt::format("{} {}", reply.value().code.value_or(""),
+                                                  reply.value().message.value_or(""))));
         } else {
-            detail = preview_text(text::trim(body), 240);
+            detail = preview_text(text::trim(quote(body)), 240);
         }
         logf("[tts] HTTP 失败 status={}, detail={}, body前200={}", status, detail,
-             preview_text(body, 200));
+             preview_text(quote(body), 200));
         return make_error(fmt::format("语音合成失败: {}（HTTP {}）", detail, status));
     }
 
     auto parsed = TtsResponse::read(body);
-    if (!parsed) return make_error(fmt::format("语音合成响应解析失败: {}", parsed.error()));
+    if (!parsed) return make_error(fmt::format("语音合成响应解析失败: {}", quote(parsed.error())));
     const TtsResponse& reply = parsed.value();
     if (reply.code && !reply.code->empty() && *reply.code != "Success") {
-        const std::string message = reply.message.value_or("语音合成服务报错");
-        logf("[tts] 业务错误 code={}, message={}", *reply.code, message);
-        return make_error(fmt::format("语音合成失败: {} {}", *reply.code, message));
+        const std::string code = quote(*reply.code);
+        const std::string message = quote(reply.message.value_or("语音合成服务报错"));
+        logf("[tts] 业务错误 code={}, message={}", code, message);
+        return make_error(fmt::format("语音合成失败: {} {}", code, message));
     }
     if (!reply.output || !reply.output->audio) return make_error("语音合成未返回音频");
     const TtsResponse::Audio& audio = *reply.output->audio;

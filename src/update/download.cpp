@@ -12,30 +12,13 @@
 
 #include "core/text.h"
 #include "net/http.h"
+#include "net/redact.h"
 #include "net/status.h"
 
 namespace zemlo::update {
 
-std::string url_for_display(std::string_view url) {
-    std::string kept(url.substr(0, url.find_first_of("?#")));
-    if (size_t scheme_end = kept.find("://"); scheme_end != std::string::npos) {
-        const size_t host_start = scheme_end + 3;
-        const size_t at = kept.substr(0, kept.find('/', host_start)).rfind('@');
-        if (at != std::string::npos && at >= host_start)
-            kept.erase(host_start, at + 1 - host_start);
-    }
-    std::string out;
-    for (char c : text::lossy_utf8(kept)) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
-        else
-            out += c;
-    }
-    return out;
-}
-
 Result<std::uint64_t> download_to_file(const std::string& url, int fd, std::uint64_t max_bytes) {
-    const std::string shown = url_for_display(url);
+    const std::string shown = net::url_for_display(url);
     std::uint64_t written = 0;
     bool bad_status = false;
     bool too_large = false;

@@ -19,10 +19,6 @@ namespace zemlo::update {
 [[nodiscard]] Result<std::uint64_t> download_to_file(const std::string& url, int fd,
                                                      std::uint64_t max_bytes);
 
-// `url` fit for a message: without user information, query and fragment (which may carry
-// tokens), control characters escaped.
-std::string url_for_display(std::string_view url);
-
 // Checks that the whole content of the open file `fd` is what `key` signed with `signature`.
 [[nodiscard]] Result<void> verify_file(int fd, const minisign::PublicKey& key,
                                        const minisign::Signature& signature);

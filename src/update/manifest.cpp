@@ -11,6 +11,7 @@
 #include "core/json.h"
 #include "core/text.h"
 #include "net/http.h"
+#include "net/redact.h"
 #include "net/status.h"
 #include "update/download.h"
 #include "update/minisign.h"
@@ -145,7 +146,7 @@ Result<int> compare_versions(std::string_view a, std::string_view b) {
 
 Result<ManifestReading> fetch_manifest(const std::string& url, std::string_view current_version,
                                        std::string_view platform) {
-    const std::string shown = url_for_display(url);
+    const std::string shown = net::url_for_display(url);
     if (is_placeholder(url))
         return make_error(fmt::format("update endpoint is a placeholder: {}", shown));
     net::Request request;
@@ -161,8 +162,9 @@ Result<ManifestReading> fetch_manifest(const std::string& url, std::string_view 
     if (!response.is_success())
         return make_error(fmt::format("{} from {}", net::status_text(response.status), shown));
 
-    const auto invalid = [&shown](std::string_view why) {
-        return make_error(fmt::format("invalid update manifest from {}: {}", shown, why));
+    const auto invalid = [&shown, &request](std::string_view why) {
+        return make_error(fmt::format("invalid update manifest from {}: {}", shown,
+                                      net::quote_reply(why, net::SecretValues::of(request))));
     };
     auto parsed = json::parse_strict(response.body);
     if (!parsed.ok()) return invalid(parsed.error());

@@ -64,7 +64,8 @@ test('the bar appears at x 12 below the work area top, 466 × 76, frameless, off
   const motif = x('xprop', ['-id', barId, '_MOTIF_WM_HINTS']);
   assert.match(motif, /0x2, 0x0, 0x0/, 'no decorations');
   // The page came from the embedded files and started without errors.
-  assert.ok(!bar.lines.some((l) => l.startsWith('[tray] ') && !l.includes('安装托盘失败')), bar.lines.join('\n'));
+  const trayTrouble = (l) => l.startsWith('[tray] ') && !l.includes('安装托盘失败') && !l.includes('no StatusNotifier host');
+  assert.ok(!bar.lines.some(trayTrouble), bar.lines.join('\n'));
   // The page rendered before the window was revealed: the first screenshot already shows it.
   assert.ok(logoPixels(firstShot) >= 40, `the word-mark's blue in the first screenshot after ready_show (${logoPixels(firstShot)} pixels)`);
 });

@@ -1,8 +1,9 @@
-// The page's window sizing against the real window: a panel opened and closed through WebDriver.
+// The page's window sizing and the bar's place against the real window: panels opened and closed
+// through WebDriver.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { ARTIFACTS, cropArea, freshHome, geometry, lightAndInk, screenshot, settledArea, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
+import { ARTIFACTS, cropArea, freshHome, geometry, lightAndInk, screenshot, settledArea, sleep, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
 
 const session = await webDriverSession(freshHome());
 after(() => session.close());
@@ -66,4 +67,63 @@ test('opening a panel grows the window from its corner; closing it returns to th
     return g.width === 466 && g.height === 76 ? g : null;
   });
   assert.deepEqual([rest.x, rest.y], [start.x, start.y]);
+});
+
+test('a bar near the bottom returns to its place after a tall panel, unless the panel was moved', async () => {
+  const id = visibleBarWindow();
+  const barSize = () => {
+    const g = geometry(id);
+    return g.width === 466 && g.height === 76 ? g : null;
+  };
+  const closePanel = async () => {
+    x('xdotool', ['windowactivate', '--sync', id]);
+    x('xdotool', ['key', '--clearmodifiers', 'Escape']);
+    return waitFor('the bar size again', barSize);
+  };
+  const openTools = async () => {
+    await click('[aria-label="常用工具"]');
+    return waitFor('the tools size', () => {
+      const g = geometry(id);
+      return g.width === 1080 && g.height === 760 ? g : null;
+    });
+  };
+  // Drags the window by the bar's handle, as a user does; gives where it came to rest (the window
+  // manager takes the move over from the page a moment after the press, so not exactly `by`).
+  const drag = async (by) => {
+    const g = geometry(id);
+    const handle = await session.execute(
+      'const r = document.querySelector("[aria-label=拖动窗口]").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];',
+    );
+    const from = [Math.round(g.x + handle[0]), Math.round(g.y + handle[1])];
+    x('xdotool', ['mousemove', '--sync', String(from[0]), String(from[1]), 'mousedown', '1']);
+    for (const share of [0.1, 0.5, 1]) {
+      await sleep(100);
+      x('xdotool', ['mousemove', '--sync', String(from[0] + Math.round(by[0] * share)), String(from[1] + Math.round(by[1] * share))]);
+    }
+    await sleep(100);
+    x('xdotool', ['mouseup', '1']);
+    let last = null;
+    return waitFor('the window at rest after the drag', () => {
+      const now = geometry(id);
+      const settled = last !== null && now.x === last.x && now.y === last.y && (now.x !== g.x || now.y !== g.y);
+      last = now;
+      return settled ? now : null;
+    });
+  };
+
+  // The user puts the bar near the bottom of the 1080-pixel screen.
+  const start = barSize();
+  const low = await drag([300 - start.x, 900 - start.y]);
+  assert.ok(low.y + 760 > 1080, `the bar is not low enough: ${JSON.stringify(low)}`);
+  // The window manager moves the window up so that the panel fits on the screen.
+  const tall = await openTools();
+  assert.ok(tall.y + tall.height <= 1080 && tall.y < low.y, JSON.stringify(tall));
+  const back = await closePanel();
+  assert.deepEqual([back.x, back.y], [low.x, low.y]);
+
+  // Moved by its handle while open: the bar stays where the user put it.
+  await openTools();
+  const moved = await drag([-100, -100]);
+  const rest = await closePanel();
+  assert.deepEqual([rest.x, rest.y], [moved.x, moved.y]);
 });

@@ -38,7 +38,8 @@ export function startCliSession(env) {
   };
 }
 
-export async function signInThroughCli(base, email) {
+// A private home whose program and zemlo-cli runs talk to the fake cloud at `base`, signed out.
+export function cloudEnv(base) {
   const home = freshHome();
   const env = baseEnv({
     ...home,
@@ -49,6 +50,11 @@ export async function signInThroughCli(base, email) {
     no_proxy: '127.0.0.1',
   });
   delete env.DISPLAY;
+  return { env, home };
+}
+
+export async function signInThroughCli(base, email) {
+  const { env, home } = cloudEnv(base);
   const sent = runCli(env, 'auth_send_email_code', { email });
   if (!sent.ok) throw new Error(`auth_send_email_code: ${sent.answer}`);
   const { verificationId } = JSON.parse(sent.answer);

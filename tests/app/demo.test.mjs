@@ -1,6 +1,7 @@
-// The launcher of `scripts/run --demo`, started by WebDriver with this build: a sign-in through the
-// page with the code the launcher printed, the sample catalogue, notebook and coach of its
-// stand-in, a user's own folders and keyring entries untouched, and nothing left running after.
+// The launcher of `scripts/run --demo`, started by WebDriver with this build: a short banner and the
+// sign-in codes on the terminal, the logs in the profile, a first sign-in greeted as a new user
+// with the code the launcher printed, the sample catalogue, notebook and coach of its stand-in, a
+// user's own folders and keyring entries untouched, and nothing left running after.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
@@ -93,6 +94,7 @@ after(async () => {
   if (!closed) await session.close();
 });
 const standIn = (await waitFor('the launcher naming the stand-in', () => session.out.join('\n').match(/(http:\/\/127\.0\.0\.1:\d+)/), 30000))[1];
+const demoLog = join(demoRoot, 'profile', 'demo.log');
 
 const has = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
 const click = (selector) => session.execute('document.querySelector(arguments[0]).click(); return true;', [selector]);
@@ -111,8 +113,23 @@ function typeKeys(text, key) {
   if (key) x('xdotool', ['key', key]);
 }
 
-test('sign-in with any address takes the code the launcher printed, never shown in the page', async () => {
+test('the terminal shows a banner and no log lines; the logs go to a file of the profile', async () => {
   await waitFor('the bar', () => has('[data-component=NAV-001]'), 60000);
+  // the bar's lines and the stand-in's, the catalogue asked for by the one and served by the other
+  const log = await waitFor('both programs\' lines in the log', () => {
+    const text = readFileSync(demoLog, 'utf8');
+    return text.includes('[window] ready_show') && /^\[fake-cloud\] GET \/catalog\.json -> 200/m.test(text) ? text : null;
+  }, 30000);
+  assert.match(log, /^listening on 127\.0\.0\.1:\d+$/m);
+  const terminal = session.out.join('\n');
+  assert.ok(terminal.includes(`logs: ${demoLog}`), terminal);
+  assert.ok(terminal.includes('Ctrl+C'), terminal);
+  for (const line of [...session.out, ...session.lines]) {
+    assert.doesNotMatch(line, /^\[(window|shell|fake-cloud|auth)\]|dconf|^listening on/, line);
+  }
+});
+
+test('a first sign-in with any address takes the code the launcher printed and greets a new user', async () => {
   await waitFor('the bar window on screen', () => {
     const id = barWindow();
     return id && geometry(id).mapped;
@@ -126,7 +143,8 @@ test('sign-in with any address takes the code the launcher printed, never shown 
   await focus('input[aria-label="邮箱"]');
   typeKeys(EMAIL, 'Return');
   const line = await waitFor('the code on the launcher output', () => session.out.find((l) => l.includes(EMAIL) && /\d{6}/.test(l)), 30000);
-  const code = line.match(/(\d{6})\s*$/)[1];
+  // A line of its own (highlighted on a terminal).
+  const code = line.match(/^\s*sign-in code for newcomer@zemlo\.test:\s+(\d{6})\s*$/)[1];
   await waitFor('the code cells', () => has('[aria-label="验证码第 1 位"]'), 15000);
   assert.equal(await session.execute('return document.documentElement.outerHTML.includes(arguments[0])', [code]), false);
   await focus('[aria-label="验证码第 1 位"]');
@@ -138,8 +156,11 @@ test('sign-in with any address takes the code the launcher printed, never shown 
     );
   }
   await waitFor('signed in', () => has('[data-component=ICO-002][aria-label="账户"]'), 30000);
+  await waitFor('the greeting of a new user', () => session.execute('return document.body.innerText.includes("欢迎加入")'), 15000);
   await click('[data-component=ICO-002]');
   await waitFor('the account menu with the address', () => has(`[data-component=ACCOUNT-MENU] [title="${EMAIL}"]`), 15000);
+  // It names the version of the stand-in's catalogue as it comes.
+  await waitFor('the catalogue version', async () => (await textOf('[data-component=ACCOUNT-MENU]')).includes('2026.12.01'), 15000);
   await paintedScreenshot('demo-signed-in.png');
   await click('[aria-label="关闭账户菜单"]');
 });
@@ -178,6 +199,7 @@ test('ending the bar ends the stand-in; the user\'s own folders and keyring entr
     assert.deepEqual(processesOfThisRun(), []);
   });
   await assert.rejects(fetch(`${standIn}/__control/health`));
+  keepStderr(readFileSync(demoLog, 'utf8'));
   assert.deepEqual(homeFiles(), filesBefore);
   // Right after the demo's own keyring stops, the session keyring may not answer yet.
   const entriesAfter = await waitFor('the session keyring answering', keyringEntries, 10000);

@@ -1,11 +1,13 @@
 // Downloads in the real program: the page's own download links are saved in the user's download
-// folder under new names, and the picture tools' workers and previews run in the webview.
+// folder under new names, each announced on the desktop (a click shows the file in its folder),
+// and the picture tools' workers and previews run in the webview.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { freshHome, waitFor, webDriverSession } from './lib.mjs';
+import { fileURLToPath } from 'node:url';
+import { freshHome, startDesktopServices, waitFor, webDriverSession } from './lib.mjs';
 
 const home = freshHome();
 const downloads = join(home.HOME, 'saved pictures');
@@ -13,8 +15,14 @@ mkdirSync(downloads);
 mkdirSync(home.XDG_CONFIG_HOME, { recursive: true });
 writeFileSync(join(home.XDG_CONFIG_HOME, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
 
+// The desktop's notification service and file manager on the test session's bus; every notice
+// with a default action is clicked at once.
+const desktop = await startDesktopServices(join(home.HOME, 'desktop-calls'), ['--click']);
 const session = await webDriverSession(home);
-after(() => session.close());
+after(async () => {
+  await session.close();
+  await desktop.stop();
+});
 
 const exists = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
 const bodyText = () => session.execute('return document.body.textContent');
@@ -101,6 +109,21 @@ test('"下载 PNG" of qrcode leaves a QR picture in the download folder, a secon
   await waitFor('the second copy', () => wholePng(join(downloads, 'qrcode (1).png')));
   assert.deepEqual(saved(), ['qrcode (1).png', 'qrcode.png']);
   assert.deepEqual(readFileSync(join(downloads, 'qrcode (1).png')), readFileSync(join(downloads, 'qrcode.png')));
+
+  // Each saved file was announced, and the click on its notice showed it selected in its folder.
+  const calls = await waitFor('both notices clicked', () => {
+    const all = desktop.calls();
+    return all.filter((c) => c.call === 'ShowItems').length === 2 ? all : null;
+  });
+  const notices = calls.filter((c) => c.call === 'Notify');
+  assert.deepEqual(notices.map((n) => n.summary), ['已保存到下载：qrcode.png', '已保存到下载：qrcode (1).png']);
+  for (const notice of notices) {
+    assert.equal(notice.app_name, 'Zemlo');
+    assert.equal(notice.hints['desktop-entry'], 'com.kavrin.zemlo-tarvo');
+    assert.equal(notice.actions[0], 'default');
+  }
+  const shown = calls.filter((c) => c.call === 'ShowItems').map((c) => c.uris.map((u) => fileURLToPath(u)));
+  assert.deepEqual(shown, [[join(downloads, 'qrcode.png')], [join(downloads, 'qrcode (1).png')]]);
   await back();
 });
 
@@ -125,5 +148,21 @@ test('image-rotate shows its preview and saves what downloadBlob hands over', as
   await clickText('button', '下载 PNG');
   await waitFor('rotate.png', () => wholePng(join(downloads, 'rotate.png')));
   assert.equal(execFileSync('identify', ['-format', '%wx%h', join(downloads, 'rotate.png')]).toString(), '40x60');
+  await back();
+});
+
+test('a download that cannot be saved says so on the desktop', async () => {
+  await openTool('二维码生成');
+  await type('textarea[aria-label="链接或文本"]', 'https://example.com/');
+  await clickText('button', '生成');
+  await waitFor('the QR picture', () => exists('img[alt="二维码"]'));
+  // The download folder is a file now.
+  renameSync(downloads, `${downloads} before`);
+  writeFileSync(downloads, '');
+  const before = desktop.calls().length;
+  await clickText('a', '下载 PNG');
+  const failed = await waitFor('the failure notice', () => desktop.calls().slice(before).find((c) => c.call === 'Notify'));
+  assert.match(failed.summary, /^下载失败：打不开下载文件夹: /);
+  assert.deepEqual(failed.actions, []);
   await back();
 });

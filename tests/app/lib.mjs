@@ -1,6 +1,6 @@
 // Helpers for driving the real program under Xvfb: processes, X11 queries and WebDriver.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
-import { appendFileSync, chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { after } from 'node:test';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -40,9 +40,16 @@ export async function waitFor(what, fn, timeoutMs = 15000, stepMs = 50) {
   throw new Error(`timed out waiting for ${what} (last: ${last})`);
 }
 
+// Every folder made here goes when the test file's process ends, whatever its programs left in it.
+const madeFolders = [];
+process.on('exit', () => {
+  for (const folder of madeFolders) rmSync(folder, { recursive: true, force: true });
+});
+
 // A private home, data, config and runtime folder per program run, so runs never share state.
 export function freshHome() {
   const home = mkdtempSync(join(tmpdir(), 'zemlo-app-'));
+  madeFolders.push(home);
   const runtime = join(home, 'run');
   mkdirSync(runtime, { mode: 0o700 });
   return {
@@ -298,9 +305,11 @@ export async function webDriverSession(env, extraArgs = [], binary = PROGRAM) {
 
 // Starts zemlo-fake-cloud on a free loopback port; gives its base URL, process and the file of
 // the authority behind its TLS certificates (trust it with SSL_CERT_FILE).
-export async function startFakeCloud(args = []) {
+// `env` adds to the stand-in's environment: its speech secrets (TENCENT_SECRET_ID,
+// TENCENT_SECRET_KEY, DASHSCOPE_API_KEY) go there, never on its command line.
+export async function startFakeCloud(args = [], env = {}) {
   const fake = spawn(join(BUILD, 'zemlo-fake-cloud'), ['--port', '0', ...args], {
-    env: baseEnv(),
+    env: baseEnv(env),
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const exited = new Promise((r) => fake.on('exit', r));
@@ -316,6 +325,9 @@ export async function startFakeCloud(args = []) {
     fake.on('exit', () => reject(new Error('fake cloud ended')));
   });
   const base = `http://127.0.0.1:${port}`;
+  // The secrets it was given are credentials for no-secrets-in-logs.mjs too.
+  const given = ['TENCENT_SECRET_ID', 'TENCENT_SECRET_KEY', 'DASHSCOPE_API_KEY'].filter((k) => env[k]).map((k) => env[k]);
+  if (given.length) writeFileSync(join(SECRETS_DIR, `${process.pid}-${port}-given.json`), JSON.stringify(given));
   // Runs before the test file's own hook ends the fake.
   after(async () => {
     try {
@@ -326,4 +338,27 @@ export async function startFakeCloud(args = []) {
     }
   });
   return { process: fake, exited, port, base, ca };
+}
+
+// The desktop's notification service and file manager, stood in for on the session bus by
+// fake_desktop_services.py: `calls()` gives what they were asked so far (Notify, ShowItems).
+export async function startDesktopServices(log, args = []) {
+  const fake = spawn('/usr/bin/python3', [join(ROOT, 'tests/app/fake_desktop_services.py'), log, ...args], {
+    env: baseEnv(),
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const exited = new Promise((r) => fake.on('exit', r));
+  await new Promise((resolve, reject) => {
+    fake.stdout.on('data', (chunk) => {
+      if (chunk.toString('utf8').includes('ready')) resolve();
+    });
+    fake.on('exit', () => reject(new Error('the desktop services ended')));
+  });
+  return {
+    calls: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : []),
+    async stop() {
+      fake.kill('SIGTERM');
+      await exited;
+    },
+  };
 }

@@ -1,14 +1,15 @@
-// The notebook in the real program, signed in against zemlo-fake-cloud: a todo typed into the
-// page reaches the cloud, zemlo-cli lists it, and its "·待同步" mark goes once the cloud has it.
+// The notebook in the real program, signed in against zemlo-fake-cloud and run under the C locale: a
+// todo typed into the page reaches the cloud, zemlo-cli lists it, and its "·待同步" mark goes once
+// the cloud has it; the todo's date field and the toolkit speak Chinese.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startFakeCloud, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
+import { cropArea, geometry, screenshot, sleep, startFakeCloud, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
 import { runCli, signInThroughCli } from './cli_session.mjs';
 
 const fake = await startFakeCloud();
 after(() => fake.process.kill('SIGTERM'));
 const { env, user } = await signInThroughCli(fake.base, 'notebook@zemlo.test');
-const session = await webDriverSession({ ...env, DISPLAY: process.env.DISPLAY });
+const session = await webDriverSession({ ...env, DISPLAY: process.env.DISPLAY, LANG: 'C', LC_ALL: '', LC_MESSAGES: '' });
 after(() => session.close());
 
 const has = (selector) => session.execute('return !!document.querySelector(arguments[0])', [selector]);
@@ -48,4 +49,31 @@ test('a todo typed in the notebook reaches the cloud and loses its 待同步 mar
   assert.equal(listed.ok, true, listed.stderr);
   const items = JSON.parse(listed.answer).items;
   assert.ok(items.some((memo) => memo.content === content && memo.isDone !== true), listed.answer);
+});
+
+test('under the C locale the todo\'s date field and the toolkit speak Chinese', async () => {
+  const chinese = x('locale', ['-a']).split('\n').some((name) => /^zh_CN\.utf-?8$/i.test(name));
+  const chosen = chinese
+    ? "[shell] the locale is C: the toolkit's dialogs use zh_CN.UTF-8"
+    : '[shell] the locale is C, and zh_CN.UTF-8 is not installed';
+  assert.ok(session.lines.some((line) => line.startsWith(chosen)), session.lines.join('\n'));
+  assert.equal(await session.execute('return navigator.language'), 'zh-CN');
+
+  // The composer's 到期日, with a date: the artifact shows how the engine draws it.
+  const field = 'form input[type=date]';
+  await session.execute(
+    `const field = document.querySelector(arguments[0]);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '2026-12-15');
+     field.dispatchEvent(new Event('input', { bubbles: true }));
+     return true;`,
+    [field],
+  );
+  assert.equal(await session.execute('return document.querySelector(arguments[0]).value', [field]), '2026-12-15');
+  const g = geometry(visibleBarWindow());
+  const [left, top, width, height] = await session.execute(
+    'const r = document.querySelector(arguments[0]).closest("label").getBoundingClientRect(); return [r.x, r.y, r.width, r.height];',
+    [field],
+  );
+  await sleep(500); // the new value reaches the screen
+  cropArea(screenshot('todo-date.png'), { x: g.x + Math.round(left) - 4, y: g.y + Math.round(top) - 4, width: Math.round(width) + 8, height: Math.round(height) + 8 }, 'field');
 });

@@ -62,3 +62,54 @@ test('the regex tool matches in its worker inside the webview', async () => {
   );
   await back();
 });
+
+// Sets a text area as typing does, through the element's own value setter and an input event.
+const fill = (selector, text) =>
+  session.execute(
+    `const area = document.querySelector(arguments[0]);
+     Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, arguments[1]);
+     area.dispatchEvent(new Event('input', { bubbles: true }));
+     return true;`,
+    [selector, text],
+  );
+
+const chooseGroup = (label) =>
+  session.execute(
+    `[...document.querySelectorAll('nav[aria-label="工具方向"] button')].find((b) => b.textContent === arguments[0]).click();
+     return true;`,
+    [label],
+  );
+
+test('text-diff compares and the Markdown preview parses in their workers inside the webview', async () => {
+  await chooseGroup('对比与匹配');
+  await waitFor('the matching tools', () => session.execute('return document.body.textContent.includes("Diff 对比")'));
+  await openCard('Diff 对比');
+  await waitFor('text-diff drawn', () => exists('textarea[aria-label="对照"]'));
+  await fill('textarea[aria-label="原文"]', 'a\nb\n');
+  await fill('textarea[aria-label="对照"]', 'a\nc\n');
+  await session.execute(
+    `[...document.querySelectorAll('button')].find((b) => b.textContent === '对比').click();
+     return true;`,
+  );
+  await waitFor('the diff', () =>
+    session.execute(
+      `return document.querySelector('[data-diff="removed"]')?.textContent === '- b\\n' &&
+         document.querySelector('[data-diff="added"]')?.textContent === '+ c\\n';`,
+    ),
+  );
+  await back();
+
+  await chooseGroup('Markdown');
+  await waitFor('the Markdown tools', () => session.execute('return document.body.textContent.includes("Markdown 预览")'));
+  await openCard('Markdown 预览');
+  await waitFor('markdown-preview drawn', () => exists('textarea[aria-label="Markdown"]'));
+  // long enough that only the worker draws it
+  const sections = 1000;
+  let markdown = '';
+  for (let i = 0; i < sections; i++) markdown += `## 第 ${i} 节\n\n- **要点** 与 [链接](https://example.com/${i})\n\n`;
+  await fill('textarea[aria-label="Markdown"]', markdown);
+  await waitFor('the long document drawn', () =>
+    session.execute('return document.querySelectorAll(\'article[aria-label="预览"] h2\').length === arguments[0];', [sections]),
+  );
+  await back();
+});

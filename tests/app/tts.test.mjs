@@ -16,7 +16,7 @@ const md5 = (text) => crypto.createHash('md5').update(text, 'utf8').digest('hex'
 const speech = (text) => `ID3 zemlo-fake-cloud speech: ${text}`;
 
 async function ttsWorld() {
-  const fake = await startFakeCloud(['--tts-api-key', API_KEY]);
+  const fake = await startFakeCloud([], { DASHSCOPE_API_KEY: API_KEY });
   const home = freshHome();
   const cache = join(home.HOME, 'tts-cache');
   const env = {

@@ -3,13 +3,17 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BUILD, PROGRAM, freshHome, webDriverSession, waitFor, startFakeCloud } from './lib.mjs';
 
 const releases = mkdtempSync(join(tmpdir(), 'zemlo-releases-'));
 const keys = mkdtempSync(join(tmpdir(), 'zemlo-keys-'));
+after(() => {
+  rmSync(releases, { recursive: true, force: true });
+  rmSync(keys, { recursive: true, force: true });
+});
 // A package signed by a key that is not the program's release key.
 writeFileSync(join(releases, 'zemlo-9.9.9'), 'not the real program\n');
 execFileSync('minisign', ['-G', '-W', '-p', join(keys, 'k.pub'), '-s', join(keys, 'k.key')], { stdio: 'ignore' });

@@ -13,18 +13,15 @@ const SECRET_KEY = 'app-test-voice-secret';
 const SENTENCE = '明天上午九点提醒我开会';
 const RATE = 48000;
 
-// 0.3 s of stereo float samples in [-1.1, 1.1], and what the recognition service must receive:
-// converted to 16 bits, mixed down (truncated toward zero), every third sample (48 kHz -> 16 kHz).
+// 0.3 s of stereo float samples, and what the recognition service must receive: converted to 16
+// bits by the audio server (each float is a 16-bit value over 32768, which any rounding keeps),
+// mixed down (truncated toward zero), every third sample (48 kHz -> 16 kHz).
 function knownSamples() {
   const frames = (RATE * 3) / 10;
-  const floats = new Float32Array(frames * 2);
-  for (let k = 0; k < floats.length; k++) floats[k] = (((k * 37) % 2201) - 1100) / 1000;
-  const toI16 = (v) => {
-    const x = Math.fround(v * 32768);
-    return Math.min(32767, Math.max(-32768, x)) | 0;
-  };
+  const values = Int16Array.from({ length: frames * 2 }, (_, k) => ((k * 997) % 32767) - 16383);
+  const floats = Float32Array.from(values, (v) => v / 32768);
   const mono = [];
-  for (let f = 0; f < frames; f++) mono.push(((toI16(floats[2 * f]) + toI16(floats[2 * f + 1])) / 2) | 0);
+  for (let f = 0; f < frames; f++) mono.push(((values[2 * f] + values[2 * f + 1]) / 2) | 0);
   const expected = [];
   for (let i = 0; i < Math.floor(mono.length / 3); i++) expected.push(mono[3 * i]);
   return { bytes: Buffer.from(floats.buffer), expected };
@@ -70,7 +67,10 @@ async function recognitionRequest(fake) {
 }
 
 async function voiceWorld() {
-  const fake = await startFakeCloud(['--asr-secret-id', SECRET_ID, '--asr-secret-key', SECRET_KEY, '--asr-sentence', SENTENCE]);
+  const fake = await startFakeCloud(['--asr-sentence', SENTENCE], {
+    TENCENT_SECRET_ID: SECRET_ID,
+    TENCENT_SECRET_KEY: SECRET_KEY,
+  });
   const pulse = await startPulse({ format: 'float32le', rate: RATE, channels: 2 });
   const home = freshHome();
   const env = {

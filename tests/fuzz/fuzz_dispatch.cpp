@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,14 +29,24 @@ public:
     Result<void> spawn(const std::vector<std::string>&) override { return ok(); }
 };
 
+class NoFileManager final : public shell::FileManager {
+public:
+    bool show_item(const std::string&) override { return false; }
+};
+
 struct World {
     std::shared_ptr<shell::headless::HeadlessApp> app;
     test::NoBrowsers browsers;
     std::unique_ptr<shell::ShellHost> host;
 
     World() {
-        char folder[] = "/tmp/zemlo-fuzz-XXXXXX";
+        static char folder[] = "/tmp/zemlo-fuzz-XXXXXX";
         const char* home = ::mkdtemp(folder);
+        // Whatever the commands wrote there goes with the run.
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        });
         ::setenv("HOME", home, 1);
         ::setenv("XDG_CONFIG_HOME", home, 1);
         ::setenv("XDG_DATA_HOME", home, 1);
@@ -50,6 +61,7 @@ struct World {
         app = shell::headless::HeadlessApp::create();
         shell::HostDeps deps;
         deps.launcher = std::make_shared<NoLaunch>();
+        deps.file_manager = std::make_shared<NoFileManager>();
         deps.browsers = &browsers;
         deps.config_folder = "";
         deps.restart = shell::RestartFn();

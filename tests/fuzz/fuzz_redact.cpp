@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "auth/redact.h"
 #include "core/json.h"
 #include "fuzz/fuzz_check.h"
+#include "net/redact.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ namespace {
 constexpr std::string_view kTokenMembers[] = {"access_token", "refresh_token", "expires_in", "sub"};
 
 bool is_redacted(const nlohmann::json& value) {
-    return value.is_string() && value.get_ref<const std::string&>() == zemlo::auth::kRedacted;
+    return value.is_string() && value.get_ref<const std::string&>() == zemlo::net::kRedacted;
 }
 
 bool nothing_survives(const nlohmann::json& value) {
     if (value.is_object()) {
         for (const auto& [name, member] : value.items()) {
-            const bool ok = zemlo::auth::is_secret_member(name) ? is_redacted(member)
-                                                                : nothing_survives(member);
+            const bool ok =
+                zemlo::net::is_secret_member(name) ? is_redacted(member) : nothing_survives(member);
             if (!ok) return false;
         }
     } else if (value.is_array()) {
@@ -37,7 +37,7 @@ bool nothing_survives(const nlohmann::json& value) {
 bool positional_hidden(const nlohmann::json& root) {
     if (!root.is_array()) return true;
     for (std::size_t i = 0; i < root.size() && i < std::size(kTokenMembers); ++i) {
-        if (zemlo::auth::is_secret_member(kTokenMembers[i]) && !is_redacted(root[i])) return false;
+        if (zemlo::net::is_secret_member(kTokenMembers[i]) && !is_redacted(root[i])) return false;
     }
     return true;
 }
@@ -47,8 +47,8 @@ bool positional_hidden(const nlohmann::json& root) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zemlo;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    (void)auth::redact_secrets(text);
-    const std::string redacted = auth::redact_body(text, kTokenMembers);
+    (void)net::redact_secrets(text);
+    const std::string redacted = net::redact_body(text, kTokenMembers);
     if (!json::parse_strict(text).ok()) return 0;
     auto out = json::parse_strict(redacted);
     FUZZ_CHECK(out.ok());

@@ -58,6 +58,11 @@ void FakeHttpServer::set_default_reply(HttpReply reply) {
     default_reply_ = std::move(reply);
 }
 
+void FakeHttpServer::set_default_handler(HttpHandler handler) {
+    std::lock_guard lock(mu_);
+    default_handler_ = std::move(handler);
+}
+
 void FakeHttpServer::gather(std::string path, size_t count) {
     std::lock_guard lock(mu_);
     gatherings_.insert_or_assign(std::move(path), std::make_shared<Gathering>(Gathering{count, 0}));
@@ -94,6 +99,7 @@ void FakeHttpServer::reset() {
     once_.clear();
     gatherings_.clear();
     default_reply_ = HttpReply::text(404, "not found");
+    default_handler_ = nullptr;
 }
 
 HttpReply FakeHttpServer::handle(const HttpRequest& request) {
@@ -116,6 +122,7 @@ HttpReply FakeHttpServer::handle(const HttpRequest& request) {
         return reply;
     }
     if (auto it = standing_.find(path); it != standing_.end()) return it->second;
+    if (default_handler_) return default_handler_(request);
     return default_reply_;
 }
 

@@ -37,6 +37,8 @@ public:
     void reply_once(std::string path, HttpReply reply);
     // For paths without a reply; at first a 404 with the text "not found".
     void set_default_reply(HttpReply reply);
+    // Makes the replies to paths without a reply of their own from each request (an echo, say).
+    void set_default_handler(HttpHandler handler);
     // Holds each request to `path` until `count` of them have arrived, then all are answered: the
     // proof that the callers did not wait for each other. A request still waiting after 10 s is
     // answered 504 "held alone", so a test of callers that queue fails instead of hanging.
@@ -66,6 +68,7 @@ private:
     std::map<std::string, HttpReply, std::less<>> standing_;
     std::map<std::string, std::deque<HttpReply>, std::less<>> once_;
     HttpReply default_reply_ = HttpReply::text(404, "not found");
+    HttpHandler default_handler_;
     std::map<std::string, std::shared_ptr<Gathering>, std::less<>> gatherings_;
     bool stopping_ = false;
     std::unique_ptr<LoopbackHttpServer> server_;  // last: stopped before the state above goes

@@ -29,14 +29,28 @@ public:
     }
 };
 
+// Stands in for the desktop's file manager: shows items only when `running`, and records them.
+class RecordingFileManager final : public shell::FileManager {
+public:
+    bool running = false;
+    std::vector<std::string> shown;
+
+    bool show_item(const std::string& path) override {
+        if (running) shown.push_back(path);
+        return running;
+    }
+};
+
 // A headless shell with the window `main` and the program's own wiring: its plug-ins, access
 // lists and dispatcher, composed by the host as the program composes them. What would reach the
-// system is put in `deps` (a recording launcher, no browsers, no configuration folder, no
-// restart); a test changes `deps` and calls rewire() before its first call.
+// system is put in `deps` (a recording launcher, no file manager running, no browsers, no
+// configuration folder, no restart); a test changes `deps` and calls rewire() before its first
+// call.
 class InvokeFixture : public ::testing::Test {
 protected:
     InvokeFixture() {
         deps.launcher = launcher;
+        deps.file_manager = file_manager;
         deps.browsers = &no_browsers;
         deps.config_folder = "";
         deps.restart = shell::RestartFn();
@@ -44,6 +58,7 @@ protected:
 
     std::shared_ptr<shell::headless::HeadlessApp> app = shell::headless::HeadlessApp::create();
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<RecordingFileManager> file_manager = std::make_shared<RecordingFileManager>();
     NoBrowsers no_browsers;
     shell::HostDeps deps;
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -297,6 +298,12 @@ struct LoopbackHttpServer::State {
         std::string_view body = reply.body;
         if (reply.mode == ReplyMode::Truncate)
             body = body.substr(0, std::min(reply.truncate_at, body.size()));
+        if (reply.drip.count() > 0) {
+            for (std::size_t i = 0; i < body.size(); ++i) {
+                if (!pause(reply.drip) || !send_all(c, body.substr(i, 1))) return false;
+            }
+            return !close_after;
+        }
         return send_all(c, body) && !close_after;
     }
 
@@ -375,6 +382,11 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 Result<std::unique_ptr<LoopbackHttpServer>> LoopbackHttpServer::start(std::uint16_t port,
                                                                       HttpHandler handler,
                                                                       const std::string& ca_file) {
+    // The TLS engine writes with plain write(): a client that hangs up in the middle of a reply
+    // (one that gave up on a dripping body, say) must not end the process, as the program's own
+    // start-up sees to for itself.
+    static std::once_flag no_sigpipe;
+    std::call_once(no_sigpipe, [] { ::signal(SIGPIPE, SIG_IGN); });
     auto state = std::make_unique<State>();
     state->handler = std::move(handler);
     auto tls = LoopbackTls::create(ca_file);

@@ -43,6 +43,7 @@ struct HttpReply {
     std::string body;
     std::chrono::milliseconds delay{0};       // before anything is sent
     std::chrono::milliseconds body_delay{0};  // between the head and the body
+    std::chrono::milliseconds drip{0};        // when set, the body goes one byte per interval
     ReplyMode mode = ReplyMode::Normal;
     size_t truncate_at = 0;
 

@@ -116,6 +116,7 @@ Result<std::unique_ptr<PulseDaemon>> PulseDaemon::start(std::optional<PipeSource
 PulseDaemon::~PulseDaemon() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
+        resume();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         int status = 0;
         while (::waitpid(pid_, &status, WNOHANG) == 0) {
@@ -150,6 +151,14 @@ Result<void> PulseDaemon::feed(std::string_view bytes) const {
     }
     ::close(fd);
     return ok();
+}
+
+void PulseDaemon::pause() const {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void PulseDaemon::resume() const {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 std::string PulseDaemon::log() const {

@@ -34,6 +34,9 @@ public:
     [[nodiscard]] Result<void> feed(std::string_view bytes) const;
     // What the daemon wrote to standard error, for failure messages.
     std::string log() const;
+    // Stops the daemon (SIGSTOP) and lets it go on (SIGCONT): a server that does not answer.
+    void pause() const;
+    void resume() const;
 
 private:
     PulseDaemon() = default;

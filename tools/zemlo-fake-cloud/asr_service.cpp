@@ -116,7 +116,7 @@ private:
             return Refusal{"AuthFailure.SignatureExpire", "the signature has expired"};
         if (!options_.secret_id || !options_.secret_key)
             return Refusal{"AuthFailure.SecretIdNotFound",
-                           "the fake has no secret pair (--asr-secret-id, --asr-secret-key)"};
+                           "the fake has no secret pair (TENCENT_SECRET_ID, TENCENT_SECRET_KEY)"};
 
         const std::string date = day_of(ts);
         const std::string scope = date + "/asr/tc3_request";

@@ -86,6 +86,7 @@ struct FakeAuthService::State {
     std::int64_t access_lifetime = 3600;
     std::function<void()> refresh_hold;
     std::function<void(const std::string&, const std::string&)> code_listener;
+    std::function<void(const std::string&)> sign_up_listener;
     int refresh_requests = 0;
     int next_user = 1;
 
@@ -195,17 +196,25 @@ HttpReply sign_in(State& s, const HttpRequest& r) {
 HttpReply sign_up(State& s, const HttpRequest& r) {
     auto body = json_body(r);
     if (!body) return refusal(400, "invalid_argument", "body must be a JSON object");
-    std::lock_guard lock(s.mu);
-    auto it = s.verified_tokens.find(text_member(*body, "verification_token"));
-    if (it == s.verified_tokens.end())
-        return refusal(400, "invalid_argument", "verification token is invalid");
-    if (it->second != text_member(*body, "email"))
-        return refusal(400, "invalid_argument", "email does not match the verification");
-    if (s.users.count(it->second) == 1)
-        return refusal(409, "already_exists", "user already exists");
-    const std::string sub = s.user_for(it->second);
-    s.verified_tokens.erase(it);
-    return json_reply(200, s.issue(sub));
+    std::function<void(const std::string&)> listener;
+    std::string sub;
+    HttpReply reply;
+    {
+        std::lock_guard lock(s.mu);
+        auto it = s.verified_tokens.find(text_member(*body, "verification_token"));
+        if (it == s.verified_tokens.end())
+            return refusal(400, "invalid_argument", "verification token is invalid");
+        if (it->second != text_member(*body, "email"))
+            return refusal(400, "invalid_argument", "email does not match the verification");
+        if (s.users.count(it->second) == 1)
+            return refusal(409, "already_exists", "user already exists");
+        sub = s.user_for(it->second);
+        s.verified_tokens.erase(it);
+        reply = json_reply(200, s.issue(sub));
+        listener = s.sign_up_listener;
+    }
+    if (listener) listener(sub);
+    return reply;
 }
 
 HttpReply refresh(State& s, const HttpRequest& r) {
@@ -312,6 +321,11 @@ void FakeAuthService::set_code_listener(
     std::function<void(const std::string& email, const std::string& code)> listener) {
     std::lock_guard lock(state_->mu);
     state_->code_listener = std::move(listener);
+}
+
+void FakeAuthService::set_sign_up_listener(std::function<void(const std::string& uid)> listener) {
+    std::lock_guard lock(state_->mu);
+    state_->sign_up_listener = std::move(listener);
 }
 
 std::shared_ptr<FakeAuthService> add_auth_service(FakeCloud& cloud) {

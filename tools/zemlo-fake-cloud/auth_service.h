@@ -50,6 +50,9 @@ public:
     std::pair<std::string, bool> register_user(const std::string& email);
     // Runs for every code the service makes (the "e-mail" it would send), outside its lock.
     void set_code_listener(std::function<void(const std::string& email, const std::string& code)>);
+    // Runs for every address a sign-up registers, with its new user id, outside the service's
+    // lock and before the sign-up is answered.
+    void set_sign_up_listener(std::function<void(const std::string& uid)> listener);
 
     struct State;
     explicit FakeAuthService(std::shared_ptr<State> state) : state_(std::move(state)) {}

@@ -15,8 +15,8 @@ using nlohmann::ordered_json;
 
 // Categories, then sections, then groups of sites, as the product's web site serves them.
 constexpr const char* kCatalog = R"JSON({
-  "version": "demo-1",
-  "updatedAt": "2026-12-01T00:00:00Z",
+  "version": "2026.12.01",
+  "updatedAt": "2026.12.01",
   "categories": [
     {"id": "dev", "label": "开发", "icon": "code", "sections": [
       {"id": "code", "label": "代码与文档", "groups": [
@@ -153,12 +153,13 @@ void add_demo_content(FakeCloud& cloud, const std::shared_ptr<FakeAuthService>& 
         reply.headers.emplace_back("Access-Control-Allow-Origin", "*");
         return reply;
     });
-    auth->set_code_listener(
-        [&cloud, auth = auth.get()](const std::string& email, const std::string& code) {
-            std::printf("sign-in code for %s: %s\n", email.c_str(), code.c_str());
-            std::fflush(stdout);
-            if (auto [uid, fresh] = auth->register_user(email); fresh) seed_notebook(cloud, uid);
-        });
+    auth->set_code_listener([](const std::string& email, const std::string& code) {
+        std::printf("sign-in code for %s: %s\n", email.c_str(), code.c_str());
+        std::fflush(stdout);
+    });
+    // A first sign-in of an address signs it up, as with the real service: the page greets a
+    // new user, who finds a sample notebook.
+    auth->set_sign_up_listener([&cloud](const std::string& uid) { seed_notebook(cloud, uid); });
 }
 
 }  // namespace zemlo::fake_cloud

@@ -4,15 +4,18 @@
 // With --releases DIR it is also the release server of the self-updater (releases.h). The port
 // speaks TLS as well; the authority's certificate goes to --ca-file (else a temporary file) and
 // its path is printed before the "listening" line. The recognition service at "/" (asr_service.h)
-// takes its secret pair and sentence from --asr-secret-id, --asr-secret-key and --asr-sentence;
-// the synthesis service (tts_service.h) its bearer key from --tts-api-key. --demo adds sample
-// content for a person trying the program (demo_content.h).
+// takes its secret pair from TENCENT_SECRET_ID and TENCENT_SECRET_KEY and its sentence from
+// --asr-sentence; the synthesis service (tts_service.h) its bearer key from DASHSCOPE_API_KEY: the
+// variables the program reads, and never the command line, which every user of the machine can
+// see. --demo adds sample content for a person trying the program (demo_content.h).
 
 #include <csignal>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +35,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zemlo-fake-cloud [--port N] [--releases DIR] [--ca-file PATH]\n"
-    "                        [--asr-secret-id ID] [--asr-secret-key KEY] [--asr-sentence TEXT]\n"
-    "                        [--tts-api-key KEY] [--demo]\n"
-    "  (port 0 picks a free port)\n";
+    "                        [--asr-sentence TEXT] [--demo]\n"
+    "  (port 0 picks a free port; the speech services take their secrets from TENCENT_SECRET_ID,\n"
+    "  TENCENT_SECRET_KEY and DASHSCOPE_API_KEY)\n";
 
 // "--name VALUE" or "--name=VALUE"; advances `i` past a separate value.
 bool text_flag(std::string_view name, int argc, char** argv, int& i, std::string& value) {
@@ -48,6 +51,13 @@ bool text_flag(std::string_view name, int argc, char** argv, int& i, std::string
         return true;
     }
     return false;
+}
+
+// The variable's value, unless it is unset or empty.
+std::optional<std::string> secret_from_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
 }
 
 bool parse_port(std::string_view text, std::uint16_t& port) {
@@ -66,28 +76,18 @@ int main(int argc, char** argv) {
     std::string releases;
     std::string ca_file;
     zemlo::fake_cloud::AsrServiceOptions asr;
+    asr.secret_id = secret_from_env("TENCENT_SECRET_ID");
+    asr.secret_key = secret_from_env("TENCENT_SECRET_KEY");
     bool demo = false;
     zemlo::fake_cloud::TtsServiceOptions tts;
+    tts.api_key = secret_from_env("DASHSCOPE_API_KEY");
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view value;
-        std::string text;
         if (text_flag("--releases", argc, argv, i, releases) ||
             text_flag("--ca-file", argc, argv, i, ca_file) ||
             text_flag("--asr-sentence", argc, argv, i, asr.sentence))
             continue;
-        if (text_flag("--asr-secret-id", argc, argv, i, text)) {
-            asr.secret_id = text;
-            continue;
-        }
-        if (text_flag("--tts-api-key", argc, argv, i, text)) {
-            tts.api_key = text;
-            continue;
-        }
-        if (text_flag("--asr-secret-key", argc, argv, i, text)) {
-            asr.secret_key = text;
-            continue;
-        }
         if (arg == "--demo") {
             demo = true;
             continue;

@@ -6,6 +6,7 @@ import { Loaded, preloadable, preloadWhenIdle } from '../core/loadable';
 import { MAIN_WINDOW_LABEL } from '../core/shell/window';
 import { layOutTypeFaces } from '../core/theme/typeFaces';
 import { useAuthStore } from '../core/stores/authStore';
+import { useToastStore } from '../core/stores/toastStore';
 import { useUiStore } from '../core/stores/uiStore';
 import { useWindowSizing } from '../core/window/useWindowSizing';
 import { useAppMenu } from './account/useAppMenu';
@@ -68,7 +69,7 @@ export function App() {
     const loginOpen = useUiStore((s) => s.isLoginPanelOpen);
     const accountOpen = useUiStore((s) => s.isAccountMenuOpen);
     const pickerOpen = useUiStore((s) => s.isOccupationPickerOpen);
-    const toast = useAuthStore((s) => s.authToast);
+    const toast = useToastStore((s) => s.text);
     usePanelViews(activePanel);
     useAccountMenuEscape(accountOpen);
     const direction = useSlideDirection(activePanel);

@@ -54,6 +54,32 @@ describe('the notebook badge', () => {
     });
 });
 
+describe('the badge across users', () => {
+    it('goes with sign-out and shows the next user’s count only', () => {
+        const todos = { u1: dueTodos(4), u2: dueTodos(1) };
+        for (const [uid, items] of Object.entries(todos)) {
+            localStorage.setItem(`zemlo.work.${uid}.memos.todo`, JSON.stringify({ savedAt: 1, items }));
+        }
+        shell.handle('get_memos', (args) => ({
+            items: todos[args.uid as keyof typeof todos],
+            hasMore: false,
+        }));
+        const badge = () =>
+            container.querySelector('[data-component="BADGE-DUE"]')?.textContent ?? null;
+        signIn('u1');
+        const { container } = render(<FloatingBar />);
+        expect(badge()).toBe('4');
+
+        act(() => signIn(null));
+        expect(badge()).toBeNull();
+        expect(useWorkStore.getState().memosTodo).toEqual([]);
+
+        act(() => signIn('u2'));
+        expect(badge()).toBe('1');
+        expect(useWorkStore.getState()).toMatchObject({ uid: 'u2', memosTodo: todos.u2 });
+    });
+});
+
 describe('the bar’s buttons', () => {
     it.each([
         ['网站导航', 'category'],

@@ -1,7 +1,6 @@
 import { RotateCw, X } from 'lucide-react';
 import { AnimatePresence, motion } from 'motion/react';
-import { showAuthToast } from '../core/stores/authStore';
-import { useToastLine } from '../core/stores/toast';
+import { showToast, useToastLine } from '../core/stores/toastStore';
 import { restartApp } from '../core/updater/updaterStore';
 import { ITEM_SPRING } from '../views/panel/motion';
 import type { UpdateBanner } from './useUpdateBanner';
@@ -10,7 +9,7 @@ const popIn = { opacity: 0, y: -6, scale: 0.98 };
 const shown = { opacity: 1, y: 0, scale: 1 };
 
 function restart(): void {
-    restartApp().catch(() => showAuthToast('没重启成，请手动退出后再打开'));
+    restartApp().catch(() => showToast('没重启成，请手动退出后再打开'));
 }
 
 /** Over the top of the window: the update banner while one waits, else the toast line. */

@@ -1,7 +1,10 @@
+import { renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAuthStore } from '../core/stores/authStore';
+import { useToastStore } from '../core/stores/toastStore';
+import { localToday } from '../core/work/dates';
 import type { Memo } from '../core/work/types';
-import { announceDueTodos, reminderLine } from './dueTodoReminder';
+import { emptyWorkState, useWorkStore } from '../core/work/workStore';
+import { announceDueTodos, reminderLine, useDueTodoReminder } from './dueTodoReminder';
 
 const todo = (id: string, content: string, dueDate: string, isDone = false): Memo => ({
     id,
@@ -27,8 +30,8 @@ describe('the due-todo reminder', () => {
         localStorage.clear();
         vi.unstubAllGlobals();
         toasts = [];
-        stop = useAuthStore.subscribe((state, previous) => {
-            if (state.authToastSeq !== previous.authToastSeq && state.authToast) toasts.push(state.authToast);
+        stop = useToastStore.subscribe((state, previous) => {
+            if (state.seq !== previous.seq && state.text) toasts.push(state.text);
         });
     });
 
@@ -79,6 +82,67 @@ describe('the due-todo reminder', () => {
         announceDueTodos(todos.slice(0, 2), '2026-03-02');
         expect(shown).toEqual([['待办提醒', '交季度报告']]);
         expect(toasts).toEqual(['待办到期：订会议室']);
+    });
+
+    it('keeps only the record of today, and leaves other keys alone', () => {
+        for (const date of ['2026-02-28', '2026-03-01', '2026-03-03']) {
+            localStorage.setItem(`zemlo.todoDueReminded.${date}`, '["x"]');
+        }
+        localStorage.setItem('zemlo.todoDueReminded.2026-03-02', '["a"]');
+        localStorage.setItem('zemlo.other', '1');
+        announceDueTodos([], '2026-03-02');
+        expect(Object.keys(localStorage).sort()).toEqual([
+            'zemlo.other',
+            'zemlo.todoDueReminded.2026-03-02',
+        ]);
+    });
+
+    describe('a todo announced under its temporary id', () => {
+        const today = localToday();
+        const memo = (id: string) => todo(id, '交报告', today);
+        let shown: string[];
+
+        beforeEach(() => {
+            useWorkStore.setState(emptyWorkState());
+            useWorkStore.getState().hydrate('u1');
+            shown = [];
+            vi.stubGlobal(
+                'Notification',
+                class {
+                    static permission = 'granted';
+                    constructor(_title: string, options: NotificationOptions) {
+                        shown.push(options.body!);
+                    }
+                },
+            );
+        });
+
+        /** The reminder in a page loaded again, where the renames are gone. */
+        async function reloadedAnnounce(todos: Memo[]) {
+            vi.resetModules();
+            (await import('./dueTodoReminder')).announceDueTodos(todos, today);
+        }
+
+        it('is not announced again at the next reminder after the rename, nor after a reload', async () => {
+            announceDueTodos([memo('tmp_1')], today);
+            useWorkStore.getState().replaceTempId('tmp_1', 'm1');
+            announceDueTodos([memo('m1')], today);
+            await reloadedAnnounce([memo('m1')]);
+            expect(shown).toEqual(['交报告']);
+        });
+
+        it('is known under its cloud id as soon as the store renames it', async () => {
+            useWorkStore.setState({ memosTodo: [memo('tmp_2')] });
+            const { unmount } = renderHook(() => useDueTodoReminder('u1'));
+            useWorkStore.getState().replaceTempId('tmp_2', 'm2');
+            unmount();
+            expect(JSON.parse(localStorage.getItem(`zemlo.todoDueReminded.${today}`)!)).toEqual([
+                'tmp_2',
+                'm2',
+            ]);
+            await reloadedAnnounce([memo('m2')]);
+            expect(shown).toEqual(['交报告']);
+        });
     });
 
     it.each([

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { isDesktopShell } from '../core/invoke';
 import { listenShell } from '../core/shell/events';
-import { showAuthToast } from '../core/stores/authStore';
+import { showToast } from '../core/stores/toastStore';
 import { useUpdater } from '../core/updater/useUpdater';
 import { manualCheckWithReport, UPDATE_READY_EVENT } from '../core/updater/updaterStore';
 
@@ -20,7 +20,7 @@ export function useUpdateBanner(): UpdateBanner {
     useUpdater({
         onReady: (state) => setVersion(state.availableVersion ?? ''),
         onError: (state) => {
-            if (state.message) showAuthToast(state.message);
+            if (state.message) showToast(state.message);
         },
     });
 
@@ -39,7 +39,7 @@ export function useUpdateBanner(): UpdateBanner {
 
     useEffect(() => {
         if (!isDesktopShell()) return;
-        return listenShell(MANUAL_CHECK_EVENT, () => void manualCheckWithReport(showAuthToast));
+        return listenShell(MANUAL_CHECK_EVENT, () => void manualCheckWithReport(showToast));
     }, []);
 
     const dismiss = useCallback(() => setVersion(null), []);

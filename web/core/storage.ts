@@ -39,6 +39,21 @@ export function writeText(key: string, value: string): boolean {
     }
 }
 
+/** The stored keys that begin with `prefix`; none when storage cannot be read. */
+export function keysStartingWith(prefix: string): string[] {
+    const storage = local();
+    const keys: string[] = [];
+    try {
+        for (let i = 0; storage !== null && i < storage.length; i++) {
+            const key = storage.key(i);
+            if (key?.startsWith(prefix)) keys.push(key);
+        }
+    } catch {
+        // what was read so far is all there is
+    }
+    return keys;
+}
+
 export function removeKey(key: string): boolean {
     const storage = local();
     if (storage === null) return false;

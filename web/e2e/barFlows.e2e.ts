@@ -183,6 +183,37 @@ describe('the bar in Chromium with the fake shell', () => {
         await page.close();
     });
 
+    it('keeps 下一步 where it was while chips of the preference picker are picked', async () => {
+        const { page, problems } = await open({ answers: SIGNED_IN, window: {} });
+        await page.getByRole('button', { name: '账户' }).click();
+        await page.getByRole('button', { name: /偏好设置/ }).click();
+        const next = page.getByRole('button', { name: '下一步' });
+        // Where the button and the card stand once the card has risen into place.
+        const place = async (step: string) => {
+            const card = page.getByRole('dialog', { name: step });
+            await card.waitFor();
+            await page.waitForTimeout(300);
+            return { card: await card.boundingBox(), next: await next.boundingBox() };
+        };
+        const pickAll = async (step: string, labels: string[]) => {
+            const before = await place(step);
+            for (const label of labels) {
+                await page.getByRole('button', { name: label, exact: true }).click();
+                expect(await place(step), `after ${label}`).toEqual(before);
+            }
+        };
+
+        // 开发者 is chosen already; 其他 brings its text field
+        await pickAll('改偏好设置', ['设计师', '其他', '设计师', '跨境 / 出海']);
+        await page.getByLabel('你的职业').fill('独立摄影师');
+        await next.click();
+        await pickAll('细分方向', ['前端', '后端', '全栈', '跨境电商', '海外营销']);
+        await next.click();
+        await pickAll('关注主题', ['AI', '金融', '设计趋势', '职业发展']);
+        expect(problems).toEqual([]);
+        await page.close();
+    });
+
     it('the account menu’s colour and font size change the computed theme', async () => {
         const { page } = await open({ answers: SIGNED_IN, window: {} });
         await page.getByRole('button', { name: '账户' }).click();

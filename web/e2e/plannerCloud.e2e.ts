@@ -4,38 +4,9 @@ import type {} from '../test/fakeShell.browser';
 import type {} from './support/harnessApi';
 import { launchChromium, type Chromium } from './support/chromium';
 import { signInThroughCli, startFakeCloud, type CliUser, type FakeCloud } from './support/cliCloud';
+import { forwardCommands, PLANNER_COMMANDS, PLANNER_PATH } from './support/cliShell';
 import { buildFakeShellScript } from './support/fakeShellScript';
 import { serveHarness, type HarnessSite } from './support/harnessBuild';
-
-declare global {
-    interface Window {
-        __zemloCli?: (command: string, args: unknown) => Promise<{ ok: boolean; answer: string }>;
-    }
-}
-
-const PLANNER_COMMANDS = [
-    'get_memos',
-    'create_memo',
-    'update_memo',
-    'delete_memo',
-    'manage_goals',
-    'manage_reviews',
-    'manage_countdowns',
-];
-
-// The fake shell answers the planner commands by running them through the program's dispatcher
-// in zemlo-cli; a failed run rejects with the printed error, as the real shell does.
-function forwardPlannerCommands(commands: string[]) {
-    for (const command of commands) {
-        window.__fakeShell!.handle(command, async (args) => {
-            const { ok, answer } = await window.__zemloCli!(command, args);
-            if (!ok) throw answer;
-            return JSON.parse(answer) as unknown;
-        });
-    }
-}
-
-const PLANNER_PATH = /^\/(getMemos|createMemo|updateMemo|deleteMemo|manage\w+)$/;
 
 describe('the work store against the fake cloud through zemlo-cli', () => {
     let fake: FakeCloud;
@@ -66,7 +37,7 @@ describe('the work store against the fake cloud through zemlo-cli', () => {
             user.run(command, args, cloudReachable ? 'reachable' : 'unreachable'),
         );
         await page.addInitScript({ content: shellScript });
-        await page.addInitScript(forwardPlannerCommands, PLANNER_COMMANDS);
+        await page.addInitScript(forwardCommands, PLANNER_COMMANDS);
         await page.goto(site.server.url);
         await page.waitForFunction(() => window.__zemloHarness !== undefined);
         await page.evaluate(() => localStorage.clear());

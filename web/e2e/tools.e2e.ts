@@ -5,7 +5,15 @@ import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { callsOf, openBarPage, type BarPageOptions } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
-import { backToList, openTool, openToolsPanel, scriptClipboard, TOOLS_PANEL } from './support/toolsPage';
+import {
+    backToList,
+    busiestWhileClicking,
+    openTool,
+    openToolsPanel,
+    pasteInto,
+    scriptClipboard,
+    TOOLS_PANEL,
+} from './support/toolsPage';
 
 const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
 
@@ -239,6 +247,74 @@ describe('the tools panel in Chromium with the fake shell', () => {
         await page.close();
     });
 
+    it('shows one ring in the list, unclipped; Enter focuses the tool’s first field; the calculator keeps Escape', async () => {
+        const { page, problems } = await open();
+        await openToolsPanel(page);
+        // Every outline drawn in the panel, and the list highlight.
+        const rings = () =>
+            page.evaluate((panel) => {
+                const shown: string[] = [];
+                for (const el of Array.from(document.querySelectorAll<HTMLElement>(`${panel} *`))) {
+                    const style = getComputedStyle(el);
+                    if (style.outlineStyle !== 'none' && style.outlineWidth !== '0px') shown.push(`outline ${el.tagName}`);
+                    if (el.dataset.kbActive === 'true') shown.push(`highlight ${el.textContent}`);
+                }
+                return shown;
+            }, TOOLS_PANEL);
+
+        await page.keyboard.type('json');
+        const results = page.locator(`${TOOLS_PANEL} ul[aria-label="搜索结果"] > li`);
+        await results.nth(1).waitFor();
+        // a click acts on a button without taking the keys from the search field
+        await results.nth(0).getByRole('button', { name: '收藏' }).click();
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('ArrowUp');
+        await page.waitForTimeout(400);
+        expect(await rings()).toEqual([expect.stringMatching(/^highlight JSON 格式化/)]);
+        expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('搜索工具');
+
+        // the lifted first result keeps its 2 px ring inside the scrolling body
+        const clearance = await page.evaluate((panel) => {
+            const scroll = document.querySelector(`${panel} .zemlo-panel-scroll`)!.getBoundingClientRect();
+            const card = document.querySelector(`${panel} [data-kb-active="true"]`)!.getBoundingClientRect();
+            return card.top - 2 - scroll.top;
+        }, TOOLS_PANEL);
+        expect(clearance).toBeGreaterThanOrEqual(-0.5);
+
+        await page.keyboard.press('Enter');
+        const input = area(page, '粘贴 JSON');
+        await input.waitFor();
+        await page.waitForFunction(() => document.activeElement?.matches('textarea[data-zemlo-first-field]'));
+        await page.keyboard.type('[1]');
+        await expect(input.inputValue()).resolves.toBe('[1]');
+        expect(await rings()).toEqual(['outline TEXTAREA']);
+
+        await backToList(page);
+        await page.getByLabel('搜索工具').fill('普通计算器');
+        await page.keyboard.press('Enter');
+        const display = page.getByLabel('显示');
+        await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === '显示');
+        await page.keyboard.type('12+3');
+        await expect(display.textContent()).resolves.toBe('3');
+        await page.keyboard.press('Escape');
+        await expect(display.textContent()).resolves.toBe('0');
+        await page.keyboard.type('7');
+        await expect(display.textContent()).resolves.toBe('7');
+        await expect(page.locator(TOOLS_PANEL).count()).resolves.toBe(1);
+
+        // the page's own focus step (as after the native key-ready) lands on the same field
+        await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+        await page.evaluate(() => window.dispatchEvent(new Event('zemlo-native-key-ready')));
+        expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('显示');
+
+        // back in the list, Escape closes the panel again
+        await backToList(page);
+        await page.keyboard.press('Escape');
+        await page.locator(TOOLS_PANEL).waitFor({ state: 'detached' });
+        expect(problems).toEqual([]);
+        await page.close();
+    });
+
     it('opens each text and Markdown tool, feeds it and sees its output', async () => {
         const { page, problems } = await open();
         await openToolsPanel(page);
@@ -281,6 +357,51 @@ describe('the tools panel in Chromium with the fake shell', () => {
         await area(page, '粘贴要统计的文本').waitFor();
         await page.waitForTimeout(900);
         await expect(area(page, '粘贴要统计的文本').inputValue()).resolves.toBe('');
+        await page.close();
+    });
+
+    it('keeps answering clicks while it compares two 10,000-line texts and previews 230,000 characters of Markdown', async () => {
+        const { page, problems } = await open();
+        await openToolsPanel(page);
+        const title = `${TOOLS_PANEL} h2`;
+        const count = (selector: string) => page.locator(selector).count();
+
+        await openTool(page, 'Diff 对比');
+        const lines = (variant: string) =>
+            Array.from({ length: 10_000 }, (_, i) => (i % 7 === 0 ? `第 ${i} 行 ${variant}` : `第 ${i} 行 相同的内容`)).join('\n');
+        await pasteInto(page, '原文', lines('原来的'));
+        await pasteInto(page, '对照', lines('改过的'));
+        const compare = () => page.getByRole('button', { name: '对比' }).click();
+        const compared = async () => (await count('pre[aria-label="差异"]')) > 0;
+        const comparing = await busiestWhileClicking(page, title, compare, compared, 15_000);
+        expect(comparing.longestTaskMs).toBeLessThan(200);
+        expect(comparing.taken).toBe(comparing.clicks);
+        await expect(count('[data-diff="removed"]')).resolves.toBe(1429);
+        await expect(page.locator('[data-diff="added"]').last().textContent()).resolves.toBe('+ 第 9996 行 改过的\n');
+        await backToList(page);
+
+        await openTool(page, 'Markdown 预览');
+        let markdown = '';
+        for (let i = 0; markdown.length < 230_000; i++) {
+            markdown += `## 第 ${i} 节\n\n- 要点一：**加粗** 与 \`代码\`\n- 要点二：[链接](https://example.com/${i})\n- 要点三\n\n`;
+        }
+        // the text area's own layout of a pasted text is the browser's work; typing on is the page's
+        await pasteInto(page, 'Markdown', markdown.slice(0, -1));
+        await area(page, 'Markdown').evaluate((text: HTMLTextAreaElement) => {
+            text.focus();
+            text.setSelectionRange(text.value.length, text.value.length);
+        });
+        const typeOn = () => page.keyboard.type(markdown.slice(-1));
+        // drawn in full, or (on a slow machine) the notice that it took too long
+        const previewed = async () =>
+            (await count('article[aria-label="预览"] h2')) > 0 || (await count('[data-tool-body] [role="status"]')) > 0;
+        const previewing = await busiestWhileClicking(page, title, typeOn, previewed, 25_000);
+        expect(previewing.longestTaskMs).toBeLessThan(200);
+        expect(previewing.taken).toBe(previewing.clicks);
+        const drawn = await count('article[aria-label="预览"] h2');
+        if (drawn > 0) expect(drawn).toBe(markdown.split('## ').length - 1);
+        else await page.waitForSelector('[data-tool-body] [role="status"]:text-is("文档过大，预览超时，请分段预览")');
+        expect(problems).toEqual([]);
         await page.close();
     });
 

@@ -23,6 +23,8 @@ export interface FakeWindowOptions {
     echoDelayMs?: number | null;
     /** Called with the logical size after every change. */
     onResize?(size: Size): void;
+    /** Like a window manager, move the window up when it would reach below the work area. */
+    keepsOnScreen?: boolean;
 }
 
 export interface FakeWindowState {
@@ -40,6 +42,8 @@ export interface FakeWindow {
     readonly positionRequests: Point[];
     /** The user drags an edge: the window takes the size (within its limits) and says so. */
     userResize(size: Size): void;
+    /** The user moves the window (logical). */
+    userMove(point: Point): void;
 }
 
 const readSize = (args: Record<string, unknown>): Size | null =>
@@ -72,10 +76,18 @@ export function installFakeWindow(shell: FakeShell, options: FakeWindowOptions =
             Math.max(state.min?.height ?? 0, size.height),
         ),
     });
+    const keepOnScreen = () => {
+        if (!options.keepsOnScreen || workAreaHeight === null) return;
+        const overhang = state.position.y + state.size.height - workAreaHeight;
+        if (overhang > 0) {
+            state.position = { ...state.position, y: Math.max(0, state.position.y - overhang) };
+        }
+    };
     const resizeTo = (size: Size) => {
         const next = bounded(size);
         if (next.width === state.size.width && next.height === state.size.height) return;
         state.size = next;
+        keepOnScreen();
         options.onResize?.({ ...next });
         if (echoDelay === null) return;
         const physical = { width: next.width * scale, height: next.height * scale };
@@ -116,6 +128,7 @@ export function installFakeWindow(shell: FakeShell, options: FakeWindowOptions =
         const point = { x: Number(args.x), y: Number(args.y) };
         positionRequests.push(point);
         state.position = point;
+        keepOnScreen();
         return null;
     });
     shell.handle('plugin:window|set_min_size', (args) => {
@@ -141,6 +154,9 @@ export function installFakeWindow(shell: FakeShell, options: FakeWindowOptions =
         positionRequests,
         userResize(size) {
             resizeTo(size);
+        },
+        userMove(point) {
+            state.position = { ...point };
         },
     };
 }

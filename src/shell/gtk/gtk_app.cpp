@@ -28,6 +28,9 @@ GtkApp::GtkApp(std::shared_ptr<ShellHost> host)
 Result<std::shared_ptr<GtkApp>> GtkApp::create(std::shared_ptr<ShellHost> host) {
     std::shared_ptr<GtkApp> app(new GtkApp(std::move(host)));
     const AppContext& context = app->host_->context();
+    // The class of the program's windows (WM_CLASS), which its desktop entry names so that docks
+    // group them with it, whatever the executable is called.
+    gdk_set_program_class(context.config.product_name.c_str());
     app->host_->compose(app,
                         BackendServices{&make_clipboard_service, &make_global_shortcut_service});
     app->routing_.host = app->host_.get();
@@ -172,7 +175,8 @@ Result<void> GtkApp::build_tray(TraySpec spec) {
             if (!self) return make_error("the application is gone");
             // A tray built again under its id replaces the earlier one.
             std::erase_if(self->trays_, [&](const auto& t) { return t->id() == spec.id; });
-            self->trays_.push_back(ZTRY(TrayIcon::create(std::move(spec), weak)));
+            self->trays_.push_back(ZTRY(
+                TrayIcon::create(std::move(spec), weak, self->host_->context().config.identifier)));
             return ok();
         });
 }

@@ -156,7 +156,6 @@ GtkWidget* create_page_view(WebKitWebContext* context, const PageViewOptions& op
                              options.background.b / 255.0, options.background.a / 255.0};
     webkit_web_view_set_background_color(view, &background);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    watch_page_downloads(context);
     return GTK_WIDGET(view);
 }
 

@@ -1,6 +1,5 @@
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include <gtk/gtk.h>
 
@@ -8,6 +7,7 @@
 #include "shell/gtk/compat.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/locale.h"
 #include "shell/linux/host.h"
 
 namespace zemlo::shell::gtk {
@@ -23,23 +23,14 @@ namespace {
 int run_app(ShellSpec spec) {
     auto host = std::make_shared<ShellHost>(std::move(spec));
     // The guard acts before any window, service or loop of this copy exists.
-    auto ready = std::make_shared<std::weak_ptr<GtkApp>>();
-    auto ready_mu = std::make_shared<std::mutex>();
-    const bool handed_over = host->hand_over_to_running_copy([ready, ready_mu]() -> AppHandle {
-        std::lock_guard lk(*ready_mu);
-        return ready->lock();
-    });
-    if (handed_over) return 0;
+    if (host->hand_over_to_running_copy()) return 0;
 
     compat::force_x11_backend();
+    choose_locale();
     if (!gtk_init_check(nullptr, nullptr)) fail("failed to run app", "cannot open the display");
     auto created = GtkApp::create(host);
     if (!created.ok()) fail("failed to run app", created.error());
     std::shared_ptr<GtkApp> app = created.take();
-    {
-        std::lock_guard lk(*ready_mu);
-        *ready = app;
-    }
 
     auto queued = app->post([app] {
         if (auto started = app->start(); !started.ok())

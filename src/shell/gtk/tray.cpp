@@ -10,6 +10,8 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "core/log.h"
+#include "core/private_file.h"
+#include "shell/gtk/icon_png.h"
 #include "shell/linux/single_instance.h"
 
 // How the tray behaves here, compared with the notification area the program was designed for:
@@ -23,8 +25,6 @@ namespace {
 
 // Shown by the host when the program has no icon of its own.
 constexpr const char* kFallbackIconName = "application-x-executable";
-// Larger images are refused: no tray draws them, and the PNG would be written for nothing.
-constexpr std::uint32_t kMaxIconSide = 1024;
 
 struct ItemBinding {
     std::weak_ptr<App> app;
@@ -36,6 +36,49 @@ void on_item_activate(GtkMenuItem*, gpointer data) {
     const auto* binding = static_cast<const ItemBinding*>(data);
     auto app = binding->app.lock();
     if (app && binding->handler) binding->handler(app, binding->id);
+}
+
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+// Stock GNOME and plain window managers run no host: the menu's items must be reachable without it.
+void log_no_host() {
+    log_line(
+        "[tray] no StatusNotifier host on the session bus: the tray icon and its menu stay hidden "
+        "until one starts; launch zemlo again to show the bar, run zemlo --quit to quit");
+}
+
+void on_host_registered(GObject* source, GAsyncResult* result, gpointer) {
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+    if (reply == nullptr) return;  // a watcher that cannot say tells us nothing
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    const bool registered =
+        !g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) || g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    if (!registered) log_no_host();
+}
+
+// Without a host the item is still published: a panel started later picks it up. The watcher is
+// another program, so it is asked without waiting on it.
+void check_for_host(GDBusConnection* bus) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    if (reply == nullptr) return;
+    gboolean watched = TRUE;
+    g_variant_get(reply, "(b)", &watched);
+    g_variant_unref(reply);
+    if (!watched) {
+        log_no_host();
+        return;
+    }
+    g_dbus_connection_call(bus, kWatcherName, "/StatusNotifierWatcher",
+                           "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
+                           &on_host_registered, nullptr);
 }
 
 // The indicator talks to the host over the session bus; without one it would only warn and show
@@ -50,51 +93,16 @@ Result<void> require_session_bus() {
         return make_error(
             fmt::format("no status notifier host: the session bus cannot be reached ({})", text));
     }
-    // Without a host the item is still published: a panel started later picks it up.
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
-        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-    gboolean hosted = TRUE;
-    if (reply != nullptr) {
-        g_variant_get(reply, "(b)", &hosted);
-        g_variant_unref(reply);
-    }
-    if (!hosted) log_line("[shell] no status notifier host yet; the tray icon shows once one runs");
+    check_for_host(bus);
     g_object_unref(bus);
     return ok();
 }
 
-Result<std::string> icon_folder() {
-    const std::string folder = ZTRY(default_runtime_folder()) + "/zemlo";
-    ZTRY(prepare_private_folder(folder));
+Result<std::string> icon_folder(const std::string& identifier) {
+    const std::string folder = ZTRY(default_runtime_folder(identifier)) + "/zemlo";
+    if (auto made = files::make_private_folder(folder); !made.ok())
+        return make_error(fmt::format("not a private folder {}: {}", folder, made.error()));
     return folder;
-}
-
-Result<std::string> png_bytes(const RgbaIcon& icon) {
-    if (icon.width == 0 || icon.height == 0 || icon.width > kMaxIconSide ||
-        icon.height > kMaxIconSide)
-        return make_error(fmt::format("unusable icon size {}x{}", icon.width, icon.height));
-    if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
-        return make_error("icon pixels do not match its size");
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
-        icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
-    if (pixbuf == nullptr) return make_error("cannot wrap the icon pixels");
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    GError* error = nullptr;
-    const gboolean saved =
-        gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr);
-    g_object_unref(pixbuf);
-    if (!saved) {
-        std::string text = error != nullptr ? error->message : "unknown error";
-        g_clear_error(&error);
-        return make_error(fmt::format("cannot encode the icon: {}", text));
-    }
-    std::string bytes(buffer, size);
-    g_free(buffer);
-    return bytes;
 }
 
 // A new file of our own in the private folder; gives its full path.
@@ -118,9 +126,9 @@ Result<std::string> write_icon_file(const std::string& folder, const std::string
     return path;
 }
 
-Result<std::string> icon_file(const RgbaIcon& icon) {
+Result<std::string> icon_file(const RgbaIcon& icon, const std::string& identifier) {
     const std::string bytes = ZTRY(png_bytes(icon));
-    return write_icon_file(ZTRY(icon_folder()), bytes);
+    return write_icon_file(ZTRY(icon_folder(identifier)), bytes);
 }
 
 GtkWidget* build_menu(const Menu& menu, const std::weak_ptr<App>& app,
@@ -141,7 +149,8 @@ GtkWidget* build_menu(const Menu& menu, const std::weak_ptr<App>& app,
 
 }  // namespace
 
-Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, const std::weak_ptr<App>& app) {
+Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, const std::weak_ptr<App>& app,
+                                                   const std::string& identifier) {
     if (spec.id.empty()) return make_error("the tray needs an id");
     ZTRY(require_session_bus());
 
@@ -150,7 +159,7 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(TraySpec spec, const std::wea
     std::string icon_name = kFallbackIconName;
     std::string theme_path;
     if (spec.icon) {
-        auto written = icon_file(*spec.icon);
+        auto written = icon_file(*spec.icon, identifier);
         if (written.ok()) {
             tray->icon_file_ = written.take();
             const auto slash = tray->icon_file_.rfind('/');

@@ -19,7 +19,9 @@ class TrayIcon {
 public:
     // Fails when no session bus can be reached (a host could never show the icon). An icon given
     // that cannot be written out leaves the host's default icon and is only logged.
-    static Result<std::unique_ptr<TrayIcon>> create(TraySpec spec, const std::weak_ptr<App>& app);
+    // `identifier` names the program's folders, among them the private one the icon is written to.
+    static Result<std::unique_ptr<TrayIcon>> create(TraySpec spec, const std::weak_ptr<App>& app,
+                                                    const std::string& identifier);
 
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;

@@ -10,6 +10,7 @@
 #include "core/env.h"
 #include "core/log.h"
 #include "page/page_protocol.h"
+#include "shell/gtk/downloads.h"
 
 namespace zemlo::shell::gtk {
 namespace {
@@ -131,9 +132,14 @@ Result<WebKitWebContext*> create_web_context(const WebContextOptions& options,
     webkit_web_context_register_uri_scheme(context, kScheme, &serve_page,
                                            new PageFiles(*options.assets),
                                            [](gpointer p) { delete static_cast<PageFiles*>(p); });
+    // The page is Chinese: date and time fields the engine draws follow Chinese conventions.
+    const gchar* const languages[] = {"zh-CN", nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+    watch_page_downloads(context, NoticeSender{options.app_name, options.identifier});
 
     if (options.automation) {
         auto* state =

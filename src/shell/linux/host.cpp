@@ -8,7 +8,6 @@
 #include "shell/app_menu.h"
 #include "shell/linux/autostart.h"
 #include "shell/linux/browser_probe.h"
-#include "shell/linux/single_instance.h"
 #include "shell/services.h"
 
 namespace zemlo::shell {
@@ -42,24 +41,26 @@ ShellHost::ShellHost(ShellSpec spec) : spec_(std::move(spec)) {
 
 ShellHost::~ShellHost() = default;
 
-bool ShellHost::hand_over_to_running_copy(std::function<AppHandle()> app_when_ready) {
-    const PluginSpec* guard_spec = find_plugin(spec_, PluginKind::SingleInstance);
-    if (guard_spec == nullptr) return false;
-    auto on_second = guard_spec->on_second_instance;
+bool ShellHost::hand_over_to_running_copy() {
+    const bool only = spec_.launch == Launch::HandOverOnly;
+    if (find_plugin(spec_, PluginKind::SingleInstance) == nullptr) return only;
+    SingleInstanceOptions options;
+    if (only) options.without_owner = WithoutOwner::LeaveIt;
     auto acquired = SingleInstance::acquire(
         spec_.context.config.identifier, this_process_hand_over(spec_.argv),
-        [on_second, app_when_ready = std::move(app_when_ready)](HandOver h) {
-            AppHandle app = app_when_ready ? app_when_ready() : nullptr;
-            if (!app || !on_second) return;
-            (void)app->run_on_main(
-                MainTask([app, on_second, h = std::move(h)] { on_second(app, h.args, h.cwd); }));
-        });
+        [this](HandOver h) { take_hand_over(std::move(h)); }, options);
     if (!acquired) {
         logf("[single-instance] {}", acquired.error());
-        return false;
+        return only;
     }
     auto value = acquired.take();
     if (value.role == InstanceRole::HandedOver) return true;
+    if (only) {
+        log_line(value.role == InstanceRole::NoneRunning
+                     ? "[single-instance] no copy is running; nothing to hand over"
+                     : "[single-instance] the running copy did not take the hand-over");
+        return true;
+    }
     std::lock_guard lk(guard_mu_);
     guard_ = std::move(value.guard);
     return false;
@@ -67,6 +68,7 @@ bool ShellHost::hand_over_to_running_copy(std::function<AppHandle()> app_when_re
 
 void ShellHost::compose(const AppHandle& app, const BackendServices& backend, HostDeps deps) {
     if (!deps.launcher) deps.launcher = make_process_launcher();
+    if (!deps.file_manager) deps.file_manager = session_file_manager();
     BrowserProbe& browsers = deps.browsers ? *deps.browsers : system_browser_probe();
     if (deps.executable.empty()) deps.executable = running_executable();
     if (!deps.restart) deps.restart = make_exec_restart(running_executable(), spec_.argv);
@@ -83,7 +85,8 @@ void ShellHost::compose(const AppHandle& app, const BackendServices& backend, Ho
             case PluginKind::SingleInstance:  // a guard, not a service
                 break;
             case PluginKind::Opener:
-                services_.add(std::make_unique<OpenerService>(deps.launcher, browsers));
+                services_.add(
+                    std::make_unique<OpenerService>(deps.launcher, browsers, deps.file_manager));
                 break;
             case PluginKind::Clipboard:
                 if (backend.clipboard) services_.add(backend.clipboard());
@@ -107,12 +110,40 @@ void ShellHost::compose(const AppHandle& app, const BackendServices& backend, Ho
     }
 }
 
+void ShellHost::take_hand_over(HandOver hand_over) {
+    AppHandle app;
+    {
+        std::lock_guard lk(hand_over_mu_);
+        app = started_.lock();
+        // A launch in the first moments of this copy is still owed its window.
+        if (!app) {
+            early_arrivals_.push_back(std::move(hand_over));
+            return;
+        }
+    }
+    act_on(app, std::move(hand_over));
+}
+
+void ShellHost::act_on(const AppHandle& app, HandOver hand_over) const {
+    const PluginSpec* guard_spec = find_plugin(spec_, PluginKind::SingleInstance);
+    if (guard_spec == nullptr || !guard_spec->on_second_instance) return;
+    (void)app->run_on_main(MainTask([app, on_second = guard_spec->on_second_instance,
+                                     h = std::move(hand_over)] { on_second(app, h.args, h.cwd); }));
+}
+
 void ShellHost::start(const AppHandle& app) {
     if (auto main = app->get_window("main")) {
         if (auto forwarded = forward_window_events(app, *main); !forwarded.ok())
             logf("[shell] window events will not reach the page: {}", forwarded.error());
     }
     if (spec_.setup) spec_.setup(app);
+    std::vector<HandOver> early;
+    {
+        std::lock_guard lk(hand_over_mu_);
+        started_ = app;
+        early.swap(early_arrivals_);
+    }
+    for (auto& hand_over : early) act_on(app, std::move(hand_over));
 }
 
 void ShellHost::route(InvokeCall call, const RequestOrigin& origin,

@@ -120,8 +120,26 @@ bool is_openable_url(std::string_view url, bool names_application) {
     return false;
 }
 
-OpenerService::OpenerService(std::shared_ptr<Launcher> launcher, BrowserProbe& browsers)
-    : launcher_(std::move(launcher)), browsers_(browsers) {}
+Result<void> reveal_in_folder(const std::string& path, Launcher& launcher,
+                              FileManager* file_manager) {
+    if (!path.starts_with('/') || !text::is_valid_utf8(path) || has_control_characters(path))
+        return make_error(fmt::format("Not allowed to reveal {}", path));
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return make_error(fmt::format("Path {} does not exist", path));
+    std::filesystem::path item = std::filesystem::path(path).lexically_normal();
+    if (!item.has_filename() && item.has_parent_path() && item != item.root_path())
+        item = item.parent_path();
+    if (item != item.root_path() && file_manager != nullptr &&
+        file_manager->show_item(item.string()))
+        return ok();
+    const std::filesystem::path folder = item == item.root_path() ? item : item.parent_path();
+    return launcher.spawn({"xdg-open", folder.string()});
+}
+
+OpenerService::OpenerService(std::shared_ptr<Launcher> launcher, BrowserProbe& browsers,
+                             std::shared_ptr<FileManager> file_manager)
+    : launcher_(std::move(launcher)), browsers_(browsers), file_manager_(std::move(file_manager)) {}
 
 std::span<const OpenerService::Command> OpenerService::commands() {
     static constexpr Command kOpenerCommands[] = {
@@ -157,17 +175,7 @@ bool OpenerService::is_installed_browser(const std::string& app) {
 
 Result<void> OpenerService::reveal_item_in_dir(const InvokeCall& call, const Scopes&) {
     const ArgReader args("reveal_item_in_dir", call.payload);
-    const std::string path = ZTRY(args.required_text("path"));
-    if (!path.starts_with('/') || !text::is_valid_utf8(path) || has_control_characters(path))
-        return make_error(fmt::format("Not allowed to reveal {}", path));
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return make_error(fmt::format("Path {} does not exist", path));
-    std::filesystem::path item = std::filesystem::path(path).lexically_normal();
-    if (!item.has_filename() && item.has_parent_path() && item != item.root_path())
-        item = item.parent_path();
-    const std::filesystem::path folder = item == item.root_path() ? item : item.parent_path();
-    return launcher_->spawn({"xdg-open", folder.string()});
+    return reveal_in_folder(ZTRY(args.required_text("path")), *launcher_, file_manager_.get());
 }
 
 const char* const OPENER_LINK_SCRIPT = R"JS((function () {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+#include "shell/linux/file_manager.h"
 #include "shell/service.h"
 
 namespace zemlo::shell {
@@ -28,6 +30,12 @@ public:
 // inherited descriptors beyond stdout and stderr, reaped by a thread of their own.
 std::shared_ptr<Launcher> make_process_launcher();
 
+// Shows the item at the absolute, existing `path` in its folder: selected there by the file
+// manager when one offers that (none given: none asked), else the folder opened by the system's
+// default handler.
+[[nodiscard]] Result<void> reveal_in_folder(const std::string& path, Launcher& launcher,
+                                            FileManager* file_manager);
+
 // Whether the opener accepts `url` as a link: http or https with a host, or mailto/tel when no
 // application is named; no control characters, valid UTF-8.
 [[nodiscard]] bool is_openable_url(std::string_view url, bool names_application);
@@ -37,10 +45,11 @@ std::shared_ptr<Launcher> make_process_launcher();
 //       `with` is the program path of an installed browser, exactly as list_installed_browsers
 //       gives it; without it the system's default handler (xdg-open) opens the url.
 //   reveal_item_in_dir  {path: string}                       null
-//       opens the folder holding an existing absolute path.
+//       shows an existing absolute path in its folder (reveal_in_folder).
 class OpenerService final : public TableService<OpenerService> {
 public:
-    OpenerService(std::shared_ptr<Launcher> launcher, BrowserProbe& browsers);
+    OpenerService(std::shared_ptr<Launcher> launcher, BrowserProbe& browsers,
+                  std::shared_ptr<FileManager> file_manager = nullptr);
 
     std::string_view name() const override { return "opener"; }
 
@@ -59,6 +68,7 @@ private:
 
     std::shared_ptr<Launcher> launcher_;
     BrowserProbe& browsers_;
+    std::shared_ptr<FileManager> file_manager_;
 };
 
 // Run in the page at document start, after the bridge script, when link handling is on: a primary

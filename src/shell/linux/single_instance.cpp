@@ -22,6 +22,8 @@
 #include "core/env.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/private_file.h"
+#include "core/unique_fd.h"
 
 namespace zemlo::shell {
 namespace {
@@ -31,21 +33,6 @@ using Clock = std::chrono::steady_clock;
 Error sys_error(std::string_view what, const std::string& path) {
     return make_error(fmt::format("{} {}: {}", what, path, std::strerror(errno)));
 }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 bool plain_file_name(std::string_view name) {
     if (name.empty() || name.front() == '.' || name.size() > 200) return false;
@@ -161,29 +148,19 @@ HandOver this_process_hand_over(std::vector<std::string> argv) {
     return h;
 }
 
-Result<void> prepare_private_folder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return sys_error("cannot create", path);
-    Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0) return sys_error("not a private folder", path);
-    struct stat st {};
-    if (::fstat(dir.get(), &st) != 0) return sys_error("cannot read", path);
-    if (st.st_uid != ::getuid())
-        return make_error(fmt::format("not a private folder {}: owned by another user", path));
-    if ((st.st_mode & 077) != 0 && ::fchmod(dir.get(), 0700) != 0)
-        return sys_error("cannot protect", path);
-    return ok();
-}
-
-Result<std::string> default_runtime_folder() {
+Result<std::string> default_runtime_folder(const std::string& identifier) {
     if (auto runtime = env::raw("XDG_RUNTIME_DIR"); runtime && runtime->starts_with('/')) {
         struct stat st {};
-        if (::lstat(runtime->c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-            (st.st_mode & 077) == 0)
+        if (::lstat(runtime->c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_uid == files::user_id() && (st.st_mode & 077) == 0)
             return *runtime;
     }
-    std::string fallback = fmt::format("/tmp/zemlo-{}", ::getuid());
-    ZTRY(prepare_private_folder(fallback));
+    // Not a folder of /tmp: another user could take its name first.
+    const auto data = files::user_data_home();
+    if (!data) return make_error("no runtime folder: neither XDG_RUNTIME_DIR nor HOME is usable");
+    const std::string fallback = (*data / identifier / "run").string();
+    if (auto made = files::make_private_folder(fallback); !made.ok())
+        return make_error(fmt::format("not a private folder {}: {}", fallback, made.error()));
     return fallback;
 }
 
@@ -195,23 +172,29 @@ Result<SingleInstance::Acquired> SingleInstance::acquire(const std::string& iden
         return make_error(fmt::format("invalid single-instance identifier: {}", identifier));
     std::string folder = options.runtime_dir;
     if (folder.empty()) {
-        folder = ZTRY(default_runtime_folder());
-    } else {
-        ZTRY(prepare_private_folder(folder));
+        folder = ZTRY(default_runtime_folder(identifier));
+    } else if (auto made = files::make_private_folder(folder); !made.ok()) {
+        return make_error(fmt::format("not a private folder {}: {}", folder, made.error()));
     }
     const std::string lock_path = folder + "/" + identifier + ".lock";
     const std::string socket_path = folder + "/" + identifier + ".sock";
     const sockaddr_un addr = ZTRY(socket_address(socket_path));
 
-    Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (lock.get() < 0) return sys_error("cannot open", lock_path);
+    auto opened = files::open_lock_file(lock_path);
+    if (!opened.ok())
+        return make_error(fmt::format("cannot open {}: {}", lock_path, opened.error()));
+    UniqueFd lock = opened.take();
 
+    const bool may_own = options.without_owner == WithoutOwner::TakeGuard;
     const auto deadline = Clock::now() + options.connect_wait;
     for (;;) {
-        if (ZTRY(try_lock(lock.get(), lock_path)) == LockState::Taken) break;
+        if (ZTRY(try_lock(lock.get(), lock_path)) == LockState::Taken) {
+            if (may_own) break;
+            return Acquired{InstanceRole::NoneRunning, nullptr};  // the lock goes with `lock`
+        }
         // The owner's socket comes up just after its lock; an owner may also be on its way out.
         // Non-blocking, so that an owner that stopped accepting cannot hold this copy up.
-        Fd conn(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        UniqueFd conn(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (conn.get() < 0) return sys_error("cannot create socket for", socket_path);
         const bool connected =
             ::connect(conn.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0;
@@ -220,13 +203,15 @@ Result<SingleInstance::Acquired> SingleInstance::acquire(const std::string& iden
             const auto message = encode(mine);
             if (message && hand_over_on(conn.get(), *message, options.io_timeout))
                 return Acquired{InstanceRole::HandedOver, nullptr};
-            log_line(
-                "[single-instance] the running copy did not take the hand-over; starting on its "
-                "own");
+            if (may_own)
+                log_line(
+                    "[single-instance] the running copy did not take the hand-over; starting on "
+                    "its own");
             return Acquired{InstanceRole::Independent, nullptr};
         }
         if (!owner_retry_error(err) || Clock::now() >= deadline) {
-            log_line("[single-instance] no running copy answered; starting on its own");
+            if (may_own)
+                log_line("[single-instance] no running copy answered; starting on its own");
             return Acquired{InstanceRole::Independent, nullptr};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -235,7 +220,7 @@ Result<SingleInstance::Acquired> SingleInstance::acquire(const std::string& iden
     // Only the lock holder may remove a socket file: one left here belongs to a copy that is gone.
     if (::unlink(socket_path.c_str()) != 0 && errno != ENOENT)
         return sys_error("cannot remove", socket_path);
-    Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (listener.get() < 0) return sys_error("cannot create socket for", socket_path);
     if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0)
         return sys_error("cannot bind", socket_path);
@@ -243,7 +228,7 @@ Result<SingleInstance::Acquired> SingleInstance::acquire(const std::string& iden
         ::unlink(socket_path.c_str());
         return sys_error("cannot listen on", socket_path);
     }
-    Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (wake.get() < 0) {
         ::unlink(socket_path.c_str());
         return sys_error("cannot create wake-up for", socket_path);
@@ -299,7 +284,7 @@ void SingleInstance::serve() {
         }
         if (fds[0].revents != 0) return;
         if ((fds[1].revents & POLLIN) == 0) continue;
-        Fd conn(::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        UniqueFd conn(::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (conn.get() >= 0) take_one(conn.get());
     }
 }

@@ -2,7 +2,8 @@
 
 // One running copy per user: the first copy holds an flock'ed lock file and listens on a Unix
 // socket beside it; a later copy hands its working directory and arguments over that socket and
-// ends. Both live in a folder private to the user.
+// ends. Both live in a folder private to the user. A launch that only has a message for the
+// running copy never takes the guard.
 
 #include <atomic>
 #include <chrono>
@@ -27,13 +28,20 @@ HandOver this_process_hand_over(std::vector<std::string> argv);
 // Called on the guard's own thread, once per later copy that handed over.
 using HandOverHandler = std::function<void(HandOver)>;
 
+// What a launch does when no copy holds the guard.
+enum class WithoutOwner {
+    TakeGuard,  // become the owner
+    LeaveIt,    // end with InstanceRole::NoneRunning, holding nothing
+};
+
 struct SingleInstanceOptions {
-    // Empty: $XDG_RUNTIME_DIR when it is a folder of ours, else /tmp/zemlo-<uid>.
+    // Empty: default_runtime_folder(identifier).
     std::string runtime_dir;
     // How long the owner waits for one hand-over message, and a later copy for its receipt.
     std::chrono::milliseconds io_timeout{2000};
     // How long a later copy keeps trying to reach an owner that has the lock but no socket yet.
     std::chrono::milliseconds connect_wait{300};
+    WithoutOwner without_owner = WithoutOwner::TakeGuard;
 };
 
 inline constexpr std::size_t kHandOverLimit = std::size_t{64} * 1024;
@@ -42,6 +50,7 @@ enum class InstanceRole {
     Owner,        // this copy holds the guard and receives hand-overs
     HandedOver,   // another copy received this one's hand-over: the caller exits with status 0
     Independent,  // the guard is held but no owner answered: run on, receiving nothing
+    NoneRunning,  // WithoutOwner::LeaveIt and no copy holds the guard
 };
 
 class SingleInstance {
@@ -81,11 +90,8 @@ private:
     std::thread thread_;
 };
 
-// Makes sure `path` is a folder of ours that no one else can enter: created 0700 when missing,
-// refused when it is a link or belongs to another user, narrowed to 0700 otherwise.
-Result<void> prepare_private_folder(const std::string& path);
-
-// The folder the guard keeps its files in when none is given.
-Result<std::string> default_runtime_folder();
+// The folder the guard keeps its files in when none is given: $XDG_RUNTIME_DIR when it is a
+// private folder of ours, else "<identifier>/run" in the user's data folder, made private.
+Result<std::string> default_runtime_folder(const std::string& identifier);
 
 }  // namespace zemlo::shell

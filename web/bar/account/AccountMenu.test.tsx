@@ -3,12 +3,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { signIn } from '../../test/signIn';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
-import { useAuthStore } from '../../core/stores/authStore';
+import { useToastStore } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import { AccountMenu } from './AccountMenu';
 
 let shell: FakeShell;
-const toast = () => useAuthStore.getState().authToast;
+const toast = () => useToastStore.getState().text;
 
 async function openMenu(onSignOut = vi.fn()) {
     const view = render(<AccountMenu currentVersion="1.0.0" onSignOut={onSignOut} />);
@@ -22,7 +22,7 @@ beforeEach(() => {
     shell.answer('list_installed_browsers', [{ id: 'chrome', label: 'Chrome', app: '/opt/chrome' }]);
     shell.answer('plugin:autostart|is_enabled', false);
     signIn('u1', 'lin@example.com');
-    useAuthStore.setState({ authToast: null });
+    useToastStore.setState({ text: null });
     useUiStore.setState({ isAccountMenuOpen: true, isOccupationPickerOpen: false });
 });
 

@@ -14,7 +14,8 @@ import { getCatalogInfo } from '../../core/catalog/catalogService';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
 import { isDesktopShell } from '../../core/invoke';
 import { disableAutostart, enableAutostart, isAutostartEnabled } from '../../core/shell/autostart';
-import { showAuthToast, useAuthStore } from '../../core/stores/authStore';
+import { useAuthStore } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import {
     fontSizeOptions,
@@ -157,7 +158,7 @@ export function AccountMenu({ currentVersion, onSignOut }: Props) {
             else await enableAutostart();
             setAutostart(!autostart);
         } catch {
-            showAuthToast('开机自启设置失败');
+            showToast('开机自启设置失败');
         } finally {
             setSwitching(false);
         }
@@ -166,7 +167,7 @@ export function AccountMenu({ currentVersion, onSignOut }: Props) {
         if (checkingUpdate) return;
         setCheckingUpdate(true);
         try {
-            await manualCheckWithReport(showAuthToast);
+            await manualCheckWithReport(showToast);
         } finally {
             setCheckingUpdate(false);
         }
@@ -177,9 +178,9 @@ export function AccountMenu({ currentVersion, onSignOut }: Props) {
             const result = await useCatalogStore.getState().checkCatalogUpdate();
             const label = result.updatedAt || result.version;
             setCatalog(label);
-            showAuthToast(`目录已更新到 ${label}`);
+            showToast(`目录已更新到 ${label}`);
         } catch {
-            showAuthToast('目录更新失败，请稍后再试');
+            showToast('目录更新失败，请稍后再试');
         } finally {
             setCheckingCatalog(false);
         }

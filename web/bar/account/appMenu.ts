@@ -17,7 +17,7 @@ import {
     type MenuHandle,
     type MenuItemOptions,
 } from '../../core/shell/menu';
-import { showAuthToast } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import {
     panelColorPresets,
     type FontSize,
@@ -81,7 +81,7 @@ export async function buildAppMenu(): Promise<AppMenu> {
     const app = await submenu('Zemlo', [
         await item('Predefined', { item: { About: { name: 'Zemlo' } }, text: '关于 Zemlo' }),
         await item('MenuItem', { id: 'zemlo-check-update', text: '检查更新' }, () => {
-            void manualCheckWithReport(showAuthToast);
+            void manualCheckWithReport(showToast);
         }),
         await standard('Separator'),
         await standard('Quit', '退出'),

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { useAuthStore } from '../../core/stores/authStore';
+import { useToastStore } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import { LoginPanel } from './LoginPanel';
 import { resetLoginFlow, useLoginFlow } from './loginFlow';
@@ -24,7 +25,8 @@ beforeEach(() => {
     shell.answer('auth_verify_email_code', { uid: 'u1', email: 'lin@example.com', isNewUser: true });
     shell.answer('get_user_profile', { exists: false, profile: { selectedOccupations: [] } });
     resetLoginFlow();
-    useAuthStore.setState({ user: null, verificationId: null, authToast: null });
+    useAuthStore.setState({ user: null, verificationId: null });
+    useToastStore.setState({ text: null });
     useUiStore.setState({ isLoginPanelOpen: true, activePanel: 'none' });
 });
 
@@ -55,7 +57,7 @@ describe('the six digit cells', () => {
         fireEvent.change(cell(6), { target: { value: '6' } });
         await act(() => vi.advanceTimersByTimeAsync(0));
         expect(shell.calls.find((c) => c.cmd === 'auth_verify_email_code')!.args.code).toBe('723456');
-        expect(useAuthStore.getState().authToast).toBe('欢迎加入 Zemlo');
+        expect(useToastStore.getState().text).toBe('欢迎加入 Zemlo');
     });
 
     it('a pasted code fills the cells in order and verifies', async () => {

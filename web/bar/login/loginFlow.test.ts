@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { useAuthStore } from '../../core/stores/authStore';
+import { useToastStore } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import {
     cancelLogin,
@@ -38,7 +39,8 @@ beforeEach(() => {
     signInService();
     resetLoginFlow();
     localStorage.clear();
-    useAuthStore.setState({ user: null, verificationId: null, pendingEmail: null, authToast: null });
+    useAuthStore.setState({ user: null, verificationId: null, pendingEmail: null });
+    useToastStore.setState({ text: null });
     useUiStore.setState({
         activePanel: 'none',
         isLoginPanelOpen: true,
@@ -175,7 +177,7 @@ describe('after a sign-in', () => {
             code: '123456',
             email: 'lin@example.com',
         });
-        expect(useAuthStore.getState().authToast).toBe('欢迎回来');
+        expect(useToastStore.getState().text).toBe('欢迎回来');
         expect(shell.commands()).toContain('get_user_profile');
 
         await vi.advanceTimersByTimeAsync(1_999);

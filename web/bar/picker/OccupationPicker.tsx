@@ -60,7 +60,13 @@ function OptionButton({
                     : 'border-(--zemlo-memo-border) bg-(--zemlo-memo-input-bg) text-(--color-zemlo-memo-ink)'
             }`}
         >
-            {chosen && <Check size={13} strokeWidth={2.75} aria-hidden="true" className="shrink-0" />}
+            {/* The mark keeps its place while unchosen, so choosing never widens the button. */}
+            <Check
+                size={13}
+                strokeWidth={2.75}
+                aria-hidden="true"
+                className={`shrink-0 ${chosen ? '' : 'invisible'}`}
+            />
             {children}
         </button>
     );
@@ -117,6 +123,7 @@ export function OccupationPicker() {
 
     const [heading, line] = HEADINGS[step];
     const canGoOn = step !== 1 || canLeaveOccupations(draft);
+    const otherChosen = draft.occupations.includes('other');
 
     return (
         <div className="fixed inset-0 z-50 flex items-center justify-center p-3">
@@ -173,19 +180,20 @@ export function OccupationPicker() {
                                     </OptionButton>
                                 ))}
                             </div>
-                            {draft.occupations.includes('other') && (
-                                <input
-                                    ref={customField}
-                                    value={draft.custom}
-                                    onChange={(event) =>
-                                        setDraft({ ...draft, custom: event.currentTarget.value })
-                                    }
-                                    placeholder="请填写你的职业，例如：独立摄影师"
-                                    aria-label="你的职业"
-                                    data-zemlo-first-field=""
-                                    className="zemlo-field w-full"
-                                />
-                            )}
+                            {/* Its place is kept while hidden, so choosing 其他 moves no button. */}
+                            <input
+                                ref={customField}
+                                value={draft.custom}
+                                onChange={(event) =>
+                                    setDraft({ ...draft, custom: event.currentTarget.value })
+                                }
+                                placeholder="请填写你的职业，例如：独立摄影师"
+                                aria-label="你的职业"
+                                disabled={!otherChosen}
+                                aria-hidden={!otherChosen || undefined}
+                                data-zemlo-first-field={otherChosen ? '' : undefined}
+                                className={`zemlo-field w-full ${otherChosen ? '' : 'invisible'}`}
+                            />
                         </div>
                     )}
                     {step === 2 && (

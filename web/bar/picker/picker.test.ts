@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { signIn } from '../../test/signIn';
-import { useAuthStore } from '../../core/stores/authStore';
+import { useToastStore } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import {
     canChooseDetail,
@@ -80,7 +80,7 @@ describe('saving the preferences', () => {
     beforeEach(() => {
         localStorage.clear();
         shell = installFakeShell();
-        useAuthStore.setState({ authToast: null });
+        useToastStore.setState({ text: null });
         useUiStore.setState({ isOccupationPickerOpen: true, contentRevision: 0 });
         vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     });
@@ -144,7 +144,7 @@ describe('saving the preferences', () => {
         });
         expect(shell.calls[2]!.args).toEqual({ uid: 'u1', action: 'invalidate' });
         expect(console.warn).toHaveBeenCalledWith('updateUserProfile failed, retry once', 'timeout');
-        expect(useAuthStore.getState().authToast).toBe('新偏好明天生效');
+        expect(useToastStore.getState().text).toBe('新偏好明天生效');
     });
 
     it('after two failures keeps the local choices and asks to save again', async () => {
@@ -154,6 +154,6 @@ describe('saving the preferences', () => {
         expectSavedLocally();
         expect(shell.commands()).toEqual(['update_user_profile', 'update_user_profile']);
         expect(console.warn).toHaveBeenCalledWith('updateUserProfile failed after retry', 'offline');
-        expect(useAuthStore.getState().authToast).toBe('职业偏好没同步上，到设置里再保存一次');
+        expect(useToastStore.getState().text).toBe('职业偏好没同步上，到设置里再保存一次');
     });
 });

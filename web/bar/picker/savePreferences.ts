@@ -1,6 +1,7 @@
 import { invokeRecommendResourcesInvalidate } from '../../core/commands/recommendResources';
 import { invokeUpdateUserProfile } from '../../core/commands/updateUserProfile';
-import { showAuthToast, useAuthStore } from '../../core/stores/authStore';
+import { useAuthStore } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import type { PickerDraft } from './pickerDraft';
 
@@ -36,10 +37,10 @@ export async function savePreferences(draft: PickerDraft): Promise<void> {
             await invokeUpdateUserProfile(profile);
         } catch (again) {
             console.warn('updateUserProfile failed after retry', again);
-            showAuthToast('职业偏好没同步上，到设置里再保存一次');
+            showToast('职业偏好没同步上，到设置里再保存一次');
             return;
         }
     }
     invokeRecommendResourcesInvalidate(user.uid);
-    showAuthToast('新偏好明天生效');
+    showToast('新偏好明天生效');
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { signIn } from '../../test/signIn';
-import { useAuthStore } from '../stores/authStore';
+import { useToastStore } from '../stores/toastStore';
 import {
     browserChoices,
     browserLabel,
@@ -21,7 +21,7 @@ beforeEach(() => {
     localStorage.clear();
     shell = installFakeShell();
     signIn('u1');
-    useAuthStore.setState({ authToast: null });
+    useToastStore.setState({ text: null });
 });
 
 afterEach(() => {
@@ -73,7 +73,7 @@ describe('openUrlWithBrowser', () => {
         shell.answer('plugin:opener|open_url', null);
         await openUrlWithBrowser('  https://zemlo.example/a  ');
         expect(opens()).toEqual([{ url: 'https://zemlo.example/a', with: '/usr/bin/firefox' }]);
-        expect(useAuthStore.getState().authToast).toBeNull();
+        expect(useToastStore.getState().text).toBeNull();
     });
 
     it('an uninstalled choice opens with the system default', async () => {
@@ -96,7 +96,7 @@ describe('openUrlWithBrowser', () => {
             return null;
         });
         await expect(openUrlWithBrowser('https://zemlo.example')).resolves.toBeUndefined();
-        expect(useAuthStore.getState().authToast).toBe(toast);
+        expect(useToastStore.getState().text).toBe(toast);
         expect(opens().length).toBe(choice === 'system' ? 1 : 2);
     });
 

@@ -1,7 +1,7 @@
 import { isDesktopShell } from '../invoke';
 import { currentUserId } from '../session';
 import { openUrl } from '../shell/opener';
-import { showAuthToast } from '../stores/authStore';
+import { showToast } from '../stores/toastStore';
 import { loadInstalledBrowsers, readBrowserChoice } from './browserChoice';
 
 function openInPreview(url: string): void {
@@ -35,13 +35,13 @@ export async function openUrlWithBrowser(url: string): Promise<void> {
         // try the system browser below, when a chosen one failed
     }
     if (!app) {
-        showAuthToast('没打开');
+        showToast('没打开');
         return;
     }
     try {
         await openUrl(target);
-        showAuthToast('没打开，已用系统浏览器');
+        showToast('没打开，已用系统浏览器');
     } catch {
-        showAuthToast('没打开');
+        showToast('没打开');
     }
 }

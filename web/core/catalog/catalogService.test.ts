@@ -96,6 +96,51 @@ describe('loadWebCatalog and the 7-day cache', () => {
         );
     });
 
+    it.each([
+        ['the answer', () => new Promise<Response>(() => undefined)],
+        [
+            'the body',
+            () =>
+                new Response(
+                    new ReadableStream({
+                        start(controller) {
+                            controller.enqueue(new TextEncoder().encode('{"version":'));
+                        },
+                    }),
+                ),
+        ],
+    ])('a server that stalls %s is given up after 15 s for the stale catalogue', async (_name, stall) => {
+        vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+        try {
+            storeCatalogCache(sampleCatalog('cached'), 8 * DAY_MS);
+            vi.stubGlobal('fetch', async (_url: string, init: RequestInit) => {
+                const signal = init.signal!;
+                const reply = await Promise.race([
+                    stall(),
+                    new Promise<never>((_resolve, reject) =>
+                        signal.addEventListener('abort', () => reject(signal.reason)),
+                    ),
+                ]);
+                // A real body stops with the request's signal as well.
+                const body = reply.body!.pipeThrough(new TransformStream(), { signal });
+                return new Response(body, { status: reply.status });
+            });
+            let settled = false;
+            const loading = loadWebCatalog().finally(() => (settled = true));
+
+            await vi.advanceTimersByTimeAsync(14_999);
+            expect(settled).toBe(false);
+            await vi.advanceTimersByTimeAsync(1);
+            expect(await loading).toEqual({ catalog: sampleCatalog('cached'), source: 'cache' });
+            expect(console.warn).toHaveBeenCalledWith(
+                '[catalogService] 拉取失败，尝试缓存',
+                new Error('catalog 请求超时'),
+            );
+        } finally {
+            vi.useRealTimers();
+        }
+    });
+
     it('an invalid catalogue does not replace the cache', async () => {
         storeCatalogCache(sampleCatalog('cached'), 8 * DAY_MS);
         stubFetch(() => Response.json({ ...sampleCatalog('bad'), categories: [] }));

@@ -53,21 +53,35 @@ export function getCatalogInfo(): CatalogInfo {
     return { version: null, updatedAt: null, fetchedAt: null, source: 'none' };
 }
 
+// A server that stops answering must not hold the page from the cached catalogue for good.
+export const CATALOG_FETCH_LIMIT_MS = 15_000;
+
 export async function fetchWebCatalog(): Promise<WebCatalog> {
-    const response = await fetch(catalogUrl(), {
-        headers: { Accept: 'application/json' },
-        credentials: 'omit',
-        cache: 'no-store',
-    });
-    if (!response.ok) throw new Error(`catalog HTTP ${response.status}`);
-    let body: unknown;
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), CATALOG_FETCH_LIMIT_MS);
     try {
-        body = await response.json();
-    } catch {
-        throw new Error('catalog 结构无效');
+        const response = await fetch(catalogUrl(), {
+            headers: { Accept: 'application/json' },
+            credentials: 'omit',
+            cache: 'no-store',
+            signal: abort.signal,
+        });
+        if (!response.ok) throw new Error(`catalog HTTP ${response.status}`);
+        let body: unknown;
+        try {
+            body = await response.json();
+        } catch {
+            throw new Error('catalog 结构无效');
+        }
+        if (!isValidCatalog(body)) throw new Error('catalog 结构无效');
+        return body;
+    } catch (error) {
+        // The body may stall too; either way the limit is what ended it.
+        if (abort.signal.aborted) throw new Error('catalog 请求超时', { cause: error });
+        throw error;
+    } finally {
+        clearTimeout(timer);
     }
-    if (!isValidCatalog(body)) throw new Error('catalog 结构无效');
-    return body;
 }
 
 /** A fetched catalogue, stored in the cache and remembered as the one in use. */

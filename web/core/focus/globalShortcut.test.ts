@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
-import { useAuthStore } from '../stores/authStore';
+import { useToastStore } from '../stores/toastStore';
 import { useUiStore } from '../stores/uiStore';
 import { registerGlobalShortcut, runShortcutAction, shortcutTakenText } from './globalShortcut';
 import { useHotkeyStore } from './hotkeyStore';
@@ -26,7 +26,7 @@ function shortcutService() {
     });
 }
 
-const toast = () => useAuthStore.getState().authToast;
+const toast = () => useToastStore.getState().text;
 const shortcutCalls = () =>
     shell.calls
         .filter((call) => call.cmd.startsWith('plugin:global-shortcut|'))
@@ -37,8 +37,9 @@ beforeEach(() => {
     shell = installFakeShell();
     held.clear();
     shortcutService();
-    useAuthStore.setState({ authToast: null });
+    useToastStore.setState({ text: null });
     useHotkeyStore.setState({ toggleBar: 'Alt+Space' });
+    localStorage.clear();
     useUiStore.setState({ activePanel: 'none', isLoginPanelOpen: false, isAccountMenuOpen: false });
     document.body.innerHTML = '';
 });
@@ -74,6 +75,38 @@ describe('registering the global shortcut', () => {
         await registerGlobalShortcut('Alt+Space').ready;
         expect(toast()).toBe(text);
         expect(shortcutTakenText(agent)).toBe(text);
+    });
+
+    it('a taken combination is announced once per profile and combination', async () => {
+        const taken = 'Alt+Space 已被占用，换一个快捷键后再试';
+        const fail = () => shell.reject('plugin:global-shortcut|register', '快捷键注册失败: 已被占用');
+        const launch = async (combination: string) => {
+            useToastStore.setState({ text: null });
+            await registerGlobalShortcut(combination).ready;
+            return toast();
+        };
+        fail();
+        expect(await launch('Alt+Space')).toBe(taken);
+        expect(await launch('Alt+Space')).toBeNull();
+        // another combination the desktop holds too
+        expect(await launch('Ctrl+Space')).toBe(taken);
+        expect(await launch('Alt+Space')).toBeNull();
+        // freed meanwhile, then held again
+        shortcutService();
+        expect(await launch('Alt+Space')).toBeNull();
+        fail();
+        expect(await launch('Alt+Space')).toBe(taken);
+    });
+
+    it('the combination set for the shortcut is kept in the profile', async () => {
+        useHotkeyStore.getState().setToggleBar('Ctrl+Alt+Z');
+        vi.resetModules();
+        const { useHotkeyStore: reloaded } = await import('./hotkeyStore');
+        expect(reloaded.getState().toggleBar).toBe('Ctrl+Alt+Z');
+        localStorage.setItem('zemlo-hotkeys', '{"toggleBar": 5}');
+        vi.resetModules();
+        const { useHotkeyStore: unreadable } = await import('./hotkeyStore');
+        expect(unreadable.getState().toggleBar).toBe('Alt+Space');
     });
 
     it('a release waits for the registration it undoes; a failure after it stays quiet', async () => {

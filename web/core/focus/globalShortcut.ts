@@ -1,5 +1,6 @@
 import { isShortcutRegistered, registerShortcut, unregisterShortcut } from '../shell/shortcut';
-import { showAuthToast } from '../stores/authStore';
+import { readJson, writeJson } from '../storage';
+import { showToast } from '../stores/toastStore';
 import { useUiStore } from '../stores/uiStore';
 import { focusActivePanel, focusChatComposer, stealFocus } from './focus';
 import { DEFAULT_TOGGLE_BAR } from './hotkeyStore';
@@ -12,6 +13,29 @@ export function shortcutTakenText(userAgent: string = navigator.userAgent): stri
 
 export function effectiveShortcut(toggleBar: string): string {
     return toggleBar.trim() === '' ? DEFAULT_TOGGLE_BAR : toggleBar;
+}
+
+// The combinations whose toast this profile has shown: a desktop that holds one holds it at every
+// launch, and the toast would greet every start.
+export const TAKEN_SHOWN_KEY = 'zemlo-shortcut-taken-shown';
+
+function takenShown(): string[] {
+    const stored = readJson(TAKEN_SHOWN_KEY);
+    return Array.isArray(stored) ? stored.filter((c): c is string => typeof c === 'string') : [];
+}
+
+/** Whether the toast for this taken combination is still to be shown; remembers that it was. */
+function firstTimeTaken(shortcut: string): boolean {
+    const shown = takenShown();
+    if (shown.includes(shortcut)) return false;
+    writeJson(TAKEN_SHOWN_KEY, [...shown, shortcut]);
+    return true;
+}
+
+/** A combination that works again is announced again the next time it is taken. */
+function forgetTaken(shortcut: string): void {
+    const shown = takenShown();
+    if (shown.includes(shortcut)) writeJson(TAKEN_SHOWN_KEY, shown.filter((c) => c !== shortcut));
 }
 
 // Registrations and releases run one after another: a release queued by a tear-down must not
@@ -40,8 +64,9 @@ export function registerGlobalShortcut(toggleBar: string): ShortcutRegistration 
         try {
             if (await isShortcutRegistered(shortcut)) await unregisterShortcut(shortcut);
             await registerShortcut(shortcut);
+            forgetTaken(shortcut);
         } catch {
-            if (!released) showAuthToast(shortcutTakenText());
+            if (!released && firstTimeTaken(shortcut)) showToast(shortcutTakenText());
         }
     });
     return {

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { useUiStore, type PanelId } from '../stores/uiStore';
+import { claimEscape } from './escapeClaims';
 import { APP_KEY_EVENT, createKeyRouter } from './keyRouting';
 import { setKeyWindow } from './keyWindow';
 import { isModalOpen, registerOpenModal } from './modal';
@@ -114,6 +115,30 @@ describe('Escape', () => {
 
     it('is left alone when nothing is open', () => {
         expect(press('Escape').defaultPrevented).toBe(false);
+    });
+
+    it('is left to a view that claims it, and only while it does; Tab still moves on', () => {
+        openState({ activePanel: 'tools' });
+        let wanted = true;
+        const release = claimEscape(() => wanted);
+        expect(press('Escape').defaultPrevented).toBe(false);
+        expect(useUiStore.getState().activePanel).toBe('tools');
+        clock += 100;
+        expect(press('Tab').defaultPrevented).toBe(true);
+        expect(useUiStore.getState().activePanel).toBe('memo');
+
+        // a press the view declines (the focus sits in a field) closes as usual
+        wanted = false;
+        clock += 100;
+        expect(press('Escape').defaultPrevented).toBe(true);
+        expect(useUiStore.getState().activePanel).toBe('none');
+
+        wanted = true;
+        release();
+        openState({ activePanel: 'tools' });
+        clock += 100;
+        press('Escape');
+        expect(useUiStore.getState().activePanel).toBe('none');
     });
 });
 

@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { useUiStore } from '../stores/uiStore';
+import { isEscapeClaimed } from './escapeClaims';
 import { openPanelWithFocus } from './focus';
 import { isKeyWindow } from './keyWindow';
 import { isModalOpen } from './modal';
@@ -51,6 +52,7 @@ export function createKeyRouter(now: () => number = () => performance.now()) {
         const ui = useUiStore.getState();
 
         if (event.key === 'Escape') {
+            if (isEscapeClaimed(event)) return;
             if (isSomethingOpen(ui) && accept('Escape')) {
                 event.preventDefault();
                 ui.closePanels();

@@ -5,6 +5,7 @@ import { invokeAuthSendEmailCode } from '../commands/authSendEmailCode';
 import { invokeAuthVerifyEmailCode } from '../commands/authVerifyEmailCode';
 import type { AuthUser, SendEmailCodeResult } from '../commands/types';
 import { isRecord } from '../storage';
+import { showToast, useToastStore } from './toastStore';
 import { useUiStore } from './uiStore';
 
 export interface AuthState {
@@ -13,17 +14,12 @@ export interface AuthState {
     isLoading: boolean;
     verificationId: string | null;
     pendingEmail: string | null;
-    authToast: string | null;
-    /** Raised by every toast, so the same text shown twice restarts its time. */
-    authToastSeq: number;
 
     init(): Promise<void>;
     sendCode(email: string): Promise<SendEmailCodeResult>;
     verifyCode(email: string, code: string, verificationId: string): Promise<AuthUser>;
     logout(): Promise<void>;
     clearVerification(): void;
-    showAuthToast(text: string): void;
-    clearAuthToast(): void;
 }
 
 function asUser(answer: unknown): AuthUser | null {
@@ -39,13 +35,11 @@ function welcome(user: AuthUser): string | null {
     return null;
 }
 
-export const useAuthStore = create<AuthState>()((set, get) => ({
+export const useAuthStore = create<AuthState>()((set) => ({
     user: null,
     isLoading: true,
     verificationId: null,
     pendingEmail: null,
-    authToast: null,
-    authToastSeq: 0,
 
     async init() {
         set({ isLoading: true });
@@ -66,14 +60,10 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
 
     async verifyCode(email, code, verificationId) {
         const answer = await invokeAuthVerifyEmailCode(verificationId, code.trim(), email.trim());
+        set({ user: answer, verificationId: null, pendingEmail: null });
         const toast = welcome(answer);
-        set((state) => ({
-            user: answer,
-            verificationId: null,
-            pendingEmail: null,
-            authToast: toast,
-            authToastSeq: toast === null ? state.authToastSeq : state.authToastSeq + 1,
-        }));
+        if (toast === null) useToastStore.getState().clear();
+        else showToast(toast);
         return answer;
     },
 
@@ -86,17 +76,4 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     clearVerification() {
         set({ verificationId: null, pendingEmail: null });
     },
-
-    showAuthToast(text) {
-        set({ authToast: text, authToastSeq: get().authToastSeq + 1 });
-    },
-
-    clearAuthToast() {
-        set({ authToast: null });
-    },
 }));
-
-/** The bar's one toast line; any part of the page may call it. */
-export function showAuthToast(text: string): void {
-    useAuthStore.getState().showAuthToast(text);
-}

@@ -1,7 +1,9 @@
 import { startDragging, startResizeDragging, type ResizeDirection } from '../shell/window';
+import { forgetBarPlace } from './windowMode';
 
 /** Moves the window with the mouse from the current press; errors ignored. */
 export function startWindowDrag(): void {
+    forgetBarPlace();
     startDragging().catch(() => undefined);
 }
 

@@ -4,6 +4,7 @@ import { installFakeWindow, type FakeWindowOptions } from '../../test/fakeWindow
 import { onWindowResized } from '../shell/window';
 import { useUiStore } from '../stores/uiStore';
 import { clampStoredExpandedSize, handleWindowResized } from './useWindowSizing';
+import { startWindowDrag } from './windowDrag';
 import {
     applyWindowMode,
     computePanelMaxHeight,
@@ -144,6 +145,27 @@ describe('applyWindowMode', () => {
         expect(win.state.size).toEqual({ width: 466, height: 418 });
         expect(win.sizeRequests).toEqual([{ width: 466, height: 418 }]);
         expect(win.state.max).toEqual({ width: 466, height: 418 });
+    });
+
+    it('puts the bar back where it stood when a window manager moved the window up for a panel', async () => {
+        const win = windowOf({ position: { x: 300, y: 900 }, workAreaHeight: 1040, keepsOnScreen: true });
+        await applyWindowMode('panel', 1080, 760);
+        expect(win.state.position).toEqual({ x: 300, y: 280 });
+        // from one panel to another, and to the account menu, the bar's place is kept
+        await applyWindowMode('news', 466, 548);
+        await applyWindowMode('account', 466, 618);
+        await applyWindowMode('none', 466, 76);
+        expect(win.state).toMatchObject({ position: { x: 300, y: 900 }, size: { width: 466, height: 76 } });
+
+        // moved by the user while the panel is open: the bar stays where the user put it
+        await applyWindowMode('panel', 1080, 760);
+        startWindowDrag();
+        win.userMove({ x: 500, y: 100 });
+        await applyWindowMode('none', 466, 76);
+        expect(win.state.position).toEqual({ x: 500, y: 100 });
+        await applyWindowMode('login', 466, 418);
+        await applyWindowMode('none', 466, 76);
+        expect(win.state.position).toEqual({ x: 500, y: 100 });
     });
 
     it('never rejects when the window service fails', async () => {

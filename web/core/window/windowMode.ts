@@ -147,6 +147,10 @@ export function targetSize(
 let generation = 0;
 // Resize events reported before this time (Unix ms) are the controller's own.
 let echoDeadline = 0;
+// Where the bar stood when a panel or menu grew the window from it. A window manager keeps a
+// window that grows past the bottom of the screen on it by moving it up; when the window shrinks
+// back to the bar, the bar returns here, unless the user has moved the window since.
+let barPlace: { x: number; y: number } | null = null;
 
 export function suppressResizeEcho(ms: number): void {
     echoDeadline = Math.max(echoDeadline, Date.now() + ms);
@@ -160,6 +164,12 @@ export function isResizeEchoSuppressed(): boolean {
 export function resetWindowModeState(): void {
     generation = 0;
     echoDeadline = 0;
+    barPlace = null;
+}
+
+/** The user moves the window: where it ends is the bar's place from now on. */
+export function forgetBarPlace(): void {
+    barPlace = null;
 }
 
 class Superseded {}
@@ -201,10 +211,12 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
             await step(() => setWindowMaxSize(limits.max));
         };
 
-        const inPlace =
-            Math.abs(logical.width - target.width) <= SIZE_TOLERANCE &&
-            Math.abs(logical.height - target.height) <= SIZE_TOLERANCE;
-        if (inPlace) {
+        const near = (a: WindowSize, b: WindowSize) =>
+            Math.abs(a.width - b.width) <= SIZE_TOLERANCE &&
+            Math.abs(a.height - b.height) <= SIZE_TOLERANCE;
+        const bar = { width: BAR_WIDTH, height: BAR_HEIGHT };
+        if (mode !== 'none' && near(logical, bar)) barPlace = { x: logical.x, y: logical.y };
+        if (near(logical, target)) {
             await applyLimits();
             suppressResizeEcho(ECHO_WHEN_IN_PLACE_MS);
             return;
@@ -216,7 +228,9 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
         await step(() => setWindowMaxSize(null));
         await step(() => setWindowSize(target.width, target.height));
         // The window grows down and to the right: its top-left corner stays where it was.
-        await step(() => setWindowPosition(logical.x, logical.y));
+        const place = mode === 'none' && barPlace !== null ? barPlace : logical;
+        await step(() => setWindowPosition(place.x, place.y));
+        if (mode === 'none') barPlace = null;
         await applyLimits();
         suppressResizeEcho(ECHO_AFTER_RESIZE_MS);
     } catch {

@@ -7,6 +7,7 @@ import {
     writeJson,
     writeText,
 } from '../storage';
+import { isTempId } from './ids';
 import {
     emptyWorkData,
     entityOfList,
@@ -126,8 +127,8 @@ export function writeRevision(uid: string, revision: number): void {
 /**
  * Stores what changed from `before` to `after` as write number `revision`, all or nothing,
  * the outbox first: a list is never stored ahead of the queued operation that will send its
- * change, so a reload cannot find a temporary record that nothing will create. The number
- * goes last, so a page that sees it sees the whole write. When storage refuses a write, the
+ * change, and a shrinking queue makes room for the lists. The number goes last, so a page
+ * that sees it sees the whole write. When storage refuses a write, the
  * values already written go back, and storage keeps `before`.
  */
 export function saveWorkData(
@@ -158,6 +159,24 @@ export function saveWorkData(
         return 'refused';
     }
     return 'saved';
+}
+
+/**
+ * The work without temporary records that no queued create will send. The queue is stored
+ * ahead of the lists when the lists no longer fit, so a record whose create was sent can
+ * be left under its temporary id; the cloud holds it and the next sync brings it back.
+ */
+export function withoutOrphans(data: WorkData): WorkData {
+    const creating = new Set(
+        data.outbox.filter((op) => op.op === 'create').map((op) => op.recordId),
+    );
+    let next = data;
+    for (const list of LIST_KEYS) {
+        const items = data[list] as WorkRecord[];
+        const kept = items.filter((item) => !isTempId(item.id) || creating.has(item.id));
+        if (kept.length !== items.length) next = { ...next, [list]: kept };
+    }
+    return next;
 }
 
 /** A user's stored work; anything missing or unreadable reads as empty. */

@@ -1,5 +1,12 @@
-import { showAuthToast } from '../stores/authStore';
-import { loadWorkData, readRevision, saveWorkData, workKey, writeRevision } from './cache';
+import { showToast } from '../stores/toastStore';
+import {
+    loadWorkData,
+    readRevision,
+    saveWorkData,
+    withoutOrphans,
+    workKey,
+    writeRevision,
+} from './cache';
 import { heldLockNames, holdLock, withLock } from './locks';
 import { latestRevision, publishRevision, storageCatchesUp } from './revisions';
 import type { OutboxOp, WorkData } from './types';
@@ -53,9 +60,12 @@ export interface WorkJournal {
  * Two pages over one storage would each rewrite the whole outbox from memory, losing the
  * other's operations and sending the same head twice. Instead every change is kept until
  * it is stored, and is applied under the user's lock to the data as stored right then.
- * Storage always holds a state this page went through: all waiting changes, or, when
- * storage refuses that, those up to the latest send it takes. What it refuses stays here,
- * laid over the stored data, so the page keeps working and replaying from memory.
+ * Storage holds the queue with every change this page made (when it does not take that, at
+ * least without what was sent), and the lists with every change, else with those up to a
+ * send, else with none; records whose create was sent since are left out on reading. What
+ * it refuses stays here, laid over the stored data, so the page keeps working and replaying
+ * from memory: a change applied again to data that has it already, or where a later change
+ * undid it, gives the same result.
  */
 export function createWorkJournal(publish: (uid: string, data: WorkData) => void): WorkJournal {
     // By storage owner; each entry keeps the uid it was recorded for.
@@ -82,7 +92,7 @@ export function createWorkJournal(publish: (uid: string, data: WorkData) => void
         if (warned) return;
         warned = true;
         console.warn('[workStore] storage refused a write; unsaved work stays in memory');
-        showAuthToast(STORAGE_REFUSED_TEXT);
+        showToast(STORAGE_REFUSED_TEXT);
     }
 
     /**
@@ -97,23 +107,34 @@ export function createWorkJournal(publish: (uid: string, data: WorkData) => void
         const key = queueName(uid);
         const stored = loadWorkData(uid);
         const changes = unsaved.get(key)?.changes ?? [];
-        const states: WorkData[] = [];
-        let data = stored;
-        for (const { change } of changes) states.push((data = change(data, sending)));
         if (changes.length === 0) {
+            const data = withoutOrphans(stored);
             publish(uid, data);
             return { data, wrote: false };
         }
+        const states: WorkData[] = [];
+        let state = stored;
+        for (const { change } of changes) states.push((state = change(state, sending)));
+        const data = withoutOrphans(state);
+        states[states.length - 1] = data;
+        // The queue goes whole with every write, so what was sent never stays in it for a
+        // reload to send again; the lists go as far as storage takes them: every change,
+        // else those up to a send, else none.
         let kept = changes.length;
-        let wrote = false;
-        while (kept > 0) {
-            const outcome = saveWorkData(uid, stored, states[kept - 1]!, revision);
-            if (outcome !== 'refused') {
-                wrote = outcome === 'saved';
-                break;
-            }
+        let outcome: ReturnType<typeof saveWorkData>;
+        for (;;) {
+            const lists = kept > 0 ? states[kept - 1]! : stored;
+            outcome = saveWorkData(uid, stored, { ...lists, outbox: data.outbox }, revision);
+            if (outcome !== 'refused' || kept === 0) break;
             do kept--;
             while (kept > 0 && !changes[kept - 1]!.sent);
+        }
+        if (outcome === 'refused') {
+            // Not even the queue fits: the stored one without what was sent is smaller.
+            const { outbox } = changes
+                .filter((entry) => entry.sent)
+                .reduce((d, { change }) => change(d, sending), stored);
+            outcome = saveWorkData(uid, stored, { ...stored, outbox }, revision);
         }
         const rest = changes.slice(kept);
         if (rest.length === 0) {
@@ -124,7 +145,7 @@ export function createWorkJournal(publish: (uid: string, data: WorkData) => void
             refused();
         }
         publish(uid, data);
-        return { data, wrote };
+        return { data, wrote: outcome === 'saved' };
     }
 
     /** Holding the user's lock: waits for another page's last write, then stores. */
@@ -167,7 +188,7 @@ export function createWorkJournal(publish: (uid: string, data: WorkData) => void
     }
 
     return {
-        view: (uid) => laidOver(uid, loadWorkData(uid), sendingHere),
+        view: (uid) => withoutOrphans(laidOver(uid, loadWorkData(uid), sendingHere)),
         record: (uid, change) => record(uid, change),
         sendingHere: () => sendingHere,
         replayTurn: (uid, body) => withLock(workKey(uid, 'replay'), body),

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { plannerCloud } from '../../test/plannerCloud';
-import { useAuthStore } from '../stores/authStore';
+import { useToastStore } from '../stores/toastStore';
 import { countDueTodos, todosDueToday } from './dueTodos';
 import { localToday } from './dates';
 import { isTempId } from './ids';
@@ -431,12 +431,21 @@ describe('replaying', () => {
 });
 
 describe('users', () => {
-    it('hydrate switches to the other user and leaves the first one in storage', async () => {
+    it('signing out and another user leave the first one in storage, sent only when back', async () => {
         work().hydrate('u1');
         goOffline();
         work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'mine' });
         await flush();
         const u1Outbox = localStorage.getItem('zemlo.work.u1.outbox');
+
+        work().unload();
+        expect([work().uid, work().memosTodo, work().outbox]).toEqual([null, [], []]);
+        cloud.offline = false;
+        shell.calls.length = 0;
+        window.dispatchEvent(new Event('online'));
+        await flush();
+        expect(shell.calls).toEqual([]);
+        expect(localStorage.getItem('zemlo.work.u1.outbox')).toBe(u1Outbox);
 
         expect(work().hydrate('u2')).toEqual({
             hadGoals: false,
@@ -446,9 +455,6 @@ describe('users', () => {
         });
         expect([work().uid, work().memosTodo, work().outbox]).toEqual(['u2', [], []]);
         expect(localStorage.getItem('zemlo.work.u1.outbox')).toBe(u1Outbox);
-
-        cloud.offline = false;
-        shell.calls.length = 0;
         await flush();
         expect(shell.calls).toEqual([]);
 
@@ -710,7 +716,7 @@ describe('storage', () => {
 describe('a full storage', () => {
     // Keys ending in one of these cannot grow: a full storage still takes smaller values.
     const full = new Set<string>();
-    const toasts = () => useAuthStore.getState().authToastSeq;
+    const toasts = () => useToastStore.getState().seq;
     const contents = (items: { content?: unknown }[]) => items.map((m) => m.content);
     const storedTodos = () => contents(stored('u1', 'memos.todo')?.items ?? []);
     const storedQueue = () =>
@@ -730,16 +736,22 @@ describe('a full storage', () => {
             }
             setItem.call(this, key, value);
         });
-        useAuthStore.setState({ authToast: null, authToastSeq: 0 });
+        useToastStore.setState({ text: null, seq: 0 });
         work().hydrate('u1');
         goOffline();
     });
 
-    /** Queues "a" while storage takes it, then "b" and an edit of "a" while `suffix` is full. */
-    async function editWhileFull(suffix: string) {
+    const storedOps = () =>
+        (stored('u1', 'outbox') ?? []).map((op: OutboxOp) => `${op.op} ${String(op.payload.content)}`);
+
+    /**
+     * Queues "a" while storage takes it, then "b" and an edit of "a" while the keys ending in
+     * `suffixes` cannot grow; then replays. Returns the stored queue before the replay.
+     */
+    async function editWhileFull(suffixes: string[]): Promise<string[]> {
         const a = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
         await workSaved();
-        full.add(suffix);
+        for (const suffix of suffixes) full.add(suffix);
         const b = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'b' });
         await workSaved();
         work().enqueueUpdateMemo('u1', 'todo', a.id, { content: 'a2' });
@@ -751,10 +763,10 @@ describe('a full storage', () => {
             ['memo', 'create', b.id],
             ['memo', 'update', a.id],
         ]);
-        // Storage keeps the state before the refused write, whole: no record without its create.
+        // The lists are never stored ahead of the queue: no record without its create.
         expect(storedTodos()).toEqual(['a']);
-        expect(storedQueue()).toEqual([`create ${a.id}`]);
-        expect(useAuthStore.getState().authToast).toBe('本地存储已满，未同步的内容可能丢失');
+        const queuedWhileFull = storedOps();
+        expect(useToastStore.getState().text).toBe('本地存储已满，未同步的内容可能丢失');
         expect(toasts()).toBe(1);
 
         cloud.offline = false;
@@ -766,7 +778,36 @@ describe('a full storage', () => {
             ['update_memo', 'm1', 'a2'],
         ]);
         expect(work().outbox).toEqual([]);
+        expect(storedQueue()).toEqual([]);
         expect(toasts()).toBe(1);
+        return queuedWhileFull;
+    }
+
+    /** A page loaded again, storage still as full: it sends nothing and shows each todo once. */
+    async function reloadedWhileFull() {
+        cloud.lists['memos.todo'] = [
+            { id: 'm2', content: 'b', updatedAt: '2030-01-01T00:00:00.000Z' },
+            { id: 'm1', content: 'a2', updatedAt: '2030-01-01T00:00:00.000Z' },
+        ];
+        const reloaded = await reloadPage();
+        try {
+            reloaded.getState().hydrate('u1');
+            expect(reloaded.getState().outbox).toEqual([]);
+            expect(reloaded.getState().memosTodo.filter((m) => isTempId(m.id))).toEqual([]);
+            shell.calls.length = 0;
+            await reloaded.getState().flushOutbox();
+            await reloaded.getState().syncMemos('u1', 'todo');
+            expect(shell.calls.map((c) => c.cmd)).toEqual(['get_memos']);
+            expect(reloaded.getState().memosTodo.map((m) => [m.id, m.content])).toEqual(
+                expect.arrayContaining([
+                    ['m2', 'b'],
+                    ['m1', 'a2'],
+                ]),
+            );
+            expect(reloaded.getState().memosTodo).toHaveLength(2);
+        } finally {
+            reloaded.setState(emptyWorkState());
+        }
     }
 
     async function storageFreed() {
@@ -780,15 +821,42 @@ describe('a full storage', () => {
         expect(stored('u1', 'outbox')).toEqual([]);
     }
 
-    it('a list refused after the outbox was written undoes the commit; memory carries on', async () => {
-        await editWhileFull('.memos.todo');
+    it.each([
+        // The queue is written on its own when the lists do not fit.
+        ['the lists', ['.memos.todo'], ['create a', 'create b', 'update a2']],
+        ['the queue', ['.outbox'], ['create a']],
+        // Filled to the brim: what was sent still leaves the stored queue, which shrinks.
+        ['both', ['.memos.todo', '.outbox'], ['create a']],
+    ])('%s full: each operation is sent once, here and after a reload', async (_name, suffixes, queued) => {
+        expect(await editWhileFull(suffixes)).toEqual(queued);
+        await reloadedWhileFull();
         await storageFreed();
     });
 
-    it('a full outbox: what was sent is stored once the stored queue stops growing', async () => {
-        await editWhileFull('.outbox');
-        expect(storedQueue()).toEqual([]);
-        await storageFreed();
+    it('storage refusing even a shrinking queue: the page still never sends anything twice', async () => {
+        vi.mocked(Storage.prototype.setItem).mockImplementation(() => {
+            throw new DOMException('full', 'QuotaExceededError');
+        });
+        work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'a' });
+        const b = work().enqueueCreateMemo({ uid: 'u1', kind: 'todo', content: 'b' });
+        work().enqueueUpdateMemo('u1', 'todo', b.id, { isDone: true });
+        await flush();
+        cloud.offline = false;
+        shell.calls.length = 0;
+        await flush();
+        window.dispatchEvent(new Event('online'));
+        await flush();
+        expect(shell.calls.map((c) => [c.cmd, c.args.id ?? c.args.content])).toEqual([
+            ['create_memo', 'a'],
+            ['create_memo', 'b'],
+            ['update_memo', 'm2'],
+        ]);
+        expect(work().memosTodo.map((m) => [m.id, m.content])).toEqual([
+            ['m2', 'b'],
+            ['m1', 'a'],
+        ]);
+        expect(localStorage.length).toBe(0);
+        expect(toasts()).toBe(1);
     });
 
     it('a reload after a refused outbox write finds the queue as stored and no orphaned record', async () => {

@@ -77,6 +77,8 @@ export interface WorkState extends WorkData {
     hydrated: boolean;
 
     hydrate(uid: string): HydrateResult;
+    /** Nobody is signed in: the store holds no one's work; what is stored stays stored. */
+    unload(): void;
     syncGoals(uid: string): Promise<void>;
     syncCountdowns(uid: string): Promise<void>;
     syncReviews(uid: string): Promise<void>;
@@ -157,8 +159,12 @@ function withoutId(changes: Changes): Changes {
 
 /** Gives a temporary id's records and queued operations the server id. */
 function renameInData(data: WorkData, tempId: string, serverId: string): WorkData {
+    // The record may be here under the server id already (another page stored what a sync
+    // brought while this page could not store its lists): the renamed one takes its place.
     const rename = <T extends WorkRecord>(items: T[]) =>
-        items.map((item) => (item.id === tempId ? { ...item, id: serverId } : item));
+        items
+            .filter((item) => item.id !== serverId || !items.some((held) => held.id === tempId))
+            .map((item) => (item.id === tempId ? { ...item, id: serverId } : item));
     // A record deleted while its create was under way keeps its tombstone under the new id
     // too, so a sync cannot bring it back before the queued delete reaches the server.
     const tombstones = { ...data.tombstones };
@@ -289,10 +295,12 @@ export const useWorkStore = create<WorkState>()((set, get) => {
         const updatedAt = nowIso();
         const op = makeOp(uid, entity, 'update', id, { ...fields, ...extra });
         const { data } = apply(uid, (data) => {
-            // A temporary record without a queued create was deleted; an update of it could
+            // A temporary record without a queued create was deleted (unless its create was
+            // sent here and storage already has the queue without it); an update of it could
             // never be sent and would hold up every later write.
             if (
                 isTempId(id) &&
+                !renamedIds.has(id) &&
                 !data.outbox.some((queued) => queued.recordId === id && queued.op === 'create')
             ) {
                 return data;
@@ -393,6 +401,10 @@ export const useWorkStore = create<WorkState>()((set, get) => {
                 hadCountdowns: data.countdowns.length > 0,
                 hadReviews: data.reviews.length > 0,
             };
+        },
+
+        unload() {
+            set({ ...emptyWorkData(), uid: null });
         },
 
         syncGoals: (uid) => syncList(uid, 'goals', 'goal', (u) => invokeManageGoalsList(u)),

@@ -16,6 +16,8 @@ export interface BarPageOptions {
     catalog?: unknown;
     /** Fix the viewport at this size instead of following the fake window. */
     viewport?: { width: number; height: number };
+    /** Runs before the page loads, after the fake shell's answers are set up. */
+    setUp?: (page: Page) => Promise<void>;
 }
 
 /** Answers a bar needs to run quietly inside the shell. */
@@ -92,6 +94,7 @@ export async function openBarPage(
             windowOptions: options.window ?? null,
         },
     );
+    await options.setUp?.(page);
     await page.goto(url);
     await page.waitForSelector('[data-component="NAV-001"]');
     return { page, problems };

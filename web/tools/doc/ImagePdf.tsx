@@ -31,10 +31,17 @@ export default function ImagePdf() {
     useEffect(() => {
         const own = new ImageEngine();
         engine.current = own;
-        return () => own.dispose();
+        return () => {
+            engine.current = null;
+            own.dispose();
+        };
     }, []);
 
     const add = async (files: File[]) => {
+        const own = engine.current;
+        // once the tool has closed, no further picture is loaded or listed
+        const closed = () => engine.current !== own;
+        if (!own) return;
         setStatus('');
         if (count.current + files.length > MAX_PDF_IMAGES) {
             setError(`最多 ${MAX_PDF_IMAGES} 张图片`);
@@ -43,6 +50,7 @@ export default function ImagePdf() {
         let message = '';
         const added: Listed[] = [];
         for (const file of files) {
+            if (closed()) return;
             if (!TYPES.includes(file.type.toLowerCase())) {
                 message = '请选择 PNG / JPEG / WebP 图片';
                 continue;
@@ -52,9 +60,11 @@ export default function ImagePdf() {
                 continue;
             }
             try {
-                const size = await engine.current!.load(file);
+                const size = await own.load(file);
+                if (closed()) return;
                 added.push({ id: nextId.current++, file, ...size, preview: urls.create(file) });
             } catch {
+                if (closed()) return;
                 message = `无法读取「${file.name}」`;
             }
         }
@@ -76,6 +86,8 @@ export default function ImagePdf() {
     };
 
     const generate = async () => {
+        const own = engine.current;
+        if (!own) return;
         setStatus('');
         if (items.length === 0) {
             setError('请先添加图片');
@@ -86,7 +98,8 @@ export default function ImagePdf() {
         try {
             const images: PdfImage[] = [];
             for (const item of items) {
-                const rendered = await engine.current!.once(item.file, { kind: 'whole' }, { type: 'image/jpeg', quality: JPEG_QUALITY });
+                const rendered = await own.once(item.file, { kind: 'whole' }, { type: 'image/jpeg', quality: JPEG_QUALITY });
+                if (engine.current !== own) return;
                 images.push({ jpeg: new Uint8Array(await rendered.blob.arrayBuffer()), width: rendered.width, height: rendered.height });
             }
             const pdf = writeImagesPdf(images, { pageSize, orientation, margin });

@@ -17,7 +17,7 @@ import {
     type ToolProps,
 } from '../kit';
 import { base64ToBytes } from '../kit/validators/base64';
-import { extensionForType, parseBase64Image } from './dataUrl';
+import { encodeRefusal, extensionForType, parseBase64Image } from './dataUrl';
 
 type Mode = 'encode' | 'decode';
 type Form = 'base64' | 'dataUrl';
@@ -51,10 +51,10 @@ export default function ImageBase64({ initialInput }: ToolProps) {
     useEffect(() => showPreview(decoded?.blob ?? null), [decoded, showPreview]);
 
     const encode = async (file: File) => {
-        setError('');
-        if (!file.type.startsWith('image/')) {
+        const refusal = encodeRefusal(file);
+        setError(refusal);
+        if (refusal) {
             setEncoded(null);
-            setError('请选择图片文件');
             return;
         }
         try {

@@ -2,6 +2,8 @@ import { base64ToBytes } from '../kit/validators/base64';
 import { fail, ok, type ToolResult } from '../kit/types';
 
 export const MAX_BASE64_TEXT = 5 * 1024 * 1024;
+/** Pictures up to this size encode to at most 4 MB of Base64, within what the decode side takes. */
+export const MAX_ENCODE_BYTES = 3 * 1024 * 1024;
 
 const DATA_URL = /^data:([^,]*?)(;base64)?,([\s\S]*)$/i;
 const BASE64_BODY = /^[A-Za-z0-9+/]+={0,2}$/;
@@ -29,6 +31,13 @@ export function parseBase64Image(text: string): ToolResult<Base64Image> {
     const base64 = body.replace(/\s+/g, '');
     if (base64 === '' || base64.length % 4 !== 0 || !BASE64_BODY.test(base64)) return fail('Base64 内容无效');
     return ok({ type, base64 });
+}
+
+/** Why the file cannot be encoded as Base64, or an empty text when it can. */
+export function encodeRefusal(file: { type: string; size: number }): string {
+    if (!file.type.startsWith('image/')) return '请选择图片文件';
+    if (file.size > MAX_ENCODE_BYTES) return '图片超过 3MB，请缩小后再试';
+    return '';
 }
 
 /** The file extension for a picture of that type. */

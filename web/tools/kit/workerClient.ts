@@ -13,12 +13,14 @@ interface Reply {
 /**
  * Id-keyed requests to one worker: each request resolves with the worker's reply of the same id.
  * A worker that fails to start or dies rejects every pending request with `failure`, and the
- * next request starts a fresh worker.
+ * next request starts a fresh worker. After `dispose` (its tool closed) every request is refused
+ * and no worker starts again.
  */
 export class WorkerClient<Request extends object, Answer extends object> {
     private worker: WorkerPort | null = null;
     private pending = new Map<number, { resolve(answer: Answer): void; reject(reason: string): void }>();
     private nextId = 1;
+    private disposed = false;
 
     constructor(
         private readonly start: () => WorkerPort,
@@ -26,6 +28,7 @@ export class WorkerClient<Request extends object, Answer extends object> {
     ) {}
 
     request(message: Request, transfer: Transferable[] = []): Promise<Answer> {
+        if (this.disposed) return Promise.reject(this.failure);
         let worker: WorkerPort;
         try {
             worker = this.ensure();
@@ -40,6 +43,7 @@ export class WorkerClient<Request extends object, Answer extends object> {
     }
 
     dispose(): void {
+        this.disposed = true;
         this.fail();
     }
 

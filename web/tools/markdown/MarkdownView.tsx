@@ -1,9 +1,6 @@
-import type { MouseEvent } from 'react';
-import Markdown, { type Components } from 'react-markdown';
-import remarkGfm from 'remark-gfm';
+import { memo, useMemo, type AnchorHTMLAttributes, type MouseEvent } from 'react';
 import { openUrlWithBrowser } from '../../core/browser/openUrlWithBrowser';
-
-const plugins = [remarkGfm];
+import { markdownElements, type MarkdownNode } from './markdownTree';
 
 const WEB_LINK = /^https?:\/\//i;
 
@@ -13,8 +10,8 @@ function onLinkClick(event: MouseEvent<HTMLAnchorElement>, href: string | undefi
     if (href && WEB_LINK.test(href)) void openUrlWithBrowser(href);
 }
 
-const components: Components = {
-    a: ({ node: _node, href, children, ...rest }) => (
+function Link({ href, children, ...rest }: AnchorHTMLAttributes<HTMLAnchorElement>) {
+    return (
         <a
             {...rest}
             href={href}
@@ -23,8 +20,10 @@ const components: Components = {
         >
             {children}
         </a>
-    ),
-};
+    );
+}
+
+const components = { a: Link };
 
 // Readable defaults for the rendered elements; the page's base styles reset them.
 const PROSE = [
@@ -43,13 +42,30 @@ const PROSE = [
     '[&_img]:max-w-full [&_hr]:my-3',
 ].join(' ');
 
-/** GFM rendered for reading; raw HTML inside shows as text. */
-export function MarkdownView({ text, label }: { text: string; label: string }) {
+function Group({ json }: { json: string }) {
+    const elements = useMemo(() => markdownElements(JSON.parse(json) as MarkdownNode[], components), [json]);
+    return <>{elements}</>;
+}
+
+const MemoGroup = memo(Group);
+
+/**
+ * Rendered GFM (`previewGroups`) for reading; raw HTML inside shows as text. Each group of a long
+ * document is drawn on its own, so drawing yields between groups, and groups out of sight are
+ * neither styled nor laid out until scrolled to.
+ */
+export function MarkdownView({ groups, label }: { groups: readonly string[]; label: string }) {
     return (
         <article aria-label={label} className={PROSE}>
-            <Markdown remarkPlugins={plugins} components={components}>
-                {text}
-            </Markdown>
+            {groups.length === 1 ? (
+                <MemoGroup json={groups[0]!} />
+            ) : (
+                groups.map((json, index) => (
+                    <div key={index} className="[content-visibility:auto] [contain-intrinsic-size:auto_60em]">
+                        <MemoGroup json={json} />
+                    </div>
+                ))
+            )}
         </article>
     );
 }

@@ -1,4 +1,5 @@
 import Papa from 'papaparse';
+import { largest } from '../kit/extremes';
 import { fail, ok, type ToolResult } from '../kit/types';
 
 export type ColumnAlign = 'left' | 'center' | 'right';
@@ -30,7 +31,7 @@ export function csvToMarkdown(text: string, options: CsvMarkdownOptions): ToolRe
     const error = parsed.errors.find((problem) => problem.type !== 'Delimiter');
     if (error) return fail(error.message || 'CSV 解析失败');
     const rows = parsed.data;
-    const columns = Math.max(0, ...rows.map((r) => r.length));
+    const columns = largest(rows.map((r) => r.length), 0);
     if (rows.length === 0 || columns === 0) return fail('CSV 解析失败');
     const fit = (r: readonly string[]) =>
         Array.from({ length: columns }, (_, i) => cell(r[i] ?? ''));

@@ -93,6 +93,26 @@ describe('csv-md', () => {
     });
 });
 
+describe('lists longer than a call takes arguments', () => {
+    const count = 200_000;
+
+    it('table-markdown and csv-md count the columns of every row', () => {
+        const lines = Array.from({ length: count }, (_, i) => (i === count - 1 ? 'a,b,c' : 'x'));
+        const table = tableToMarkdown(lines.join('\n')).split('\n');
+        expect(table).toHaveLength(count + 1);
+        expect(table[1]).toBe('| --- | --- | --- |');
+        expect(table[2]).toBe('| x |  |  |');
+        const csv = csvToMarkdown(lines.join('\n'), { header: true, align: 'left' });
+        expect(csv.ok && csv.output.split('\n')[1]).toBe('| --- | --- | --- |');
+    });
+
+    it('md-toc indents below the smallest level of every heading', () => {
+        const headings = Array.from({ length: count }, (_, i) => (i === count - 1 ? '# 末' : `## 节${i}`));
+        const result = buildToc(headings.join('\n'), { ...DEFAULT_TOC_OPTIONS, links: false });
+        expect(result.ok && result.output.split('\n').slice(-2)).toEqual([`  - 节${count - 2}`, '- 末']);
+    });
+});
+
 describe('Markdown to HTML', () => {
     it('renders GFM to static markup', () => {
         const html = markdownToHtml('# 标题\n\n- a\n\n| 列 | 值 |\n| --- | --- |\n| 一 | 1 |\n\n~~删~~');

@@ -1,3 +1,4 @@
+import { smallest } from '../kit/extremes';
 import { fail, ok, type ToolResult } from '../kit/types';
 
 export interface TocOptions {
@@ -68,7 +69,7 @@ export function findHeadings(markdown: string): Heading[] {
 export function buildToc(markdown: string, options: TocOptions): ToolResult<{ output: string }> {
     const listed = findHeadings(markdown).filter((heading) => heading.level <= options.maxLevel);
     if (listed.length === 0) return fail(NO_HEADINGS);
-    const top = Math.min(...listed.map((heading) => heading.level));
+    const top = smallest(listed.map((heading) => heading.level));
     const linked = options.links && !options.plainList;
     const lines = listed.map((heading) => {
         const entry = linked ? `[${heading.text}](#${heading.anchor})` : heading.text;

@@ -1,5 +1,5 @@
 import { Star } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type MouseEvent } from 'react';
 import { openUrlWithBrowser } from '../../core/browser/openUrlWithBrowser';
 import { preloadWhenIdle } from '../../core/loadable';
 import { useUiStore } from '../../core/stores/uiStore';
@@ -27,6 +27,12 @@ export const SEARCH_FOCUS_DELAY_MS = 40;
 
 const closePanel = () => useUiStore.getState().closePanels();
 
+// In the list the keyboard works through the search field and the highlight is its only ring:
+// a click on a button acts without taking the focus, so no second ring shows on it.
+const keepFocusInSearch = (event: MouseEvent<HTMLElement>) => {
+    if (event.target instanceof Element && event.target.closest('button')) event.preventDefault();
+};
+
 interface CardProps {
     item: PanelItem;
     active: boolean;
@@ -42,7 +48,8 @@ function ToolCard({ item, active, pressed, favorite, onActivate, onToggleFavorit
         if (item.localSlug !== undefined) void preloadTool(item.localSlug);
     };
     return (
-        <ListItemHighlight active={active} pressed={pressed}>
+        // the margin keeps the ring in view when the highlight scrolls to an edge
+        <ListItemHighlight active={active} pressed={pressed} className="scroll-my-2">
             <div className="zemlo-surface-card flex items-stretch">
                 <button
                     type="button"
@@ -209,9 +216,12 @@ export default function ToolsPanel() {
         >
             {listView ? (
                 lists.searching ? (
-                    <div className="px-4 pb-4">{cards}</div>
+                    // room above the first row for the lifted highlight and its ring
+                    <div onMouseDown={keepFocusInSearch} className="px-4 pt-1 pb-4">
+                        {cards}
+                    </div>
                 ) : (
-                    <div className="flex min-h-0 gap-3 px-4 pb-4">
+                    <div onMouseDown={keepFocusInSearch} className="flex min-h-0 gap-3 px-4 pb-4">
                         <nav aria-label="工具分类" className="flex w-28 shrink-0 flex-col gap-1">
                             {lists.categories.map((category) => {
                                 const selected = category.id === lists.category;

@@ -2,7 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAuthStore } from '../../core/stores/authStore';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
-import { clipboardFitsTool } from './clipboardFit';
+import { clipboardFitsTool, takesClipboard } from './clipboardFit';
 import { localItem, readWebToolsSection, searchWebItems, webAddressOf } from './panelItems';
 import {
     FAVORITES_KEY,
@@ -59,6 +59,27 @@ describe('clipboardFitsTool', () => {
         ['toString', 'a', false],
     ])('%s with %j: %s', (slug, text, fits) => {
         expect(clipboardFitsTool(slug, text)).toBe(fits);
+    });
+
+    it('refuses text of 200,000 characters or more before any tool parses it', () => {
+        const json = (items: number) => `[${'1,'.repeat(items - 1)}1]`;
+        expect(json(99_999)).toHaveLength(199_999);
+        expect(clipboardFitsTool('json', json(99_999))).toBe(true);
+        const parse = vi.spyOn(JSON, 'parse');
+        expect(clipboardFitsTool('json', json(100_000))).toBe(false);
+        expect(clipboardFitsTool('base64', 'QUJD'.repeat(50_000))).toBe(false);
+        expect(clipboardFitsTool('word-count', ` ${'x'.repeat(200_000)} `)).toBe(false);
+        expect(parse).not.toHaveBeenCalled();
+        parse.mockRestore();
+    });
+
+    it('is read only for tools that start with its text', () => {
+        const readers = ['json', 'jwt', 'url', 'base64', 'timestamp', 'color', 'amount-cn', 'date-timezone'];
+        const textTools = ['word-count', 'dedupe-sort', 'text-diff', 'markdown-preview', 'csv-json'];
+        for (const slug of [...readers, ...textTools]) expect(takesClipboard(slug)).toBe(true);
+        for (const slug of ['strip-blank', 'regex', 'yaml-json', 'table-markdown', 'similarity', 'image-base64', 'toString']) {
+            expect(takesClipboard(slug)).toBe(false);
+        }
     });
 
     it('never takes blank or missing text', () => {
@@ -233,10 +254,10 @@ describe('opening a tool', () => {
         await flush();
         expect(result.current).toMatchObject({ slug: 'json', bodyShown: true, initialInput: '' });
 
-        act(() => result.current.open('strip-blank'));
+        act(() => result.current.open('text-diff'));
         await act(async () => failClipboard('no display'));
         await flush();
-        expect(result.current).toMatchObject({ slug: 'strip-blank', bodyShown: true, initialInput: '' });
+        expect(result.current).toMatchObject({ slug: 'text-diff', bodyShown: true, initialInput: '' });
 
         act(() => result.current.open('word-count'));
         await act(async () => answerClipboard(null));
@@ -265,6 +286,16 @@ describe('opening a tool', () => {
         await flush();
         expect(result.current).toMatchObject({ slug: 'text-diff', bodyShown: true, initialInput: '给对比的' });
         expect(JSON.parse(localStorage.getItem(RECENTS_KEY)!)).toEqual(['text-diff', 'word-count']);
+    });
+
+    it('shows a tool that takes no clipboard text at once, without reading it', () => {
+        const { result } = renderHook(() => useToolOpener());
+        act(() => result.current.open('strip-blank'));
+        expect(result.current).toMatchObject({ slug: 'strip-blank', bodyShown: true, initialInput: '' });
+        act(() => result.current.open('similarity'));
+        expect(result.current).toMatchObject({ slug: 'similarity', bodyShown: true, initialInput: '' });
+        expect(shell.calls.filter((c) => c.cmd === 'plugin:clipboard-manager|read_text')).toEqual([]);
+        expect(JSON.parse(localStorage.getItem(RECENTS_KEY)!)).toEqual(['similarity', 'strip-blank']);
     });
 
     it('opens nothing for an unknown slug', () => {

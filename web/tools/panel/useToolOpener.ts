@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { readClipboardText } from '../../core/shell/clipboard';
 import { recordUsage } from '../../core/usage';
 import { findTool, isReady, preloadTool } from '../registry';
-import { clipboardFitsTool } from './clipboardFit';
+import { clipboardFitsTool, takesClipboard } from './clipboardFit';
 import { pushRecent } from './storedLists';
 
 /** How long an opening tool waits for the clipboard before it is drawn. */
@@ -18,9 +18,10 @@ export interface OpenTool {
 const CLOSED: OpenTool = { slug: null, initialInput: '', bodyShown: false };
 
 /**
- * One open tool at a time. Opening peeks at the clipboard and shows the tool when the read
- * ends or after 280 ms, whichever comes first; every open and back counts as a new request,
- * so a late answer of an older one changes nothing.
+ * One open tool at a time. Opening a tool that starts with clipboard text peeks at the clipboard
+ * and shows the tool when the read ends or after 280 ms, whichever comes first; any other tool is
+ * shown at once. Every open and back counts as a new request, so a late answer of an older one
+ * changes nothing.
  */
 export function useToolOpener() {
     const [state, setState] = useState<OpenTool>(CLOSED);
@@ -43,6 +44,10 @@ export function useToolOpener() {
         pushRecent(slug);
         const request = ++requests.current;
         const latest = () => request === requests.current;
+        if (!takesClipboard(slug)) {
+            setState({ slug, initialInput: '', bodyShown: true });
+            return;
+        }
         setState({ slug, initialInput: '', bodyShown: false });
 
         const show = () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { extensionForType, parseBase64Image } from '../image/dataUrl';
+import { encodeRefusal, extensionForType, MAX_BASE64_TEXT, parseBase64Image } from '../image/dataUrl';
 import { buildVcard, EMPTY_VCARD, wifiPayload, type WifiInput } from './payloads';
 
 const wifi = (patch: Partial<WifiInput>) =>
@@ -108,6 +108,16 @@ describe('Base64 and data-URL text', () => {
         ['A'.repeat(5 * 1024 * 1024 + 1), '文本超过 5MB，请缩小后再试'],
     ])('refuses %j', (text, error) => {
         expect(parseBase64Image(text)).toEqual({ ok: false, error });
+    });
+
+    it.each([
+        [{ type: 'image/png', size: 3 * 1024 * 1024 }, ''],
+        [{ type: 'image/png', size: 3 * 1024 * 1024 + 1 }, '图片超过 3MB，请缩小后再试'],
+        [{ type: 'text/plain', size: 10 }, '请选择图片文件'],
+    ])('encodes %j only within the limit', (file, refusal) => {
+        expect(encodeRefusal(file)).toBe(refusal);
+        // what it encodes to, as a data URL, is text the decode side takes
+        if (!refusal) expect(`data:${file.type};base64,`.length + Math.ceil(file.size / 3) * 4).toBeLessThanOrEqual(MAX_BASE64_TEXT);
     });
 
     it('names the download by the type', () => {

@@ -1,53 +1,34 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fakeWorkers } from '../../test/fakeWorker';
 import { listMatches } from './regexMatch';
 import type { RegexRequest } from './regexWorker';
-import { RegexRunner, type WorkerLike } from './regexRunner';
+import { RegexRunner } from './regexRunner';
 
-// A worker that answers after `delay` ms of fake time, or never when the delay is Infinity.
-class FakeWorker implements WorkerLike {
-    static made: FakeWorker[] = [];
-    onmessage: ((event: MessageEvent) => void) | null = null;
-    onerror: ((event: ErrorEvent) => void) | null = null;
-    terminated = false;
-    constructor(private readonly delay: (request: RegexRequest) => number) {
-        FakeWorker.made.push(this);
-    }
-    postMessage(request: RegexRequest) {
-        const delay = this.delay(request);
-        if (!Number.isFinite(delay)) return;
-        setTimeout(() => {
-            if (this.terminated) return;
-            const result = listMatches(request.pattern, request.flags, request.text);
-            this.onmessage?.({ data: { id: request.id, result } } as MessageEvent);
-        }, delay);
-    }
-    terminate() {
-        this.terminated = true;
-    }
-}
+// Workers that match as the real one does, after `delay` ms of fake time (never when Infinity).
+const workers = (delay: number | ((request: RegexRequest) => number)) =>
+    fakeWorkers<RegexRequest>(({ pattern, flags, text }) => ({ result: listMatches(pattern, flags, text) }), delay);
 
 describe('RegexRunner', () => {
-    beforeEach(() => {
-        vi.useFakeTimers();
-        FakeWorker.made = [];
-    });
+    beforeEach(() => vi.useFakeTimers());
     afterEach(() => vi.useRealTimers());
 
     const slowFor = (pattern: string) => (request: RegexRequest) => (request.pattern === pattern ? Infinity : 5);
 
     it('answers from the worker and reuses it', async () => {
-        const runner = new RegexRunner(() => new FakeWorker(() => 5));
+        const { start, made } = workers(5);
+        const runner = new RegexRunner(start);
         const first = runner.run('\\d+', 'g', 'a1b22');
         await vi.advanceTimersByTimeAsync(5);
         await expect(first).resolves.toEqual({ ok: true, matches: ['1', '22'] });
         const second = runner.run('b', 'g', 'abc');
         await vi.advanceTimersByTimeAsync(5);
         await expect(second).resolves.toEqual({ ok: true, matches: ['b'] });
-        expect(FakeWorker.made).toHaveLength(1);
+        expect(made).toHaveLength(1);
     });
 
     it('stops a pattern that runs past 1 s and starts a fresh worker for the next', async () => {
-        const runner = new RegexRunner(() => new FakeWorker(slowFor('(a+)+$')));
+        const { start, made } = workers(slowFor('(a+)+$'));
+        const runner = new RegexRunner(start);
         const slow = runner.run('(a+)+$', 'g', 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaa!');
         await vi.advanceTimersByTimeAsync(999);
         let settled = false;
@@ -56,22 +37,23 @@ describe('RegexRunner', () => {
         expect(settled).toBe(false);
         await vi.advanceTimersByTimeAsync(1);
         await expect(slow).resolves.toEqual({ ok: false, error: '正则执行超时，请简化表达式' });
-        expect(FakeWorker.made[0]!.terminated).toBe(true);
+        expect(made[0]!.terminated).toBe(true);
 
         const next = runner.run('a', 'g', 'aa');
         await vi.advanceTimersByTimeAsync(5);
         await expect(next).resolves.toEqual({ ok: true, matches: ['a', 'a'] });
-        expect(FakeWorker.made).toHaveLength(2);
+        expect(made).toHaveLength(2);
     });
 
     it('lets a newer request take over from one still running', async () => {
-        const runner = new RegexRunner(() => new FakeWorker(slowFor('slow')));
+        const { start, made } = workers(slowFor('slow'));
+        const runner = new RegexRunner(start);
         const old = runner.run('slow', 'g', 'x');
         const fresh = runner.run('x', 'g', 'x');
         await expect(old).resolves.toBeNull();
         await vi.advanceTimersByTimeAsync(5);
         await expect(fresh).resolves.toEqual({ ok: true, matches: ['x'] });
-        expect(FakeWorker.made[0]!.terminated).toBe(true);
+        expect(made[0]!.terminated).toBe(true);
     });
 
     it('reports a worker that fails or cannot start', async () => {
@@ -80,17 +62,19 @@ describe('RegexRunner', () => {
         });
         await expect(broken.run('a', 'g', 'a')).resolves.toEqual({ ok: false, error: '正则写错了' });
 
-        const runner = new RegexRunner(() => new FakeWorker(() => Infinity));
+        const { start, made } = workers(Infinity);
+        const runner = new RegexRunner(start);
         const pending = runner.run('a', 'g', 'a');
-        FakeWorker.made[0]!.onerror?.({} as ErrorEvent);
+        made[0]!.onerror?.({} as ErrorEvent);
         await expect(pending).resolves.toEqual({ ok: false, error: '正则写错了' });
     });
 
     it('ends its worker and any pending run when disposed', async () => {
-        const runner = new RegexRunner(() => new FakeWorker(() => Infinity));
+        const { start, made } = workers(Infinity);
+        const runner = new RegexRunner(start);
         const pending = runner.run('a', 'g', 'a');
         runner.dispose();
         await expect(pending).resolves.toBeNull();
-        expect(FakeWorker.made[0]!.terminated).toBe(true);
+        expect(made[0]!.terminated).toBe(true);
     });
 });

@@ -2,7 +2,7 @@ import { useState } from 'react';
 import type { CoachAction } from '../../core/commands/chatWithAi';
 import { invokeDeleteMemo } from '../../core/commands/deleteMemo';
 import { invokeUpdateMemo } from '../../core/commands/updateMemo';
-import { showAuthToast } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import { ACTION_FAILED, actionKey } from './chatSession';
 
@@ -19,19 +19,19 @@ async function perform(action: CoachAction, uid: string): Promise<boolean> {
     const memoId = (action.memoId ?? '').trim();
     if (action.type === 'complete_todo' && memoId !== '') {
         await invokeUpdateMemo({ id: memoId, isDone: true, uid });
-        showAuthToast('已标为完成');
+        showToast('已标为完成');
         return true;
     }
     if (action.type === 'delete_todo' && memoId !== '') {
         await invokeDeleteMemo(memoId, uid);
-        showAuthToast('已删除待办');
+        showToast('已删除待办');
         return true;
     }
     if (action.type === 'rewrite_goal') {
         const ui = useUiStore.getState();
         ui.setMemoTabRequest('goal');
         ui.openPanel('memo');
-        showAuthToast('已打开目标页，可直接改');
+        showToast('已打开目标页，可直接改');
         return true;
     }
     return false;
@@ -45,7 +45,7 @@ export function CoachActions({ actions, uid }: { actions: CoachAction[] | undefi
     const press = async (action: CoachAction, key: string) => {
         if (running !== null || handled.has(key)) return;
         if (uid.trim() === '') {
-            showAuthToast('先登录才能继续');
+            showToast('先登录才能继续');
             return;
         }
         setRunning(key);
@@ -53,7 +53,7 @@ export function CoachActions({ actions, uid }: { actions: CoachAction[] | undefi
             if (await perform(action, uid)) setHandled((set) => new Set(set).add(key));
         } catch (error) {
             const message = error instanceof Error ? error.message.trim() : '';
-            showAuthToast(message || ACTION_FAILED);
+            showToast(message || ACTION_FAILED);
         } finally {
             setRunning(null);
         }

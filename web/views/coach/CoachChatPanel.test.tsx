@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAuthStore } from '../../core/stores/authStore';
+import { useToastStore } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import { heldAnswer } from '../../test/async';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
@@ -37,7 +37,7 @@ beforeEach(() => {
         return Promise.reject(new Error('NotAllowedError'));
     });
     signIn('u1');
-    useAuthStore.setState({ authToast: null });
+    useToastStore.setState({ text: null });
     useUiStore.setState({
         activePanel: 'chat',
         isLoginPanelOpen: false,
@@ -118,7 +118,7 @@ describe('chat turns', () => {
     it('runs a command locally with a toast and leaves the conversation alone', async () => {
         renderPanel();
         type('打开便签。');
-        await waitFor(() => expect(useAuthStore.getState().authToast).toBe('[已执行] 打开便签'));
+        await waitFor(() => expect(useToastStore.getState().text).toBe('[已执行] 打开便签'));
         expect(useUiStore.getState().activePanel).toBe('memo');
         expect(chatCalls('chat')).toEqual([]);
         expect(sessionStorage.getItem(CHAT_SESSION_KEY)).toBeNull();
@@ -247,7 +247,7 @@ describe('coach actions', () => {
         await act(async () => update.release({}));
         expect(shell.calls.find((c) => c.cmd === 'update_memo')?.args).toEqual({ id: 'm1', uid: 'u1', isDone: true });
         expect(screen.getByRole('button', { name: '已处理' })).toHaveProperty('disabled', true);
-        expect(useAuthStore.getState().authToast).toBe('已标为完成');
+        expect(useToastStore.getState().text).toBe('已标为完成');
         fireEvent.click(screen.getByRole('button', { name: '改写目标' }));
         await waitFor(() => expect(screen.getAllByRole('button', { name: '改写目标' })[0]).toHaveProperty('disabled', false));
         expect(useUiStore.getState().activePanel).toBe('chat');
@@ -262,7 +262,7 @@ describe('coach actions', () => {
         shell.reject('delete_memo', '网络错误');
         renderPanel();
         fireEvent.click(screen.getByRole('button', { name: '删除：旧事' }));
-        await waitFor(() => expect(useAuthStore.getState().authToast).toBe(toast));
+        await waitFor(() => expect(useToastStore.getState().text).toBe(toast));
         expect(screen.getByRole('button', { name: '删除：旧事' })).toHaveProperty('disabled', false);
     });
 
@@ -271,7 +271,7 @@ describe('coach actions', () => {
         renderPanel();
         fireEvent.click(screen.getByRole('button', { name: '改写目标' }));
         await waitFor(() => expect(useUiStore.getState()).toMatchObject({ activePanel: 'memo', memoTabRequest: 'goal' }));
-        expect(useAuthStore.getState().authToast).toBe('已打开目标页，可直接改');
+        expect(useToastStore.getState().text).toBe('已打开目标页，可直接改');
     });
 });
 
@@ -430,7 +430,7 @@ describe('push-to-talk', () => {
         fireEvent.pointerUp(mic);
         await new Promise((resolve) => setTimeout(resolve, 0));
         expect(shell.commands().filter((c) => c === 'stop_voice_input')).toHaveLength(1);
-        expect(useAuthStore.getState().authToast).toBeNull();
+        expect(useToastStore.getState().text).toBeNull();
         expect(mic.getAttribute('aria-pressed')).toBe('false');
         Reflect.deleteProperty(document, 'visibilityState');
     });

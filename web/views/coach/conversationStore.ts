@@ -1,6 +1,7 @@
 import { create } from 'zustand';
 import { invokeChatWithAi } from '../../core/commands/chatWithAi';
-import { showAuthToast, useAuthStore, type AuthState } from '../../core/stores/authStore';
+import { useAuthStore, type AuthState } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import {
     ACTION_FAILED,
     CHAT_WINDOW,
@@ -90,10 +91,10 @@ export const useConversationStore = create<ConversationState>()((set, get) => {
         playSound('send');
         try {
             const result = await runVoiceIntent(intent, signedInUid() || null);
-            if (result.toast) showAuthToast(result.toast);
+            if (result.toast) showToast(result.toast);
             playSound(result.ok ? 'reply' : 'error');
         } catch {
-            showAuthToast(ACTION_FAILED);
+            showToast(ACTION_FAILED);
             playSound('error');
         }
     };

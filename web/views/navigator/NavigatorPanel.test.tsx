@@ -3,7 +3,7 @@ import { MotionGlobalConfig } from 'motion/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
 import type { WebsiteCategoryItem } from '../../core/commands/types';
-import { useAuthStore } from '../../core/stores/authStore';
+import { useToastStore } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import { advance, heldAnswer } from '../../test/async';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
@@ -43,7 +43,7 @@ const cardNames = () =>
         (card) => card.querySelector('button span span')?.textContent,
     );
 const alertText = () => screen.queryByRole('alert')?.textContent ?? null;
-const toast = () => useAuthStore.getState().authToast;
+const toast = () => useToastStore.getState().text;
 
 beforeAll(() => {
     MotionGlobalConfig.skipAnimations = true;
@@ -75,7 +75,7 @@ beforeEach(() => {
         resumePanelAfterAuth: null,
         voiceSearchQuery: null,
     });
-    useAuthStore.setState({ authToast: null });
+    useToastStore.setState({ text: null });
 });
 
 afterEach(() => {

@@ -3,7 +3,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useCatalogStore } from '../../core/catalog/catalogStore';
 import type { Bookmark } from '../../core/commands/types';
 import type { UserWebsiteItem, WebsiteSearchItem } from '../../core/commands/websiteTypes';
-import { showAuthToast, useAuthStore } from '../../core/stores/authStore';
+import { useAuthStore } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
 import { PanelFrame } from '../panel/PanelFrame';
@@ -255,7 +256,7 @@ export default function NavigatorPanel() {
         <div className="flex items-center gap-2">
             <button
                 type="button"
-                onClick={() => showAuthToast('即将开放')}
+                onClick={() => showToast('即将开放')}
                 className="zemlo-chip inline-flex shrink-0 items-center gap-1"
             >
                 <Rocket size={13} strokeWidth={2.2} aria-hidden="true" />

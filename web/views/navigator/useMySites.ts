@@ -5,7 +5,7 @@ import {
 } from '../../core/commands/userWebsiteApi';
 import type { UserWebsiteItem } from '../../core/commands/websiteTypes';
 import { describeNativeError } from '../../core/describeNativeError';
-import { showAuthToast } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 
 export const CONFIRM_DELETE_MS = 4_000;
 
@@ -68,9 +68,9 @@ export function useMySites(uid: string | null) {
             setItems((list) => list.filter((item) => item.id !== id));
             window.clearTimeout(confirmTimer.current);
             setConfirmDelete(null);
-            showAuthToast('已从我的站点移除');
+            showToast('已从我的站点移除');
         } catch (error) {
-            showAuthToast(describeNativeError(error));
+            showToast(describeNativeError(error));
         } finally {
             removingRef.current = null;
             setRemoving(null);

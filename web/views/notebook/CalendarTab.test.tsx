@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAuthStore } from '../../core/stores/authStore';
+import { useToastStore } from '../../core/stores/toastStore';
 import type { CalendarCountdown, Memo } from '../../core/work/types';
 import { emptyWorkState, useWorkStore, workSaved } from '../../core/work/workStore';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
@@ -12,7 +12,7 @@ import { CalendarTab } from './CalendarTab';
 // A Sunday.
 const TODAY = new Date(2026, 4, 10, 20, 0, 0);
 const work = () => useWorkStore.getState();
-const toast = () => useAuthStore.getState().authToast;
+const toast = () => useToastStore.getState().text;
 const updates = () =>
     work()
         .outbox.filter((op) => op.op === 'update')
@@ -75,7 +75,7 @@ beforeEach(() => {
     shell = installFakeShell();
     cloud = plannerCloud(shell);
     signIn('u1');
-    useAuthStore.setState({ authToast: null });
+    useToastStore.setState({ text: null });
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 

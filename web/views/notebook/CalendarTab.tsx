@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { showAuthToast, useAuthStore } from '../../core/stores/authStore';
+import { useAuthStore } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import { localToday } from '../../core/work/dates';
 import { isTempId } from '../../core/work/ids';
 import { useWorkStore } from '../../core/work/workStore';
@@ -32,7 +33,7 @@ function useCalendarOpening(uid: string | null) {
         const load = (sync: () => Promise<void>, cached: boolean, part: 'reminders' | 'todos') =>
             sync()
                 .catch(() => {
-                    if (mounted && !cached) showAuthToast(networkErrorText);
+                    if (mounted && !cached) showToast(networkErrorText);
                 })
                 .finally(() => {
                     if (mounted) setLoading((was) => ({ ...was, [part]: false }));

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MotionGlobalConfig } from 'motion/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAuthStore } from '../../core/stores/authStore';
+import { useToastStore } from '../../core/stores/toastStore';
 import { isTempId } from '../../core/work/ids';
 import type { Memo } from '../../core/work/types';
 import { emptyWorkState, useWorkStore, workSaved } from '../../core/work/workStore';
@@ -14,7 +14,7 @@ import { memoIntentKey } from './memoIntent';
 
 const NOW = new Date('2026-05-10T12:00:00.000Z');
 const work = () => useWorkStore.getState();
-const toast = () => useAuthStore.getState().authToast;
+const toast = () => useToastStore.getState().text;
 const queued = () => work().outbox.map((op) => [op.op, op.recordId, op.payload]);
 const callsOf = (cmd: string) => shell.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
 
@@ -72,7 +72,7 @@ beforeEach(() => {
     shell.answer('log_user_action', null);
     cloud = plannerCloud(shell);
     signIn('u1');
-    useAuthStore.setState({ authToast: null });
+    useToastStore.setState({ text: null });
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 

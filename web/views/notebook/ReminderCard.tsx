@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { showAuthToast } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import { useWorkStore } from '../../core/work/workStore';
 import { buildCountdownRule } from '../dates';
 import { EmptyState, LoadingState, useRowsDrawn } from '../panel';
@@ -85,7 +85,7 @@ export function ReminderCard({ uid, today, loading, rows, shown, isPending }: Pr
         const title = editor.title.trim();
         if (title === '' || (editor.kind === 'once' && editor.date === '')) return;
         if (rangeEndsWhereItStarts(editor)) {
-            showAuthToast(RANGE_REFUSED_TEXT);
+            showToast(RANGE_REFUSED_TEXT);
             return;
         }
         const { rule, targetDate } = buildCountdownRule(

@@ -1,6 +1,6 @@
 import { Circle, SquareCheck, Trash } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { showAuthToast } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import { recordUsage } from '../../core/usage';
 import type { Memo } from '../../core/work/types';
 import { firstRecordId, useWorkStore } from '../../core/work/workStore';
@@ -26,7 +26,7 @@ function TodoComposer({ uid }: { uid: string }) {
     const save = () => {
         const content = text.trim();
         if (content === '') {
-            showAuthToast(EMPTY_TEXT_TOAST);
+            showToast(EMPTY_TEXT_TOAST);
             return;
         }
         const dueDate = due.trim();
@@ -209,11 +209,11 @@ export function TodoList({ uid }: { uid: string }) {
             const text = draft.replace(/\s+$/u, '');
             if (text === memoContent(memo).replace(/\s+$/u, '')) return;
             if (text.trim() === '') {
-                showAuthToast(EMPTY_TEXT_TOAST);
+                showToast(EMPTY_TEXT_TOAST);
                 return;
             }
             work().enqueueUpdateMemo(uid, 'todo', memo.id, { content: text });
-            showAuthToast('已保存');
+            showToast('已保存');
         },
         [uid, drafts],
     );

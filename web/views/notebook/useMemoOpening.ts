@@ -1,5 +1,5 @@
 import { useLayoutEffect, useState } from 'react';
-import { showAuthToast } from '../../core/stores/authStore';
+import { showToast } from '../../core/stores/toastStore';
 import { isTempId } from '../../core/work/ids';
 import { memoList, type MemoKind } from '../../core/work/types';
 import { useWorkStore } from '../../core/work/workStore';
@@ -26,7 +26,7 @@ export function useMemoOpening(uid: string, kind: MemoKind): boolean {
             try {
                 await work().syncMemos(uid, kind);
             } catch {
-                if (mounted && !filled) showAuthToast(networkErrorText);
+                if (mounted && !filled) showToast(networkErrorText);
             }
             if (mounted) setLoading(false);
         })();
@@ -51,7 +51,7 @@ export function useLoadMore(uid: string, kind: MemoKind) {
         try {
             await work().appendMemos(uid, kind, offset);
         } catch {
-            showAuthToast(networkErrorText);
+            showToast(networkErrorText);
         } finally {
             setLoadingMore(false);
         }

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
+import { isEscapeClaimed } from '../../../core/focus/escapeClaims';
 import Calculator from './Calculator';
 
 const display = () => screen.getByLabelText('显示').textContent;
@@ -30,6 +31,24 @@ describe('Calculator', () => {
         expect(fireEvent.keyDown(window, { key: 'a' })).toBe(true);
         fireEvent.keyDown(window, { key: 'Escape' });
         expect(display()).toBe('0');
+    });
+
+    it('keeps Escape from the panel while shown, unless the focus is in a field', () => {
+        const escape = () => new KeyboardEvent('keydown', { key: 'Escape' });
+        const view = render(
+            <>
+                <input aria-label="别处" />
+                <Calculator />
+            </>,
+        );
+        expect(isEscapeClaimed(escape())).toBe(true);
+        screen.getByLabelText('别处').focus();
+        expect(isEscapeClaimed(escape())).toBe(false);
+        screen.getByLabelText('显示').focus();
+        expect(document.activeElement).toBe(screen.getByLabelText('显示'));
+        expect(isEscapeClaimed(escape())).toBe(true);
+        view.unmount();
+        expect(isEscapeClaimed(escape())).toBe(false);
     });
 
     it('leaves keys typed in an input, and combinations with Ctrl, to them', () => {

@@ -1,17 +1,29 @@
 import { useEffect, useReducer } from 'react';
+import { claimEscape } from '../../../core/focus/escapeClaims';
 import { ToolFrame, ToolNote } from '../../kit';
 import { CALC_HINT, initialCalcState, KEYPAD, keyFromKeyboard, pressKey } from './calculator';
 
 const typingInField = (element: Element | null): boolean =>
     element instanceof HTMLInputElement || element instanceof HTMLTextAreaElement;
 
+// Keys typed into a field, and combinations, belong to others.
+const takesKeys = (event: KeyboardEvent): boolean =>
+    !event.isComposing &&
+    !event.ctrlKey &&
+    !event.metaKey &&
+    !event.altKey &&
+    !typingInField(document.activeElement) &&
+    !typingInField(event.target as Element | null);
+
 export default function Calculator() {
     const [state, press] = useReducer(pressKey, initialCalcState);
 
+    // Escape is C here, so it must not close the panel first.
+    useEffect(() => claimEscape(takesKeys), []);
+
     useEffect(() => {
         const onKey = (event: KeyboardEvent) => {
-            if (event.isComposing || event.ctrlKey || event.metaKey || event.altKey) return;
-            if (typingInField(document.activeElement) || typingInField(event.target as Element | null)) return;
+            if (!takesKeys(event)) return;
             const key = keyFromKeyboard(event.key);
             if (!key) return;
             // Enter would also click a focused key, Backspace and "/" have page defaults.
@@ -28,6 +40,9 @@ export default function Calculator() {
             <output
                 aria-label="显示"
                 aria-live="polite"
+                // the keys are read on the window; the display holds the focus for them
+                tabIndex={-1}
+                data-zemlo-first-field=""
                 className="zemlo-field block truncate text-right font-zemlo-mono text-2xl leading-10"
             >
                 {state.display}

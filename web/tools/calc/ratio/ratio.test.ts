@@ -77,4 +77,11 @@ describe('allocateCents', () => {
         const many = allocateCents(999_999_999_999_999_999n, [3, 7, 11, 13, 1e-9]);
         expect(many.reduce((a, b) => a + b, 0n)).toBe(999_999_999_999_999_999n);
     });
+
+    it('takes more weights than a call takes arguments', () => {
+        const shares = allocateCents(200_001n, [...Array<number>(199_999).fill(1), 0.5]);
+        expect(shares.slice(0, 2)).toEqual([2n, 1n]);
+        expect(shares.at(-1)).toBe(1n);
+        expect(shares.reduce((a, b) => a + b, 0n)).toBe(200_001n);
+    });
 });

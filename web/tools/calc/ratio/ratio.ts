@@ -1,5 +1,6 @@
 // Splitting an amount by weights to the cent: every share gets its exact part rounded down, and
 // the cents left over go to the largest remainders (ties to the earlier share).
+import { largest } from '../../kit/extremes';
 import { fail, type ToolResult } from '../../kit/types';
 import { gcd } from '../../kit/numbers';
 
@@ -62,7 +63,7 @@ function exactDecimal(value: number): { numerator: bigint; scale: number } {
 /** Each weight's share of `cents`; the shares add up to `cents` exactly. */
 export function allocateCents(cents: bigint, weights: readonly number[]): bigint[] {
     const exact = weights.map(exactDecimal);
-    const scale = Math.max(...exact.map((e) => e.scale));
+    const scale = largest(exact.map((e) => e.scale));
     const scaled = exact.map((e) => e.numerator * 10n ** BigInt(scale - e.scale));
     const sum = scaled.reduce((a, b) => a + b, 0n);
     const shares = scaled.map((w) => (cents * w) / sum);

@@ -45,6 +45,20 @@ describe('computeStats', () => {
         expect(computeStats(text, kind)).toMatchObject({ ok: true, ...figures });
     });
 
+    it('takes lists longer than a call takes arguments', () => {
+        const values = Array.from({ length: 200_000 }, (_, i) => i);
+        expect(computeStats(values.join(','), 'population')).toMatchObject({
+            ok: true,
+            count: 200_000,
+            min: 0,
+            max: 199_999,
+            median: 99_999.5,
+            modes: [],
+        });
+        const modes = computeStats(`${values.join(' ')} 7`, 'population');
+        expect(modes.ok && modes.modes).toEqual([7]);
+    });
+
     it('shows 无 when every value occurs once', () => {
         const result = computeStats('3 1 2', 'population');
         expect(result.ok && result.lines[4]).toBe('众数：无');

@@ -1,4 +1,5 @@
 // Count, sum, mean, median, modes, spread, variance and standard deviation of a list of numbers.
+import { largest } from '../../kit/extremes';
 import { fail, type ToolResult } from '../../kit/types';
 import { roundTo } from '../../kit/numbers';
 
@@ -36,7 +37,7 @@ export function computeStats(text: string, kind: StatKind): ToolResult<StatResul
 
     const counts = new Map<number, number>();
     for (const v of sorted) counts.set(v, (counts.get(v) ?? 0) + 1);
-    const highest = Math.max(...counts.values());
+    const highest = largest(counts.values());
     const modes = highest === 1 && n > 1 ? [] : [...counts].filter(([, c]) => c === highest).map(([v]) => v);
 
     const min = sorted[0]!;

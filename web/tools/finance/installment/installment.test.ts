@@ -5,6 +5,7 @@ import {
     INSTALLMENT_DEFAULTS,
     npv,
     solveMonthlyRate,
+    type CashFlows,
     type InstallmentInput,
 } from './installment';
 
@@ -56,6 +57,8 @@ describe('computeInstallment', () => {
         [{ rate: '0', upfront: '100' }, { monthlyRate: 0.1288, apr: 1.5457, ear: 1.5567 }],
         // Far beyond the rates a search capped at 10 a month reaches.
         [{ periods: '3', rate: '5000' }, { monthlyRate: 5033.2961, apr: 60399.5535 }],
+        // a billion periods cost no more than twelve: the fee alone is the rate
+        [{ periods: '1000000000' }, { monthlyRate: 0.6, apr: 7.2, ear: 7.4424 }],
     ])('finds the rate of %j', (change, rates) => {
         expect(plan(change)).toMatchObject({ ok: true, ...rates });
     });
@@ -72,6 +75,42 @@ describe('computeInstallment', () => {
         [{ upfront: '-1' }, '一次性手续费不能为负'],
     ])('%j fails with %s', (change, error) => {
         expect(plan(change)).toEqual({ ok: false, error });
+    });
+});
+
+// The sum the closed form replaces, term by term.
+function npvByLoop(rate: number, { principal, payment, upfront, periods }: CashFlows): number {
+    const discount = 1 / (1 + rate);
+    let factor = 1;
+    let sum = upfront * discount;
+    for (let k = 1; k <= periods; k++) {
+        factor *= discount;
+        sum += payment * factor;
+    }
+    return sum - principal;
+}
+
+describe('npv', () => {
+    const plans: CashFlows[] = [
+        { principal: 12000, payment: 1072, upfront: 0, periods: 12 },
+        { principal: 12000, payment: 1000, upfront: 100, periods: 12 },
+        { principal: 100000, payment: 400, upfront: 0, periods: 360 },
+        { principal: 5000, payment: 5100, upfront: 30, periods: 1 },
+        { principal: 1e6, payment: 9000, upfront: 0, periods: 240 },
+    ];
+    const rates = [-0.5, -0.01, -1e-9, 0, 1e-12, 1e-7, 0.001, 0.010862, 0.05, 1, 7.5];
+
+    it.each(plans)('matches the sum over every period for %j', (plan) => {
+        for (const rate of rates) {
+            const loop = npvByLoop(rate, plan);
+            expect(Math.abs(npv(rate, plan) - loop)).toBeLessThanOrEqual(1e-9 * Math.max(1, Math.abs(loop)));
+        }
+    });
+
+    it('overflows the way the sum does near a rate of −1', () => {
+        const long = { principal: 100000, payment: 400, upfront: 0, periods: 360 };
+        expect(npvByLoop(-0.99, long)).toBe(Infinity);
+        expect(npv(-0.99, long)).toBe(Infinity);
     });
 });
 

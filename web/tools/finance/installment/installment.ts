@@ -24,16 +24,14 @@ export interface CashFlows {
     periods: number;
 }
 
-/** Net present value of the plan at a monthly rate; it overflows to +Infinity near a rate of −1. */
+/**
+ * Net present value of the plan at a monthly rate, in closed form: the payments are an annuity,
+ * Σ_{k=1..n} (1 + i)^−k = (1 − (1 + i)^−n) / i, written with expm1 and log1p so it stays exact
+ * near i = 0. It overflows to +Infinity near a rate of −1.
+ */
 export function npv(rate: number, { principal, payment, upfront, periods }: CashFlows): number {
-    const discount = 1 / (1 + rate);
-    let factor = 1;
-    let sum = upfront * discount;
-    for (let k = 1; k <= periods; k++) {
-        factor *= discount;
-        sum += payment * factor;
-    }
-    return sum - principal;
+    const annuity = rate === 0 ? periods : -Math.expm1(-periods * Math.log1p(rate)) / rate;
+    return upfront / (1 + rate) + payment * annuity - principal;
 }
 
 /** The monthly rate at which the plan's NPV is zero, or null; also how many NPVs it took. */

@@ -18,6 +18,7 @@ import {
     SAVING_DEFAULTS,
     SAVING_MODES,
     SAVING_NOTE,
+    SCHEDULE_CUT_NOTE,
     savingSchedule,
     TERM_UNITS,
     type SavingInput,
@@ -30,7 +31,7 @@ export default function Saving({ initialInput }: ToolProps) {
     }));
     const [showSchedule, setShowSchedule] = useState(false);
     const result = useMemo(() => computeSaving(input), [input]);
-    const schedule = useMemo(() => (showSchedule ? savingSchedule(input) : []), [input, showSchedule]);
+    const schedule = useMemo(() => (showSchedule ? savingSchedule(input) : { rows: [], total: 0 }), [input, showSchedule]);
     const set = <K extends keyof SavingInput>(key: K, value: SavingInput[K]) =>
         setInput((current) => ({ ...current, [key]: value }));
     return (
@@ -72,13 +73,14 @@ export default function Saving({ initialInput }: ToolProps) {
                 <ToolTable
                     label="每期利息明细"
                     columns={['期', '利息', '余额']}
-                    rows={schedule.map((row) => [
+                    rows={schedule.rows.map((row) => [
                         String(row.period),
                         formatZhMoney(row.interest),
                         formatZhMoney(row.balance),
                     ])}
                 />
             )}
+            {showSchedule && result.ok && schedule.total > schedule.rows.length && <ToolNote>{SCHEDULE_CUT_NOTE}</ToolNote>}
             <ToolNote>{SAVING_NOTE}</ToolNote>
         </ToolFrame>
     );

@@ -17,6 +17,11 @@ export const SAVING_MODES: ReadonlyArray<{ id: SavingMode; label: string }> = [
 ];
 export const SAVING_NOTE = '当前中国储蓄存款利息税为 0%，如需按历史税率计算可手动调整';
 export const SAVING_HIGH_RATE = '年利率超过 100%，请确认是否输入正确';
+/** Longest term in years, and the most rows the schedule lists. */
+export const SAVING_MAX_YEARS = 100;
+export const SCHEDULE_ROW_LIMIT = 600;
+export const SAVING_TOO_LONG = `期限最长 ${SAVING_MAX_YEARS} 年`;
+export const SCHEDULE_CUT_NOTE = `明细只列出前 ${SCHEDULE_ROW_LIMIT} 期，利息与本息合计按完整期限计算`;
 
 export interface SavingInput {
     principal: string;
@@ -74,6 +79,7 @@ function readTerms(input: SavingInput): Terms | string {
     if (!(term > 0)) return '期限必须大于 0';
     if (tax < 0 || tax > 100) return '利息税率需在 0–100% 之间';
     const years = input.unit === 'month' ? term / 12 : input.unit === 'day' ? term / 365 : term;
+    if (years > SAVING_MAX_YEARS) return SAVING_TOO_LONG;
     return { principal, r: rate / 100, years, mode: input.mode };
 }
 
@@ -119,10 +125,20 @@ const wholePeriods = (count: number): number => {
     return Math.abs(count - nearest) < 1e-9 ? nearest : Math.floor(count);
 };
 
-/** "每期利息明细": one row per whole period and one for a part period at the end; amounts in cents. */
-export function savingSchedule(input: SavingInput): ScheduleRow[] {
+export interface Schedule {
+    /** At most `SCHEDULE_ROW_LIMIT` rows, the first ones. */
+    rows: ScheduleRow[];
+    /** How many rows the whole term has. */
+    total: number;
+}
+
+/**
+ * "每期利息明细": one row per whole period and one for a part period at the end, amounts in cents;
+ * only the first `limit` rows are built.
+ */
+export function savingSchedule(input: SavingInput, limit = SCHEDULE_ROW_LIMIT): Schedule {
     const terms = readTerms(input);
-    if (typeof terms === 'string') return [];
+    if (typeof terms === 'string') return { rows: [], total: 0 };
     const { principal } = terms;
     const cents = (row: ScheduleRow): ScheduleRow => ({
         ...row,
@@ -131,20 +147,21 @@ export function savingSchedule(input: SavingInput): ScheduleRow[] {
     });
     if (terms.mode === 'simple') {
         const interest = grossInterest(terms);
-        return [cents({ period: 1, interest, balance: principal + interest })];
+        return { rows: [cents({ period: 1, interest, balance: principal + interest })], total: 1 };
     }
     const { count, rate } = periodsOf(terms);
     const whole = wholePeriods(count);
+    const total = whole < count && count - whole >= 1e-9 ? whole + 1 : whole;
     const rows: ScheduleRow[] = [];
     let balance = principal;
-    for (let k = 1; k <= whole; k++) {
+    for (let k = 1; k <= Math.min(whole, limit); k++) {
         const next = principal * (1 + rate) ** k;
         rows.push(cents({ period: k, interest: next - balance, balance: next }));
         balance = next;
     }
-    if (whole < count && count - whole >= 1e-9) {
+    if (total > whole && rows.length < limit) {
         const final = principal * (1 + rate) ** count;
-        rows.push(cents({ period: whole + 1, interest: final - balance, balance: final }));
+        rows.push(cents({ period: total, interest: final - balance, balance: final }));
     }
-    return rows;
+    return { rows, total };
 }

@@ -1,4 +1,4 @@
-import { useState, type InputHTMLAttributes, type ReactNode, type TextareaHTMLAttributes } from 'react';
+import { memo, useState, type InputHTMLAttributes, type ReactNode, type TextareaHTMLAttributes } from 'react';
 
 const FIELD = 'zemlo-field w-full min-w-0 bg-(--zemlo-memo-input-bg) text-(--color-zemlo-memo-ink)';
 const MONO = 'font-zemlo-mono';
@@ -25,8 +25,11 @@ type TextAreaProps = Omit<TextareaHTMLAttributes<HTMLTextAreaElement>, 'value' |
     grow?: boolean;
 };
 
-/** A monospace text area without spell checking. */
-export function ToolTextArea({
+/**
+ * A monospace text area without spell checking. It draws again only when its own properties
+ * change: every draw compares the element's text, which is slow for a long text.
+ */
+export const ToolTextArea = memo(function ToolTextArea({
     label,
     value,
     onChange,
@@ -58,7 +61,7 @@ export function ToolTextArea({
             {area}
         </div>
     );
-}
+});
 
 type InputProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'type'> & {
     label: string;

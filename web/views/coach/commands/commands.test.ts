@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { useAuthStore } from '../../../core/stores/authStore';
+import { useToastStore } from '../../../core/stores/toastStore';
 import { useUiStore } from '../../../core/stores/uiStore';
 import { withUsageLog } from '../../../test/usageLog';
 import { resolveSiteAlias, siteAliases } from './aliases';
@@ -59,7 +59,7 @@ describe('resolveSiteAlias', () => {
 
 describe('runVoiceIntent', () => {
     const usage = withUsageLog();
-    const toastAnd = () => useAuthStore.getState().authToast;
+    const toastAnd = () => useToastStore.getState().text;
 
     it.each<[VoiceIntent, string, string | undefined, Record<string, unknown>]>([
         [{ type: 'open_memo' }, 'memo', '[已执行] 打开便签', { action: 'voice_intent', target: 'open_memo', metadata: {} }],

@@ -103,14 +103,22 @@ describe('opening', () => {
         expect(alertText()).toBeNull();
     });
 
-    it('closes on Escape, the close button and the backdrop', async () => {
-        show();
+    it('closes on Escape, the close button and the backdrop, and gives the focus back', async () => {
+        const opener = document.body.appendChild(document.createElement('button'));
+        opener.focus();
+        const view = show();
+        expect(document.activeElement).toBe(nameField());
         fireEvent.keyDown(window, { key: 'Escape' });
         fireEvent.click(within(dialog()).getByRole('button', { name: '关闭' }));
         fireEvent.click(dialog());
         expect(onClose).toHaveBeenCalledTimes(2);
         fireEvent.click(dialog().parentElement!);
         expect(onClose).toHaveBeenCalledTimes(3);
+        view.update({ open: false });
+        await advance();
+        expect(document.activeElement).toBe(opener);
+        expect(isModalOpen()).toBe(false);
+        opener.remove();
     });
 
     it('keeps Tab inside the dialog', () => {
@@ -383,14 +391,35 @@ describe('adding', () => {
         expect(onLocalAdded).not.toHaveBeenCalled();
     });
 
-    it('stops typing at 40 code points in the name and 100 in the description', () => {
-        show();
-        type(nameField(), '😀'.repeat(45));
-        expect(nameField().value).toBe('😀'.repeat(40));
+    it('shows a long name or description whole and refuses it with the limit when adding', async () => {
+        shell.answer('user_website_api', mutation('😀'.repeat(40)));
+        show({ prefill: { name: '', url: 'figma.com' } });
         const about = screen.getByPlaceholderText(
             '一句话介绍（选填，最多 100 字）',
         ) as HTMLTextAreaElement;
-        type(about, '字'.repeat(120));
-        expect(about.value).toBe('字'.repeat(100));
+        type(nameField(), '😀'.repeat(41));
+        type(about, '字'.repeat(101));
+        expect(nameField().value).toBe('😀'.repeat(41));
+        expect(about.value).toBe('字'.repeat(101));
+        expect(alertText()).toBeNull();
+
+        fireEvent.click(screen.getByRole('button', { name: '本地 · 只存到我的站点' }));
+        expect(alertText()).toBe('名称最多 40 个字');
+        type(nameField(), '😀'.repeat(40));
+        fireEvent.click(screen.getByRole('button', { name: '本地 · 只存到我的站点' }));
+        expect(alertText()).toBe('简介最多 100 个字');
+        expect(about.value).toBe('字'.repeat(101));
+        expect(calls('user_website_api')).toEqual([]);
+
+        type(about, ` ${'字'.repeat(100)} `);
+        fireEvent.click(screen.getByRole('button', { name: '本地 · 只存到我的站点' }));
+        await advance();
+        expect(calls('user_website_api')).toEqual([
+            {
+                action: 'localAdd',
+                item: { name: '😀'.repeat(40), url: 'https://figma.com/', description: '字'.repeat(100) },
+                id: null,
+            },
+        ]);
     });
 });

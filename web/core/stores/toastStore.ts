@@ -1,5 +1,30 @@
 import { useEffect } from 'react';
-import { useAuthStore } from './authStore';
+import { create } from 'zustand';
+
+export interface ToastState {
+    /** The toast line's current text. */
+    text: string | null;
+    /** Raised by every toast, so the same text shown twice restarts its time. */
+    seq: number;
+    show(text: string): void;
+    clear(): void;
+}
+
+/** The bar's one toast line; every part of the page writes to it. */
+export const useToastStore = create<ToastState>()((set, get) => ({
+    text: null,
+    seq: 0,
+    show(text) {
+        set({ text, seq: get().seq + 1 });
+    },
+    clear() {
+        set({ text: null });
+    },
+}));
+
+export function showToast(text: string): void {
+    useToastStore.getState().show(text);
+}
 
 export type ToastKind = 'error' | 'success' | 'default';
 
@@ -25,7 +50,6 @@ const ERROR_WORDS = [
 ];
 const SUCCESS_WORDS = ['已', '成功', '完成', '保存', '标为', '删除', '更新', '就绪'];
 
-
 export function classifyToast(text: string): ToastKind {
     const trimmed = text.trim();
     if (ERROR_WORDS.some((word) => trimmed.includes(word))) return 'error';
@@ -44,12 +68,12 @@ export interface ToastLine {
  * starts when the hold ends.
  */
 export function useToastLine(held = false): ToastLine | null {
-    const text = useAuthStore((state) => state.authToast);
-    const seq = useAuthStore((state) => state.authToastSeq);
+    const text = useToastStore((state) => state.text);
+    const seq = useToastStore((state) => state.seq);
 
     useEffect(() => {
         if (held || text === null) return;
-        const timer = setTimeout(() => useAuthStore.getState().clearAuthToast(), TOAST_MS);
+        const timer = setTimeout(() => useToastStore.getState().clear(), TOAST_MS);
         return () => clearTimeout(timer);
     }, [held, text, seq]);
 

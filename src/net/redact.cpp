@@ -1,13 +1,16 @@
-#include "auth/redact.h"
+#include "net/redact.h"
 
+#include <algorithm>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/env.h"
 #include "core/json.h"
 #include "core/text.h"
 
-namespace zemlo::auth {
+namespace zemlo::net {
 namespace {
 
 bool is_name_char(char c) {
@@ -179,6 +182,19 @@ private:
         out_.append("\"").append(kRedacted).append("\"");
     }
 
+    // A member's or element's value, and the comma after it.
+    void item(bool secret_value, int depth) {
+        if (secret_value)
+            secret();
+        else
+            value(depth + 1);
+        blanks();
+        if (s_[i_] == ',') {
+            out_.push_back(s_[i_++]);
+            blanks();
+        }
+    }
+
     void value(int depth) {
         blanks();
         const char c = s_[i_];
@@ -192,31 +208,17 @@ private:
                 out_.push_back(s_[i_++]);  // ':'
                 blanks();
                 auto decoded = nlohmann::json::parse(name, nullptr, false);
-                if (decoded.is_string() && is_secret_member(decoded.get_ref<const std::string&>()))
-                    secret();
-                else
-                    value(depth + 1);
-                blanks();
-                if (s_[i_] == ',') {
-                    out_.push_back(s_[i_++]);
-                    blanks();
-                }
+                item(decoded.is_string() && is_secret_member(decoded.get_ref<const std::string&>()),
+                     depth);
             }
             out_.push_back(s_[i_++]);
         } else if (c == '[') {
             out_.push_back(s_[i_++]);
             blanks();
             for (size_t index = 0; s_[i_] != ']'; ++index) {
-                if (depth == 0 && index < positional_.size() &&
-                    is_secret_member(positional_[index]))
-                    secret();
-                else
-                    value(depth + 1);
-                blanks();
-                if (s_[i_] == ',') {
-                    out_.push_back(s_[i_++]);
-                    blanks();
-                }
+                item(depth == 0 && index < positional_.size() &&
+                         is_secret_member(positional_[index]),
+                     depth);
             }
             out_.push_back(s_[i_++]);
         } else if (c == '"') {
@@ -236,6 +238,33 @@ private:
     std::string out_;
     std::vector<std::string> found_;
 };
+
+// A JSON string's text without its quotes.
+std::string json_escaped(std::string_view value, bool ascii) {
+    const std::string quoted = nlohmann::json(std::string(value))
+                                   .dump(-1, ' ', ascii, nlohmann::json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+std::string with_escaped_solidus(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '/') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The longest start of `s` of at most `bytes` bytes that ends on a character boundary.
+std::string_view utf8_prefix(std::string_view s, std::size_t bytes) {
+    if (s.size() <= bytes) return s;
+    while (bytes > 0 && (static_cast<unsigned char>(s[bytes]) & 0xC0) == 0x80) --bytes;
+    return s.substr(0, bytes);
+}
+
+// How much of a long text quote_reply reads: far more than it shows, so that what hiding removes
+// never leaves the quote short.
+constexpr std::size_t kQuoteWindow = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -276,19 +305,106 @@ std::string redact_body(std::string_view body, std::span<const std::string_view>
 
 std::string redact_quoting(std::string_view text, std::string_view body,
                            std::span<const std::string_view> positional) {
-    std::string out(text);
-    if (json::parse_strict(body).ok()) {
-        BodyRedactor reader(body, positional);
-        (void)reader.run();
-        for (const std::string& secret : std::move(reader).found()) {
-            // Shorter values would hide ordinary words and figures, and tell little.
-            if (secret.size() < 4) continue;
-            for (size_t at = out.find(secret); at != std::string::npos;
-                 at = out.find(secret, at + kRedacted.size()))
-                out.replace(at, secret.size(), kRedacted);
-        }
-    }
-    return redact_secrets(out);
+    if (!json::parse_strict(body).ok()) return redact_secrets(text);
+    BodyRedactor reader(body, positional);
+    (void)reader.run();
+    SecretValues found;
+    for (const std::string& value : std::move(reader).found()) found.add(value);
+    return redact_text(text, found);
 }
 
-}  // namespace zemlo::auth
+SecretValues SecretValues::of(const Request& request) {
+    SecretValues out;
+    for (const std::string_view name : kSecretVariables) {
+        if (auto value = env::trimmed(name.data())) out.add(*value);
+    }
+    for (const auto& [name, value] : request.headers) {
+        const std::string lower = text::ascii_lower(name);
+        if (lower != "authorization" && lower.find("key") == std::string::npos &&
+            !is_secret_member(name))
+            continue;
+        out.add(value);
+        // "Bearer <token>": the token alone may be quoted too.
+        if (const auto blank = value.find(' '); blank != std::string::npos)
+            out.add(text::trim(std::string_view(value).substr(blank + 1)));
+    }
+    if (!request.body.empty() && json::parse_strict(request.body).ok()) {
+        BodyRedactor reader(request.body, {});
+        (void)reader.run();
+        for (const std::string& value : std::move(reader).found()) out.add(value);
+    }
+    return out;
+}
+
+void SecretValues::add(std::string_view value) {
+    if (value.size() < kMinSecretLength) return;
+    const std::string escaped = json_escaped(value, false);
+    const std::string ascii = json_escaped(value, true);
+    for (std::string form :
+         {std::string(value), escaped, ascii, with_escaped_solidus(escaped),
+          with_escaped_solidus(ascii), json_escaped(escaped, false), json_escaped(ascii, false)}) {
+        if (std::find(forms_.begin(), forms_.end(), form) == forms_.end())
+            forms_.push_back(std::move(form));
+    }
+    // Longest first, so that a value holding another is hidden whole.
+    std::stable_sort(forms_.begin(), forms_.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
+}
+
+std::string SecretValues::hide(std::string_view text) const {
+    std::string out(text);
+    for (const std::string& form : forms_) {
+        for (std::size_t at = out.find(form); at != std::string::npos;
+             at = out.find(form, at + kRedacted.size()))
+            out.replace(at, form.size(), kRedacted);
+    }
+    return out;
+}
+
+void SecretValues::drop_partial_tail(std::string& text) const {
+    std::size_t longest = 0;
+    for (const std::string& form : forms_) {
+        for (std::size_t n = std::min(form.size() - 1, text.size()); n > longest; --n) {
+            if (std::string_view(text).substr(text.size() - n) ==
+                std::string_view(form).substr(0, n)) {
+                longest = n;
+                break;
+            }
+        }
+    }
+    text.resize(text.size() - longest);
+}
+
+std::string quote_reply(std::string_view text, const SecretValues& secrets) {
+    const bool long_text = text.size() > kQuoteWindow;
+    std::string shown = secrets.hide(long_text ? utf8_prefix(text, kQuoteWindow) : text);
+    if (long_text) secrets.drop_partial_tail(shown);
+    shown = text::take_lossy_utf8(redact_body(shown));
+    if (!long_text && text::char_count(shown) <= kMaxQuotedChars) return shown;
+    return fmt::format("{}…", text::take_chars(shown, kMaxQuotedChars));
+}
+
+std::string redact_text(std::string_view text, const SecretValues& secrets) {
+    return redact_secrets(secrets.hide(text));
+}
+
+std::string url_for_display(std::string_view url) {
+    std::string kept(url.substr(0, url.find_first_of("?#")));
+    if (size_t scheme_end = kept.find("://"); scheme_end != std::string::npos) {
+        const size_t host_start = scheme_end + 3;
+        const size_t at = kept.substr(0, kept.find('/', host_start)).rfind('@');
+        if (at != std::string::npos && at >= host_start)
+            kept.erase(host_start, at + 1 - host_start);
+    }
+    std::string out;
+    for (char c : text::lossy_utf8(kept)) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace zemlo::net
