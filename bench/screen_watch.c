@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                     struct timespec now;
                     clock_gettime(CLOCK_MONOTONIC, &now);
                     printf("seen %.1f\n", (now.tv_sec - clicked.tv_sec) * 1e3 +
-                                               (now.tv_nsec - clicked.tv_nsec) / 1e6);
+                                              (now.tv_nsec - clicked.tv_nsec) / 1e6);
                 } else {
                     printf("seen\n");
                 }
