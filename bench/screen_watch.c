@@ -1,11 +1,17 @@
 /* Watches a rectangle of the X screen until the bar's own colours are in it: pixels of the
  * word-mark's blue gradient and of the bar's dark foreground. Polls every 10 ms; prints "ready"
  * once connected and "seen" when both colours are there, then exits 0 (1 on timeout).
+ * With a sixth argument "change" it waits instead until half the rectangle differs from what it
+ * held when the watch began (a channel off by more than 24): a panel drawn over it. With a seventh
+ * argument "click" it makes the click itself, at the pointer, once a line comes on its input, and
+ * prints "seen MS", the milliseconds from the click: no process start lies inside the measure.
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 static int is_logo(unsigned r, unsigned g, unsigned b) {
@@ -18,11 +24,21 @@ static int is_foreground(unsigned r, unsigned g, unsigned b) {
     return abs((int)r - 58) <= 24 && abs((int)g - 63) <= 24 && abs((int)b - 75) <= 24;
 }
 
+static int differs(unsigned long a, unsigned long b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = (int)((a >> shift) & 0xff) - (int)((b >> shift) & 0xff);
+        if (abs(d) > 24) return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 6) {
-        fprintf(stderr, "usage: zemlo-screen-watch X Y WIDTH HEIGHT TIMEOUT_MS\n");
+        fprintf(stderr, "usage: zemlo-screen-watch X Y WIDTH HEIGHT TIMEOUT_MS [change [click]]\n");
         return 2;
     }
+    const int change = argc > 6 && strcmp(argv[6], "change") == 0;
+    const int click = change && argc > 7 && strcmp(argv[7], "click") == 0;
     const int x = atoi(argv[1]), y = atoi(argv[2]);
     const unsigned w = (unsigned)atoi(argv[3]), h = (unsigned)atoi(argv[4]);
     const long timeout_ms = atol(argv[5]);
@@ -32,12 +48,47 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Window root = DefaultRootWindow(display);
+    XImage* before = change ? XGetImage(display, root, x, y, w, h, AllPlanes, ZPixmap) : NULL;
+    if (change && before == NULL) {
+        fprintf(stderr, "zemlo-screen-watch: cannot read the screen\n");
+        return 2;
+    }
     printf("ready\n");
     fflush(stdout);
+    struct timespec clicked = {0, 0};
+    if (click) {
+        char line[16];
+        if (fgets(line, sizeof line, stdin) == NULL) return 1;
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        clock_gettime(CLOCK_MONOTONIC, &clicked);
+    }
     const struct timespec step = {0, 10 * 1000 * 1000};
     for (long waited = 0; waited <= timeout_ms; waited += 10) {
         XImage* image = XGetImage(display, root, x, y, w, h, AllPlanes, ZPixmap);
-        if (image != NULL) {
+        if (image != NULL && change) {
+            unsigned long changed = 0;
+            for (unsigned j = 0; j < h; ++j)
+                for (unsigned i = 0; i < w; ++i)
+                    changed += differs(XGetPixel(image, (int)i, (int)j),
+                                       XGetPixel(before, (int)i, (int)j));
+            XDestroyImage(image);
+            if (changed * 2 >= (unsigned long)w * h) {
+                if (click) {
+                    struct timespec now;
+                    clock_gettime(CLOCK_MONOTONIC, &now);
+                    printf("seen %.1f\n", (now.tv_sec - clicked.tv_sec) * 1e3 +
+                                              (now.tv_nsec - clicked.tv_nsec) / 1e6);
+                } else {
+                    printf("seen\n");
+                }
+                fflush(stdout);
+                XDestroyImage(before);
+                XCloseDisplay(display);
+                return 0;
+            }
+        } else if (image != NULL) {
             int logo = 0, fg = 0;
             for (unsigned j = 0; j < h; ++j) {
                 for (unsigned i = 0; i < w; ++i) {

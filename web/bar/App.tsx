@@ -1,22 +1,31 @@
-import { lazy, Suspense, useEffect, useState } from 'react';
+import { Suspense, useEffect, useState } from 'react';
 import { useCatalogStore } from '../core/catalog/catalogStore';
 import { KeySink } from '../core/focus/KeySink';
 import { useGlobalShortcut } from '../core/focus/useGlobalShortcut';
+import { Loaded, preloadable, preloadWhenIdle } from '../core/loadable';
 import { MAIN_WINDOW_LABEL } from '../core/shell/window';
+import { layOutTypeFaces } from '../core/theme/typeFaces';
 import { useAuthStore } from '../core/stores/authStore';
 import { useToastStore } from '../core/stores/toastStore';
 import { useUiStore } from '../core/stores/uiStore';
 import { useWindowSizing } from '../core/window/useWindowSizing';
 import { useAppMenu } from './account/useAppMenu';
 import { FloatingBar } from './FloatingBar';
+import { preloadPanels } from './panels/registry';
 import { usePanelViews, useSlideDirection, useUserFontSize } from './usePanelLifecycle';
 import { useProfileSync } from './useProfileSync';
 import { useStartup } from './useStartup';
 import { useUpdateBanner } from './useUpdateBanner';
 
 // The layers carry the motion library and every dialog; the empty bar needs none of them, so
-// they load the first time something is to show there and stay from then on.
-const Layers = lazy(() => import('./Layers'));
+// they load once the bar is up and the page idles, or the first time something is to show
+// there, and stay from then on.
+const Layers = preloadable(() => import('./Layers'));
+
+// What a click may open, loaded ahead while nothing else happens.
+function usePreloadWhenIdle(): void {
+    useEffect(() => preloadWhenIdle([Layers.preload, layOutTypeFaces, ...preloadPanels]), []);
+}
 
 function useLayersWanted(wanted: boolean): boolean {
     const [once, setOnce] = useState(false);
@@ -53,6 +62,7 @@ export function App() {
     useStartup();
     useProfileSync();
     useUserFontSize();
+    usePreloadWhenIdle();
     const banner = useUpdateBanner();
 
     const activePanel = useUiStore((s) => s.activePanel);
@@ -89,9 +99,11 @@ export function App() {
                 <FloatingBar />
             </div>
             {layers && (
-                <Suspense fallback={null}>
-                    <Layers banner={banner} direction={direction} onSignOut={signOut} />
-                </Suspense>
+                <Loaded code={Layers}>
+                    <Suspense fallback={null}>
+                        <Layers banner={banner} direction={direction} onSignOut={signOut} />
+                    </Suspense>
+                </Loaded>
             )}
         </div>
     );

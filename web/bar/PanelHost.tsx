@@ -1,5 +1,6 @@
 import { AnimatePresence } from 'motion/react';
 import { Suspense, useCallback, useRef } from 'react';
+import { Loaded } from '../core/loadable';
 import { useUiStore, type PanelId } from '../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../core/theme/usePanelColor';
 import { PanelTransition } from './PanelTransition';
@@ -8,12 +9,23 @@ import { CoachPanel, plainPanels } from './panels/registry';
 function PanelContent({ panel }: { panel: Exclude<PanelId, 'none'> }) {
     const draft = useUiStore((s) => s.chatDraft);
     const takeDraft = useCallback(() => useUiStore.getState().setChatDraft(''), []);
-    if (panel === 'chat') return <CoachPanel initialDraft={draft} onInitialDraftConsumed={takeDraft} />;
+    if (panel === 'chat') {
+        return (
+            <Loaded code={CoachPanel} fallback={<PanelLoading />}>
+                <CoachPanel initialDraft={draft} onInitialDraftConsumed={takeDraft} />
+            </Loaded>
+        );
+    }
     const Panel = plainPanels[panel];
-    return <Panel />;
+    return (
+        <Loaded code={Panel} fallback={<PanelLoading />}>
+            <Panel />
+        </Loaded>
+    );
 }
 
-// Shown for the moment a panel's script is still on its way.
+// Shown for the moment a panel's script is still on its way. It is drawn outside a suspense
+// boundary: React holds a suspended boundary's content back for a while after its fallback showed.
 function PanelLoading() {
     const color = usePanelColor();
     return (

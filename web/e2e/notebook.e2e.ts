@@ -171,7 +171,7 @@ describe('the notebook in Chromium with the fake shell', () => {
         await showsTab(page, '时间', '查找提醒或待办');
 
         // The horizontal offset of the todo content, frame by frame, after a click on the button,
-        // until it has come to rest.
+        // until it has come to rest. The tab that left may still slide away beside it, before it.
         const offsets = await page.evaluate(async () => {
             const panel = document.querySelector('[role="tabpanel"]')!;
             const button = Array.from(document.querySelectorAll('button')).find((b) => b.getAttribute('aria-label')?.startsWith('正事'))!;
@@ -180,7 +180,7 @@ describe('the notebook in Chromium with the fake shell', () => {
             const start = performance.now();
             await new Promise<void>((done) => {
                 const step = () => {
-                    const content = panel.firstElementChild as HTMLElement | null;
+                    const content = panel.lastElementChild as HTMLElement | null;
                     if (content?.querySelector('[aria-label="新待办"]')) {
                         seen.push(new DOMMatrix(getComputedStyle(content).transform).m41);
                     }

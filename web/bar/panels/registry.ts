@@ -1,22 +1,42 @@
-import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { createElement } from 'react';
+import { preloadable, rehearse, type Preloadable } from '../../core/loadable';
 import type { PanelId } from '../../core/stores/uiStore';
 import type { CoachChatPanelProps } from '../../views/coach/CoachChatPanel';
 
-// Panels load on first open, so the empty bar starts with the least script. Each view
-// replaces its entry here when it lands.
-export const NotebookPanel = lazy(() => import('../../views/notebook/NotebookPanel'));
-export const NavigatorPanel = lazy(() => import('../../views/navigator/NavigatorPanel'));
-export const NewspaperPanel = lazy(() => import('../../views/newspaper/NewspaperPanel'));
-export const ToolsPanel = lazy(() => import('../../tools/panel/ToolsPanel'));
-export const CoachPanel: LazyExoticComponent<ComponentType<CoachChatPanelProps>> = lazy(
+// Panels are not part of the empty bar's script: each loads once the bar idles, or on first
+// open when that comes sooner. Each view replaces its entry here when it lands.
+const loadNotebook = () => import('../../views/notebook/NotebookPanel');
+export const NotebookPanel = preloadable(loadNotebook);
+export const NavigatorPanel = preloadable(() => import('../../views/navigator/NavigatorPanel'));
+export const NewspaperPanel = preloadable(() => import('../../views/newspaper/NewspaperPanel'));
+export const ToolsPanel = preloadable(() => import('../../tools/panel/ToolsPanel'));
+export const CoachPanel: Preloadable<CoachChatPanelProps> = preloadable(
     () => import('../../views/coach/CoachChatPanel'),
 );
 
 type PlainPanel = Exclude<PanelId, 'none' | 'chat'>;
 
-export const plainPanels: Record<PlainPanel, LazyExoticComponent<ComponentType>> = {
+export const plainPanels: Record<PlainPanel, Preloadable<object>> = {
     memo: NotebookPanel,
     category: NavigatorPanel,
     news: NewspaperPanel,
     tools: ToolsPanel,
 };
+
+const SIZE = { width: 450, height: 480 };
+
+/** The panels' code and what they load next, in the order it is loaded ahead of use. */
+export const preloadPanels: readonly (() => Promise<unknown>)[] = [
+    NotebookPanel.preload,
+    ToolsPanel.preload,
+    NavigatorPanel.preload,
+    CoachPanel.preload,
+    NewspaperPanel.preload,
+    () => loadNotebook().then((notebook) => notebook.CalendarTab.preload()),
+    () => rehearse(createElement(NotebookPanel), SIZE),
+    () => loadNotebook().then((notebook) => rehearse(createElement(notebook.CalendarTab, {}), SIZE)),
+    () => rehearse(createElement(ToolsPanel), SIZE),
+    () => rehearse(createElement(NavigatorPanel), SIZE),
+    () => rehearse(createElement(CoachPanel, { initialDraft: '', onInitialDraftConsumed: () => {} }), SIZE),
+    () => rehearse(createElement(NewspaperPanel), SIZE),
+];

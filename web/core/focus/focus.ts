@@ -15,16 +15,16 @@ export const PANEL_FOCUS_DELAY_MS = 40;
 
 const noop = () => undefined;
 
-function focusElement(selector: string): boolean {
-    const element = document.querySelector<HTMLElement>(selector);
+function focusElement(selector: string, within: ParentNode = document): boolean {
+    const element = within.querySelector<HTMLElement>(selector);
     if (!element) return false;
     element.focus();
     return document.activeElement === element;
 }
 
-/** Focuses the open panel's first field; true when it took the focus. */
-export function focusFirstField(): boolean {
-    return focusElement(FIRST_FIELD_SELECTOR);
+/** Focuses the open panel's first field (the first one `within`); true when it took the focus. */
+export function focusFirstField(within?: ParentNode): boolean {
+    return focusElement(FIRST_FIELD_SELECTOR, within);
 }
 
 // The key sink counts as success: it holds the typing until the composer exists.

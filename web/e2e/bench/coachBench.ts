@@ -15,7 +15,7 @@ import { openBarPage } from '../support/barPage';
 import { launchChromium } from '../support/chromium';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import { serveHarness } from '../support/harnessBuild';
-import { INITIAL_DOWNLOAD_BUDGET_BYTES, measureBarLoad } from '../support/pageLoad';
+import { INITIAL_DOWNLOAD_BUDGET_BYTES, initialDownloadBytes, measureBarLoad } from '../support/pageLoad';
 import { serveDirectory } from '../support/staticServer';
 import { median, runBench } from './benchMain';
 
@@ -258,7 +258,7 @@ async function main(): Promise<number> {
         }
 
         const first = await measureBarLoad(browser.context, server.url, shellScript);
-        const initial = first.jsGzipBytes + first.cssGzipBytes;
+        const initial = initialDownloadBytes(first);
         console.log(
             `chunks (gzip): coach chat ${kb(chunkGzip('CoachChatPanel-'))}, newspaper ${kb(chunkGzip('NewspaperPanel-'))} ` +
                 `+ offline edition ${kb(chunkGzip('offlineEdition-'))} | empty bar ${kb(initial)} ` +

@@ -17,7 +17,14 @@ export interface PageLoad {
     firstPaintMs: number;
 }
 
-export const INITIAL_DOWNLOAD_BUDGET_BYTES = 250 * 1024;
+/** The budget of what the empty bar asks for before the page renders it. */
+export const INITIAL_DOWNLOAD_BUDGET_BYTES = 110 * 1024;
+
+/** Gzip bytes of the files asked for before the page's own render of the bar; what is loaded
+ * ahead of use after that render does not count. */
+export function initialDownloadBytes(load: PageLoad): number {
+    return load.files.filter((file) => file.beforeRender).reduce((sum, file) => sum + file.gzipBytes, 0);
+}
 
 declare global {
     interface Window {

@@ -1,4 +1,5 @@
 import { Component, Suspense, useCallback, useEffect, useRef, type ReactNode } from 'react';
+import { Loaded } from '../../core/loadable';
 import { LoadingState } from '../../views/panel';
 import { toolComponents } from '../registry';
 import { focusToolField } from './firstField';
@@ -60,10 +61,12 @@ export function ToolBody({ slug, initialInput }: Props) {
         >
             {Tool && (
                 <ToolBoundary key={slug}>
-                    <Suspense fallback={<LoadingState />}>
-                        <Tool key={slug} layout="embedded" initialInput={initialInput} />
-                        <OnShown run={focusField} />
-                    </Suspense>
+                    <Loaded code={Tool} fallback={<LoadingState />}>
+                        <Suspense fallback={<LoadingState />}>
+                            <Tool key={slug} layout="embedded" initialInput={initialInput} />
+                            <OnShown run={focusField} />
+                        </Suspense>
+                    </Loaded>
                 </ToolBoundary>
             )}
         </div>

@@ -1,6 +1,7 @@
 import { Star } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type MouseEvent } from 'react';
 import { openUrlWithBrowser } from '../../core/browser/openUrlWithBrowser';
+import { preloadWhenIdle } from '../../core/loadable';
 import { useUiStore } from '../../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
 import { recordUsage } from '../../core/usage';
@@ -12,8 +13,9 @@ import {
     PanelHeader,
     SearchField,
     useListNavigation,
+    useRowsDrawn,
 } from '../../views/panel';
-import { findTool, toolIcon } from '../registry';
+import { findTool, preloadTool, toolIcon } from '../registry';
 import { webAddressOf, type PanelItem } from './panelItems';
 import { isFavorite, pushRecent, readFavorites, toggleStoredFavorite } from './storedLists';
 import { ToolBody } from './ToolBody';
@@ -42,6 +44,9 @@ interface CardProps {
 
 function ToolCard({ item, active, pressed, favorite, onActivate, onToggleFavorite }: CardProps) {
     const Icon = toolIcon(item.icon);
+    const preload = () => {
+        if (item.localSlug !== undefined) void preloadTool(item.localSlug);
+    };
     return (
         // the margin keeps the ring in view when the highlight scrolls to an edge
         <ListItemHighlight active={active} pressed={pressed} className="scroll-my-2">
@@ -49,6 +54,8 @@ function ToolCard({ item, active, pressed, favorite, onActivate, onToggleFavorit
                 <button
                     type="button"
                     onClick={onActivate}
+                    onPointerEnter={preload}
+                    onFocus={preload}
                     className="flex min-w-0 flex-1 items-start gap-2.5 border-0 bg-transparent px-3 py-2.5 text-left text-(--color-zemlo-memo-ink)"
                 >
                     <Icon size={16} strokeWidth={2.25} aria-hidden="true" className="mt-0.5 shrink-0 text-(--zemlo-primary)" />
@@ -83,6 +90,19 @@ function ToolCard({ item, active, pressed, favorite, onActivate, onToggleFavorit
             </div>
         </ListItemHighlight>
     );
+}
+
+// The tools on show are the ones a click opens next: their code loads while the panel idles.
+const PRELOADED_CARDS = 12;
+function useToolsShownPreloaded(items: readonly PanelItem[]): void {
+    const slugs = items
+        .slice(0, PRELOADED_CARDS)
+        .flatMap((item) => (item.localSlug === undefined ? [] : [item.localSlug]))
+        .join('\n');
+    useEffect(() => {
+        if (slugs === '') return undefined;
+        return preloadWhenIdle(slugs.split('\n').map((slug) => () => preloadTool(slug)));
+    }, [slugs]);
 }
 
 /** The tools panel: categories, groups, search and stars; one tool open at a time. */
@@ -121,6 +141,8 @@ export default function ToolsPanel() {
     );
 
     const { visible } = lists;
+    useToolsShownPreloaded(listView ? visible : []);
+    const drawn = useRowsDrawn(visible.length);
     const navigation = useListNavigation({
         enabled: listView,
         count: visible.length,
@@ -169,7 +191,7 @@ export default function ToolsPanel() {
                 aria-label={lists.searching ? '搜索结果' : '工具'}
                 className="m-0 grid list-none grid-cols-[repeat(auto-fill,minmax(13rem,1fr))] gap-2 p-0"
             >
-                {visible.map((item, index) => (
+                {visible.slice(0, drawn).map((item, index) => (
                     <li key={item.id}>
                         <ToolCard
                             item={item}

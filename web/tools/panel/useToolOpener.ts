@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { readClipboardText } from '../../core/shell/clipboard';
 import { recordUsage } from '../../core/usage';
-import { findTool, isReady } from '../registry';
+import { findTool, isReady, preloadTool } from '../registry';
 import { clipboardFitsTool, takesClipboard } from './clipboardFit';
 import { pushRecent } from './storedLists';
 
@@ -37,6 +37,8 @@ export function useToolOpener() {
     const open = useCallback((slug: string) => {
         const tool = findTool(slug);
         if (!tool || !isReady(tool)) return;
+        // The tool's code comes while the clipboard is read.
+        void preloadTool(slug);
         const target = slug.trim();
         if (target !== '') recordUsage('tool_use', target);
         pushRecent(slug);

@@ -1,27 +1,31 @@
-import { createElement, lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { createElement, type ComponentType } from 'react';
+import { preloadable, type Preloadable } from '../../core/loadable';
 import type { ToolProps } from '../kit/types';
 
-export type ToolComponent = LazyExoticComponent<ComponentType<ToolProps>>;
+export type ToolComponent = Preloadable<ToolProps>;
 
 /**
- * A tool component loaded on first open. `fixed` props are passed on every draw, so one
- * component can serve several slugs (a mode or a title per slug).
+ * A tool component loaded on first open, or ahead of it through `preload`. `fixed` props are
+ * passed on every draw, so one component can serve several slugs (a mode or a title per slug).
  */
 export function lazyTool<P extends object = object>(
     load: () => Promise<{ default: ComponentType<ToolProps & P> }>,
     fixed?: P,
 ): ToolComponent {
-    if (fixed === undefined) return lazy(load as () => Promise<{ default: ComponentType<ToolProps> }>);
-    return lazy(() =>
-        load().then(({ default: Tool }) => ({
-            default: (props: ToolProps) => createElement(Tool, { ...props, ...fixed }),
-        })),
+    if (fixed === undefined) {
+        return preloadable(load as () => Promise<{ default: ComponentType<ToolProps> }>);
+    }
+    return preloadable(
+        () =>
+            load().then(({ default: Tool }) => ({
+                default: (props: ToolProps) => createElement(Tool, { ...props, ...fixed }),
+            })),
     );
 }
 
 /**
- * Slug → component, each loaded only when its tool opens, so the panel's own script holds no
- * tool. A tool joins with one line: `'slug': lazyTool(() => import('../family/Tool')),`.
+ * Slug → component, each loaded when its tool opens or is about to, so the panel's own script
+ * holds no tool. A tool joins with one line: `'slug': lazyTool(() => import('../family/Tool')),`.
  * A slug without an entry opens with an empty body.
  */
 export const toolComponents: Readonly<Record<string, ToolComponent>> = {
@@ -136,3 +140,8 @@ export const toolComponents: Readonly<Record<string, ToolComponent>> = {
     zip: lazyTool(() => import('../doc/Zip')),
     'zip-preview': lazyTool(() => import('../doc/ZipPreview')),
 };
+
+/** Starts loading the tool's code ahead of its opening; a slug without a component does nothing. */
+export function preloadTool(slug: string): Promise<unknown> {
+    return Object.hasOwn(toolComponents, slug) ? toolComponents[slug]!.preload() : Promise.resolve();
+}

@@ -3,6 +3,6 @@ export { toolCategories, toolGroups } from './categories';
 export { toolRegistry } from './tools';
 export { catalogToolIds } from './catalogIds';
 export { toolIcon, toolIcons } from './icons';
-export { lazyTool, toolComponents, type ToolComponent } from './components';
+export { lazyTool, preloadTool, toolComponents, type ToolComponent } from './components';
 export { findTool, groupsOf, isReady, localSlugFor, toolsOfGroup } from './lookups';
 export { searchTools } from './search';

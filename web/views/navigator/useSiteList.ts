@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { hasCatalogIndex, searchCatalogIndex } from '../../core/catalog/catalogSearch';
 import { invokeCheckWebsite } from '../../core/commands/checkWebsite';
 import type { WebsiteCategoryItem } from '../../core/commands/types';
 import { invokeSearchWebsites } from '../../core/commands/searchWebsites';
@@ -24,6 +25,19 @@ interface Options {
 const itemsOf = (answer: { items?: WebsiteSearchItem[] } | null | undefined) =>
     Array.isArray(answer?.items) ? answer.items : [];
 
+const listOf = (groupIds: string) => (groupIds === '' ? [] : groupIds.split('\n'));
+
+/**
+ * A direction's sites from the loaded catalogue, as the search answers from it, but at once:
+ * drawn with the panel's first frame. Null without a catalogue.
+ */
+function sitesInCatalog(directionId: string, groupList: readonly string[]): WebsiteSearchItem[] | null {
+    if (!hasCatalogIndex()) return null;
+    const list = searchCatalogIndex(directionId).items;
+    if (list.length > 0 || groupList.length === 0) return list;
+    return joinDistinct(groupList.map((id) => searchCatalogIndex(id).items));
+}
+
 /**
  * The one site list of the navigator: the sites of the selected direction, or the results of
  * the active query. Searches carry a generation so a late answer never lands on a newer view.
@@ -37,7 +51,17 @@ export function useSiteList({
     spokenSearchPending,
     leaveFavourites,
 }: Options) {
-    const [sites, setSites] = useState<WebsiteSearchItem[]>([]);
+    const directionId = direction?.id ?? null;
+    const groupIds = groups.map((g) => g.id).join('\n');
+    // What the first frame drew from the catalogue, so the effect does not draw it again.
+    const drawnAtOnce = useRef<string | null>(null);
+    const [sites, setSites] = useState<WebsiteSearchItem[]>(() => {
+        if (favourites || spokenSearchPending || directionId === null) return [];
+        const list = sitesInCatalog(directionId, listOf(groupIds));
+        if (list === null) return [];
+        drawnAtOnce.current = `${directionId}\n${groupIds}`;
+        return list;
+    });
     const [loading, setLoading] = useState(false);
     const [error, setError] = useState<string | null>(null);
     const [check, setCheck] = useState<CheckWebsiteResult | null>(null);
@@ -46,8 +70,6 @@ export function useSiteList({
     const activeRef = useRef<string | null>(null);
 
     const searching = activeQuery !== null;
-    const directionId = direction?.id ?? null;
-    const groupIds = groups.map((g) => g.id).join('\n');
 
     useEffect(() => {
         if (searching || favourites || spokenSearchPending) return;
@@ -56,8 +78,18 @@ export function useSiteList({
             setLoading(false);
             return;
         }
+        const groupList = listOf(groupIds);
+        const drawn = drawnAtOnce.current;
+        drawnAtOnce.current = null;
+        if (drawn === `${directionId}\n${groupIds}`) return;
+        const fromCatalog = sitesInCatalog(directionId, groupList);
+        if (fromCatalog !== null) {
+            setSites(fromCatalog);
+            setError(null);
+            setLoading(false);
+            return;
+        }
         let current = true;
-        const groupList = groupIds === '' ? [] : groupIds.split('\n');
         setLoading(true);
         setError(null);
         void (async () => {

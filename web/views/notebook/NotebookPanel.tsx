@@ -1,9 +1,10 @@
 import { AnimatePresence, motion, useIsPresent, type Variants } from 'motion/react';
-import { lazy, Suspense, useCallback, useEffect, useId, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useId, useRef, useState } from 'react';
 import { focusFirstField } from '../../core/focus/focus';
+import { Loaded, preloadable, preloadWhenIdle } from '../../core/loadable';
 import { useUiStore } from '../../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
-import { LoadingState, PANEL_SPRING, PanelFrame, TAP_FEEDBACK } from '../panel';
+import { LoadingState, PANEL_SPRING, PanelFrame, TAP_FEEDBACK, transformFromScript } from '../panel';
 import { MemoList } from './MemoList';
 import { isNotebookTab, notebookTabs, tabIndex, type NotebookTabId } from './tabs';
 import { useTabKeys, useTabSwipe } from './useTabKeys';
@@ -11,9 +12,8 @@ import { useTabKeys, useTabSwipe } from './useTabKeys';
 export const TAB_FOCUS_DELAY_MS = 80;
 
 // The calendar brings the holiday table and the lunar library; the notebook opens without
-// them and fetches them once it is on screen.
-const loadCalendar = () => import('./CalendarTab');
-const CalendarTab = lazy(loadCalendar);
+// them and fetches them once it is on screen, if the bar has not loaded them ahead already.
+export const CalendarTab = preloadable(() => import('./CalendarTab'));
 
 const BINDER = 'repeating-linear-gradient(180deg, rgb(0 0 0 / 18%) 0 2px, transparent 2px 10px)';
 const SLIDE_PX = 24;
@@ -24,25 +24,20 @@ const slide: Variants = {
     exit: (direction: number) => ({ x: direction < 0 ? SLIDE_PX : -SLIDE_PX, opacity: 0 }),
 };
 
-function prefetchCalendar(): () => void {
-    const load = () => void loadCalendar();
-    if (typeof window.requestIdleCallback === 'function') {
-        const id = window.requestIdleCallback(load, { timeout: 2_000 });
-        return () => window.cancelIdleCallback(id);
-    }
-    const timer = window.setTimeout(load, 500);
-    return () => window.clearTimeout(timer);
-}
-
-/** Focuses the first field of the content beside it, shortly after that content came in. */
+/** Focuses the first field of the content beside it, shortly after that content came in. The
+ * tab that leaves is still on screen then, with a field of its own. */
 function FocusFirstField() {
     const present = useIsPresent();
+    const anchor = useRef<HTMLSpanElement>(null);
     useEffect(() => {
         if (!present) return undefined;
-        const timer = window.setTimeout(() => focusFirstField(), TAB_FOCUS_DELAY_MS);
+        const timer = window.setTimeout(
+            () => focusFirstField(anchor.current?.parentElement ?? undefined),
+            TAB_FOCUS_DELAY_MS,
+        );
         return () => window.clearTimeout(timer);
     }, [present]);
-    return null;
+    return <span ref={anchor} hidden />;
 }
 
 /** One tab's content. The calendar's field exists only once its code has loaded, so its
@@ -50,10 +45,12 @@ function FocusFirstField() {
 function TabContent({ tab, onGoTodo }: { tab: NotebookTabId; onGoTodo(): void }) {
     if (tab === 'calendar') {
         return (
-            <Suspense fallback={<LoadingState />}>
-                <CalendarTab onGoTodo={onGoTodo} />
-                <FocusFirstField />
-            </Suspense>
+            <Loaded code={CalendarTab} fallback={<LoadingState />}>
+                <Suspense fallback={<LoadingState />}>
+                    <CalendarTab onGoTodo={onGoTodo} />
+                    <FocusFirstField />
+                </Suspense>
+            </Loaded>
         );
     }
     return (
@@ -67,9 +64,12 @@ function TabContent({ tab, onGoTodo }: { tab: NotebookTabId; onGoTodo(): void })
 /** The notebook: todos, notes and the calendar on three tabs. */
 export default function NotebookPanel() {
     const color = usePanelColor('memo');
-    const [view, setView] = useState<{ tab: NotebookTabId; direction: number }>({
+    // `shown` counts the changes: a tab that comes back while it still slides away comes in
+    // afresh from its side.
+    const [view, setView] = useState<{ tab: NotebookTabId; direction: number; shown: number }>({
         tab: 'todo',
         direction: 0,
+        shown: 0,
     });
     // The tab as of the last change, also before the next render.
     const current = useRef<NotebookTabId>('todo');
@@ -80,7 +80,11 @@ export default function NotebookPanel() {
         const from = current.current;
         if (tab === from) return;
         current.current = tab;
-        setView({ tab, direction: direction ?? (tabIndex(tab) >= tabIndex(from) ? 1 : -1) });
+        setView((was) => ({
+            tab,
+            direction: direction ?? (tabIndex(tab) >= tabIndex(from) ? 1 : -1),
+            shown: was.shown + 1,
+        }));
     }, []);
     const currentTab = useCallback(() => current.current, []);
     const goTodo = useCallback(() => show('todo'), [show]);
@@ -99,7 +103,7 @@ export default function NotebookPanel() {
         currentTab,
         show,
     );
-    useEffect(() => prefetchCalendar(), []);
+    useEffect(() => preloadWhenIdle([CalendarTab.preload]), []);
 
     const header = (
         // The binder strip is placed against the whole frame, not the header.
@@ -167,21 +171,23 @@ export default function NotebookPanel() {
                     id={`${baseId}-panel`}
                     role="tabpanel"
                     aria-labelledby={`${baseId}-${view.tab}`}
-                    className="min-h-[200px] overflow-hidden rounded-zemlo-md border border-(--color-zemlo-memo-hairline) p-3"
+                    className="relative min-h-[200px] overflow-hidden rounded-zemlo-md border border-(--color-zemlo-memo-hairline) p-3"
                     style={{
                         background: 'rgb(255 255 255 / 72%)',
                         boxShadow: 'inset 0 1px 0 rgb(255 255 255 / 70%)',
                     }}
                 >
-                    <AnimatePresence mode="wait" initial={false} custom={view.direction}>
+                    {/* The new tab comes in at once while the old one slides away. */}
+                    <AnimatePresence mode="popLayout" initial={false} custom={view.direction}>
                         <motion.div
-                            key={view.tab}
+                            key={`${view.tab}-${view.shown}`}
                             custom={view.direction}
                             variants={slide}
                             initial="enter"
                             animate="shown"
                             exit="exit"
                             transition={PANEL_SPRING}
+                            transformTemplate={transformFromScript}
                         >
                             <TabContent tab={view.tab} onGoTodo={goTodo} />
                         </motion.div>

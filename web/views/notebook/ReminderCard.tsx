@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { showToast } from '../../core/stores/toastStore';
 import { useWorkStore } from '../../core/work/workStore';
 import { buildCountdownRule } from '../dates';
-import { EmptyState, LoadingState } from '../panel';
+import { EmptyState, LoadingState, useRowsDrawn } from '../panel';
 import { CalendarSection } from './CalendarSection';
 import { countdownStatusText, monthDay } from './countdownStatus';
 import { rangeEndsWhereItStarts, ReminderForm, startEditor, type ReminderEditor } from './ReminderForm';
@@ -70,6 +70,7 @@ function ReminderItem({ row, today, pending, onDelete }: { row: ReminderRow; tod
 export function ReminderCard({ uid, today, loading, rows, shown, isPending }: Props) {
     const [editor, setEditor] = useState<ReminderEditor>(() => startEditor(today));
     const [formOpen, setFormOpen] = useState(false);
+    const drawn = useRowsDrawn(shown.length);
     const change = (patch: Partial<ReminderEditor>) => setEditor((was) => ({ ...was, ...patch }));
 
     if (uid === null) {
@@ -153,7 +154,7 @@ export function ReminderCard({ uid, today, loading, rows, shown, isPending }: Pr
                     <p className={`m-0 text-zemlo-t4 ${MUTED}`}>没有找到这条提醒，换个词试试</p>
                 ) : (
                     <ul aria-label="提醒列表" className="m-0 list-none divide-y divide-(--color-zemlo-memo-hairline) p-0">
-                        {shown.map((row) => (
+                        {shown.slice(0, drawn).map((row) => (
                             <ReminderItem
                                 key={row.reminder.id}
                                 row={row}

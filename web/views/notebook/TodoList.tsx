@@ -4,7 +4,7 @@ import { showToast } from '../../core/stores/toastStore';
 import { recordUsage } from '../../core/usage';
 import type { Memo } from '../../core/work/types';
 import { firstRecordId, useWorkStore } from '../../core/work/workStore';
-import { EmptyState, ListItemHighlight, LoadingState, useListNavigation } from '../panel';
+import { EmptyState, ListItemHighlight, LoadingState, useListNavigation, useRowsDrawn } from '../panel';
 import { DueDateEditor } from './DueDateEditor';
 import { rememberMemoIntent } from './memoIntent';
 import { memoContent, relativeCreatedTime, sortMemos } from './memoText';
@@ -186,6 +186,7 @@ export function TodoList({ uid }: { uid: string }) {
     const { hasMore, loadingMore, loadMore } = useLoadMore(uid, 'todo');
     const todos = useWorkStore((state) => state.memosTodo);
     const sorted = useMemo(() => sortMemos(todos), [todos]);
+    const drawn = useRowsDrawn(sorted.length);
     const isPending = usePendingIds();
     const [draftTexts, drafts] = useDrafts();
     const [editingDue, setEditingDue] = useState<string | null>(null);
@@ -238,7 +239,7 @@ export function TodoList({ uid }: { uid: string }) {
                 <EmptyState reason="还没有待办，在上面写一条" />
             ) : (
                 <ul aria-label="待办" className="m-0 flex list-none flex-col gap-1 p-0">
-                    {sorted.map((memo, index) => {
+                    {sorted.slice(0, drawn).map((memo, index) => {
                         const key = firstRecordId(memo.id);
                         return (
                             <li key={key}>

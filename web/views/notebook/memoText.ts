@@ -3,6 +3,9 @@ import type { Memo } from '../../core/work/types';
 
 const MINUTE_MS = 60_000;
 
+// One formatter for every row: building one per row costs more than the row itself.
+let shortDate: Intl.DateTimeFormat | null = null;
+
 /** How long ago a memo was created, as the rows show it; empty when the time does not parse. */
 export function relativeCreatedTime(createdAt: unknown, now: Date = new Date()): string {
     const at = typeof createdAt === 'string' ? Date.parse(createdAt) : NaN;
@@ -15,7 +18,8 @@ export function relativeCreatedTime(createdAt: unknown, now: Date = new Date()):
     const days = Math.floor(hours / 24);
     if (days === 1) return '昨天';
     if (days < 7) return `${days}天前`;
-    return new Date(at).toLocaleDateString(undefined, { dateStyle: 'short' });
+    shortDate ??= new Intl.DateTimeFormat(undefined, { dateStyle: 'short' });
+    return shortDate.format(at);
 }
 
 /** The first line of a note, trimmed; "未命名" when it is empty. */

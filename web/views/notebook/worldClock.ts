@@ -44,10 +44,13 @@ export function toggleFavoriteCity(id: string): string[] {
     return next;
 }
 
-/** Date, weekday and time of day in the zone, or "无效时区" where the platform lacks it. */
-export function formatCityTime(time: Date, timeZone: string): string {
-    try {
-        return new Intl.DateTimeFormat('zh-CN', {
+// Building a formatter costs far more than using one; the clock draws every 30 s.
+const cityFormats = new Map<string, Intl.DateTimeFormat>();
+
+function cityFormat(timeZone: string): Intl.DateTimeFormat {
+    let format = cityFormats.get(timeZone);
+    if (format === undefined) {
+        format = new Intl.DateTimeFormat('zh-CN', {
             timeZone,
             month: '2-digit',
             day: '2-digit',
@@ -55,7 +58,16 @@ export function formatCityTime(time: Date, timeZone: string): string {
             hour: '2-digit',
             minute: '2-digit',
             hourCycle: 'h23',
-        }).format(time);
+        });
+        cityFormats.set(timeZone, format);
+    }
+    return format;
+}
+
+/** Date, weekday and time of day in the zone, or "无效时区" where the platform lacks it. */
+export function formatCityTime(time: Date, timeZone: string): string {
+    try {
+        return cityFormat(timeZone).format(time);
     } catch {
         return '无效时区';
     }

@@ -1,5 +1,5 @@
-import { motion } from 'motion/react';
-import type { ReactNode } from 'react';
+import { animate } from 'motion/react';
+import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { HIGHLIGHT_RING, ITEM_SPRING } from './motion';
 
 export interface ListItemHighlightProps {
@@ -9,24 +9,43 @@ export interface ListItemHighlightProps {
     className?: string;
 }
 
-/** One list entry; the keyboard highlight lifts it and rings it. */
+/**
+ * One list entry; the keyboard highlight lifts it and rings it. A plain element that is
+ * animated only when it moves: long lists draw their first frame without a motion component
+ * per entry.
+ */
 export function ListItemHighlight({
     active,
     pressed = false,
     children,
     className = '',
 }: ListItemHighlightProps) {
-    const target = active ? { y: -2, scale: pressed ? 0.97 : 1 } : { y: 0, scale: 1 };
+    const box = useRef<HTMLDivElement>(null);
+    const y = active ? -2 : 0;
+    const scale = active && pressed ? 0.97 : 1;
+    const drawn = useRef(false);
+
+    useLayoutEffect(() => {
+        const element = box.current;
+        if (element === null) return undefined;
+        if (!drawn.current) {
+            // The first frame takes its place at once, as an entry that starts highlighted does.
+            drawn.current = true;
+            if (y !== 0) element.style.transform = `translateY(${y}px)`;
+            return undefined;
+        }
+        const moving = animate(element, { y, scale }, ITEM_SPRING);
+        return () => moving.stop();
+    }, [y, scale]);
+
     return (
-        <motion.div
+        <div
+            ref={box}
             data-kb-active={active ? 'true' : undefined}
-            initial={false}
-            animate={target}
-            transition={ITEM_SPRING}
             style={active ? HIGHLIGHT_RING : undefined}
             className={className}
         >
             {children}
-        </motion.div>
+        </div>
     );
 }

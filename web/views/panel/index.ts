@@ -3,10 +3,11 @@ export { ListItemHighlight, type ListItemHighlightProps } from './ListItemHighli
 export { LoadingState } from './LoadingState';
 export { logSearch } from './logSearch';
 export { networkErrorText } from './networkError';
-export { FADE, HIGHLIGHT_RING, ITEM_SPRING, PANEL_SPRING, TAP_FEEDBACK } from './motion';
+export { FADE, HIGHLIGHT_RING, ITEM_SPRING, PANEL_SPRING, TAP_FEEDBACK, transformFromScript } from './motion';
 export { PanelFrame, type PanelFrameProps } from './PanelFrame';
 export { PanelHeader, type PanelHeaderProps } from './PanelHeader';
 export { SearchField, type SearchFieldProps } from './SearchField';
+export { FIRST_ROWS, useRowsDrawn } from './useRowsDrawn';
 export {
     useListNavigation,
     type ListNavigation,

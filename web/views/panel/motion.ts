@@ -26,3 +26,11 @@ export const HIGHLIGHT_RING = {
     boxShadow: '0 0 0 2px color-mix(in srgb, var(--zemlo-primary) 70%, transparent)',
     borderRadius: 12,
 } as const;
+
+/**
+ * Given as `transformTemplate`, keeps a motion element's transform animated from script, frame
+ * by frame. Left to itself motion hands transform springs to the browser as one animation,
+ * sampling the springs to build it before the frame is drawn: a cost a panel's first frame
+ * cannot carry.
+ */
+export const transformFromScript = (_: unknown, generated: string) => generated;

@@ -1,0 +1,182 @@
+import {
+    Activity,
+    createElement,
+    lazy,
+    useEffect,
+    useState,
+    type ComponentType,
+    type LazyExoticComponent,
+    type ReactElement,
+    type ReactNode,
+} from 'react';
+import { createRoot } from 'react-dom/client';
+
+const REHEARSAL_POLL_MS = 50;
+const REHEARSAL_WAIT_MS = 5_000;
+
+/** Code loaded on first use, or ahead of it through `preload`. */
+export interface Loadable<T> {
+    /** Starts the load once; later calls share it. After a failure the next call tries again. */
+    preload(): Promise<T>;
+    /** The loaded value, or null while it is not there. */
+    current(): T | null;
+}
+
+export function loadable<T>(load: () => Promise<T>): Loadable<T> {
+    let loaded: { value: T } | null = null;
+    let pending: Promise<T> | null = null;
+    return {
+        preload() {
+            if (pending === null) {
+                const attempt = load().then(
+                    (value) => {
+                        loaded = { value };
+                        return value;
+                    },
+                    (error: unknown) => {
+                        pending = null;
+                        throw error;
+                    },
+                );
+                // Whoever waits sees the failure; a load ahead of use fails quietly.
+                attempt.catch(() => undefined);
+                pending = attempt;
+            }
+            return pending;
+        },
+        current: () => (loaded === null ? null : loaded.value),
+    };
+}
+
+/**
+ * The loaded value, or null until it is there, when the component draws again. It never
+ * suspends: React holds back the reveal of a suspended boundary's content for a while after
+ * its fallback showed, which a panel opening on a click must not wait for. A failed load is
+ * thrown to the nearest error boundary.
+ */
+export function useLoadable<T>(code: Loadable<T>): T | null {
+    const [failure, setFailure] = useState<{ error: unknown } | null>(null);
+    const [, setArrived] = useState(0);
+    const value = code.current();
+    // Started while drawing, not a frame later from the effect.
+    if (value === null) void code.preload();
+    useEffect(() => {
+        if (code.current() !== null) return undefined;
+        let live = true;
+        code.preload().then(
+            () => live && setArrived((n) => n + 1),
+            (error: unknown) => live && setFailure({ error }),
+        );
+        return () => {
+            live = false;
+        };
+    }, [code]);
+    if (failure !== null) throw failure.error;
+    return value;
+}
+
+/**
+ * A lazy component that can be loaded ahead of its first draw. Once its module is there it
+ * draws at once; before that it suspends like any lazy component, so draw it inside `Loaded`
+ * to show a fallback without suspending.
+ */
+export type Preloadable<P> = LazyExoticComponent<ComponentType<P>> & Loadable<ComponentType<P>>;
+
+export function preloadable<P extends object>(
+    load: () => Promise<{ default: ComponentType<P> }>,
+): Preloadable<P> {
+    const code = loadable(() => load().then((module) => module.default));
+    const Component = lazy(() => {
+        const loaded = code.current();
+        if (loaded === null) return code.preload().then((component) => ({ default: component }));
+        // Answered in the same call, so React takes the component without suspending.
+        const ready: PromiseLike<{ default: ComponentType<P> }> = {
+            then: (onLoaded) => (onLoaded ? onLoaded({ default: loaded }) : undefined) as never,
+        };
+        return ready as Promise<{ default: ComponentType<P> }>;
+    });
+    return Object.assign(Component, { preload: code.preload, current: code.current });
+}
+
+interface LoadedProps {
+    code: Loadable<unknown>;
+    fallback?: ReactNode;
+    children: ReactNode;
+}
+
+/** Draws `children` once `code` has loaded and `fallback` until then. */
+export function Loaded({ code, fallback = null, children }: LoadedProps): ReactNode {
+    return useLoadable(code) === null ? fallback : children;
+}
+
+/**
+ * Runs the loads one after another, each in an idle period of the page, so none of them
+ * competes with drawing or with the user's input. A failed load is skipped.
+ */
+export function preloadWhenIdle(loads: readonly (() => Promise<unknown>)[]): () => void {
+    let stopped = false;
+    let cancel = () => {};
+    const idle = (run: () => void) => {
+        if (typeof window.requestIdleCallback === 'function') {
+            const id = window.requestIdleCallback(run);
+            cancel = () => window.cancelIdleCallback(id);
+        } else {
+            const timer = window.setTimeout(run, 200);
+            cancel = () => window.clearTimeout(timer);
+        }
+    };
+    const next = (index: number) => {
+        if (stopped || index >= loads.length) return;
+        idle(() => {
+            loads[index]!()
+                .catch(() => undefined)
+                .finally(() => next(index + 1));
+        });
+    };
+    next(0);
+    return () => {
+        stopped = true;
+        cancel();
+    };
+}
+
+/**
+ * Draws `element` once, hidden and apart from the page, then drops the drawing. Its code runs
+ * for the first time then, so its first real draw costs what a later one does. Hidden, it takes
+ * no effect: no effect of a component runs. A lifeless copy of the drawing is laid out out of
+ * sight for a moment, so the fonts and styles it uses are ready as well.
+ */
+export function rehearse(element: ReactElement, size: { width: number; height: number }): Promise<void> {
+    const host = document.createElement('div');
+    const root = createRoot(host);
+    root.render(createElement(Activity, { mode: 'hidden', children: element }));
+    return new Promise((resolve) => {
+        let waited = 0;
+        const check = () => {
+            if (host.childElementCount === 0 && waited < REHEARSAL_WAIT_MS) {
+                waited += REHEARSAL_POLL_MS;
+                window.setTimeout(check, REHEARSAL_POLL_MS);
+                return;
+            }
+            layOutCopy(host, size);
+            root.unmount();
+            resolve();
+        };
+        window.setTimeout(check, REHEARSAL_POLL_MS);
+    });
+}
+
+function layOutCopy(host: HTMLElement, size: { width: number; height: number }): void {
+    const stage = document.createElement('div');
+    stage.setAttribute('aria-hidden', 'true');
+    stage.inert = true;
+    stage.style.cssText = `position:fixed;left:-${size.width + 100}px;top:0;width:${size.width}px;height:${size.height}px;visibility:hidden;pointer-events:none;overflow:hidden`;
+    for (const node of Array.from(host.childNodes)) {
+        const copy = node.cloneNode(true);
+        if (copy instanceof HTMLElement) copy.style.removeProperty('display');
+        stage.append(copy);
+    }
+    document.body.append(stage);
+    void stage.offsetHeight;
+    stage.remove();
+}
