@@ -7,6 +7,7 @@ import { copyFileSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BUILD, PROGRAM, ROOT, freshHome, baseEnv, sleep, webDriverSession } from '../tests/app/lib.mjs';
+import { lines, median } from './app_lib.mjs';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 5);
 // Each launch gets a fresh profile, but each program keeps its graphics driver's shader cache as on
@@ -17,11 +18,6 @@ function launchEnv(cmd, extra = {}) {
   if (!shaderCaches.has(cmd)) shaderCaches.set(cmd, mkdtempSync(join(tmpdir(), 'zemlo-bench-shaders-')));
   return baseEnv({ ...freshHome(), MESA_SHADER_CACHE_DIR: shaderCaches.get(cmd), ...extra });
 }
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 function childrenOf(pid) {
   const out = [];
@@ -92,29 +88,6 @@ async function launchToPixels(cmd, args, interactiveLine) {
     await new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : child.on('exit', r)));
     await sleep(300);
   }
-}
-
-function lines(stream) {
-  let buf = '';
-  const waiting = [];
-  stream.on('data', (c) => {
-    buf += c;
-    for (const w of [...waiting]) {
-      if (buf.includes(w.text)) {
-        waiting.splice(waiting.indexOf(w), 1);
-        clearTimeout(w.timer);
-        w.resolve();
-      }
-    }
-  });
-  return {
-    next: (text) =>
-      new Promise((resolve, reject) => {
-        if (buf.includes(text)) return resolve();
-        const timer = setTimeout(() => reject(new Error(`no "${text}"`)), 60000);
-        waiting.push({ text, resolve, timer });
-      }),
-  };
 }
 
 const staticBar = mkdtempSync(join(tmpdir(), 'zemlo-static-bar-'));

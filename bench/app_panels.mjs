@@ -9,6 +9,7 @@ import { copyFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BUILD, PROGRAM, ROOT, baseEnv, freshHome, geometry, sleep, waitFor, webDriverSession } from '../tests/app/lib.mjs';
+import { lines, median } from './app_lib.mjs';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_VISIBLE_RUNS ?? 7);
 const PANEL_RUNS = Number(process.env.ZEMLO_BENCH_PANEL_RUNS ?? 5);
@@ -17,34 +18,6 @@ const PANEL_TARGET = 1.5;
 // After the bar is up, the page loads and rehearses its panels while it idles.
 const IDLE_MS = 3000;
 const BAR = { width: 466, height: 76 };
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-
-function lines(stream) {
-  let buf = '';
-  const waiting = [];
-  stream.on('data', (c) => {
-    buf += c;
-    for (const w of [...waiting]) {
-      if (buf.includes(w.text)) {
-        waiting.splice(waiting.indexOf(w), 1);
-        clearTimeout(w.timer);
-        w.resolve(performance.now());
-      }
-    }
-  });
-  return {
-    next: (text, ms = 60000) =>
-      new Promise((resolve, reject) => {
-        if (buf.includes(text)) return resolve(performance.now());
-        const timer = setTimeout(() => reject(new Error(`no "${text}"`)), ms);
-        waiting.push({ text, resolve, timer });
-      }),
-  };
-}
 
 // The stand-in of the cloud, with its sample content: a notebook seeded at each sign-up, the catalogue.
 async function startCloud() {
