@@ -5,7 +5,7 @@
 // after a launch and the second, beside a bare WebKitGTK window that resizes to the panel's size
 // and shows a static panel on a click. Runs alternate between the program and its baseline.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BUILD, PROGRAM, ROOT, baseEnv, freshHome, geometry, sleep, waitFor, webDriverSession } from '../tests/app/lib.mjs';
@@ -189,7 +189,10 @@ try {
   const profile = { ...(await signedInProfile(cloud.base)), DISPLAY: process.env.DISPLAY };
   const stage = mkdtempSync(join(tmpdir(), 'zemlo-static-bar-'));
   copyFileSync(join(ROOT, 'bench', 'static_bar.html'), join(stage, 'index.html'));
-  for (const file of ['static_panel.html', 'static_panel.js']) copyFileSync(join(ROOT, 'bench', file), join(stage, file));
+  // The panel baseline: the same static bar with the script that adds a static panel.
+  const bar = readFileSync(join(ROOT, 'bench', 'static_bar.html'), 'utf8');
+  writeFileSync(join(stage, 'static_panel.html'), bar.replace('</body>', '<script src="static_panel.js"></script>\n</body>'));
+  copyFileSync(join(ROOT, 'bench', 'static_panel.js'), join(stage, 'static_panel.js'));
   const bare = join(BUILD, 'zemlo-bare-webview');
   const bareEnv = { ...freshHome(), DISPLAY: process.env.DISPLAY };
   const OURS_READY = '[startup] settings_ping answered';
