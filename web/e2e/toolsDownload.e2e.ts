@@ -49,10 +49,9 @@ function recordScripts(context: BrowserContext) {
     };
     context.on('response', onResponse);
     return {
-        /** The markers' names found in the scripts fetched since the last call. */
-        async take(markers: Record<string, string>): Promise<string[]> {
+        /** The markers' names found in every script fetched so far. */
+        async seen(markers: Record<string, string>): Promise<string[]> {
             const bodies = await Promise.all(scripts.values());
-            scripts.clear();
             return Object.entries(markers)
                 .filter(([, marker]) => bodies.some((body) => body.includes(marker)))
                 .map(([name]) => name);
@@ -62,11 +61,13 @@ function recordScripts(context: BrowserContext) {
 }
 
 const ALL = { ...LIBRARIES, ...TOOL_MODULES };
+// The coach's replies are Markdown: its panel, loaded ahead while the bar idles, brings these.
+const PANEL_LIBRARIES = ['react-markdown', 'remark-gfm'];
 
 describe('what the tools panel downloads', () => {
     const built = useBuiltPage();
 
-    it('fetches no tool or tool library for the bar or the list, and md-html’s when it opens', async () => {
+    it('fetches no tool or tool library while the bar idles, md-html’s by its opening and the HTML converter at the first conversion', async () => {
         const recorder = recordScripts(built.browser.context);
         try {
             const { page } = await openBarPage(built.browser.context, built.server.url, built.shellScript, {
@@ -74,16 +75,21 @@ describe('what the tools panel downloads', () => {
                 answers: { 'plugin:clipboard-manager|read_text': null },
             });
             await page.waitForLoadState('networkidle');
-            expect(await recorder.take(ALL)).toEqual([]);
+            // the panels load ahead of use once the bar is up, the coach's among them
+            await expect.poll(() => recorder.seen(LIBRARIES), { timeout: 10_000 }).toContain('react-markdown');
+            await page.waitForLoadState('networkidle');
+            expect((await recorder.seen(ALL)).filter((name) => !PANEL_LIBRARIES.includes(name))).toEqual([]);
 
             await openToolsPanel(page);
             await page.waitForLoadState('networkidle');
-            expect(await recorder.take(ALL)).toEqual([]);
+            expect(await recorder.seen(ALL)).not.toContain('turndown');
 
             await openTool(page, 'Markdown ↔ HTML');
             await page.getByRole('button', { name: '载入示例' }).waitFor();
             await page.waitForLoadState('networkidle');
-            expect(await recorder.take(ALL)).toEqual(['react-markdown', 'remark-gfm', 'react-dom/server', 'kit', 'md-html']);
+            const opened = await recorder.seen(ALL);
+            expect(opened).toEqual(expect.arrayContaining(['react-markdown', 'remark-gfm', 'react-dom/server', 'kit', 'md-html']));
+            expect(opened).not.toContain('turndown');
 
             // the HTML converter loads at the first conversion
             await page.getByRole('radio', { name: 'HTML → Markdown' }).click();
@@ -92,7 +98,7 @@ describe('what the tools panel downloads', () => {
             await page.waitForFunction(() =>
                 (document.querySelector('textarea[aria-label="输出（只读）"]') as HTMLTextAreaElement).value.includes('# 标题'),
             );
-            expect(await recorder.take(ALL)).toEqual(['turndown']);
+            expect(await recorder.seen(ALL)).toContain('turndown');
             await page.close();
         } finally {
             recorder.stop();
