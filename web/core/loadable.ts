@@ -58,10 +58,16 @@ export function useLoadable<T>(code: Loadable<T>): T | null {
     const [failure, setFailure] = useState<{ error: unknown } | null>(null);
     const [, setArrived] = useState(0);
     const value = code.current();
+    const missing = value === null;
     // Started while drawing, not a frame later from the effect.
-    if (value === null) void code.preload();
+    if (missing) void code.preload();
     useEffect(() => {
-        if (code.current() !== null) return undefined;
+        if (!missing) return undefined;
+        // It may have come between the drawing and this effect: draw again, or the fallback stays.
+        if (code.current() !== null) {
+            setArrived((n) => n + 1);
+            return undefined;
+        }
         let live = true;
         code.preload().then(
             () => live && setArrived((n) => n + 1),
@@ -70,7 +76,7 @@ export function useLoadable<T>(code: Loadable<T>): T | null {
         return () => {
             live = false;
         };
-    }, [code]);
+    }, [code, missing]);
     if (failure !== null) throw failure.error;
     return value;
 }

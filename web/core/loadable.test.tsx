@@ -1,0 +1,41 @@
+import { act, render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
+import { Loaded, loadable, type Loadable } from './loadable';
+
+describe('Loaded', () => {
+    it('draws its children when the code arrives after the fallback was drawn', async () => {
+        let finish: (value: string) => void = () => {};
+        const code = loadable(() => new Promise<string>((resolve) => (finish = resolve)));
+        render(
+            <Loaded code={code} fallback="等待">
+                面板
+            </Loaded>,
+        );
+        expect(screen.getByText('等待')).toBeTruthy();
+        await act(async () => finish('ready'));
+        expect(screen.getByText('面板')).toBeTruthy();
+    });
+
+    it('draws its children when the code came between the drawing and the effect', () => {
+        // Nothing is there while drawing; by the time the effect runs the code has come.
+        let reads = 0;
+        const code: Loadable<string> = {
+            preload: () => new Promise<string>(() => {}),
+            current: () => (reads++ === 0 ? null : 'ready'),
+        };
+        render(
+            <Loaded code={code} fallback="等待">
+                面板
+            </Loaded>,
+        );
+        expect(screen.getByText('面板')).toBeTruthy();
+    });
+
+    it('tries a failed load again on the next preload', async () => {
+        let attempts = 0;
+        const code = loadable(() => (++attempts === 1 ? Promise.reject(new Error('断网')) : Promise.resolve('ready')));
+        await expect(code.preload()).rejects.toThrow('断网');
+        await expect(code.preload()).resolves.toBe('ready');
+        expect(code.current()).toBe('ready');
+    });
+});
