@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { ARTIFACTS, cropArea, freshHome, geometry, lightAndInk, screenshot, settledArea, sleep, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
+import { ARTIFACTS, cropArea, freshHome, geometry, lightAndInk, panelPainted, screenshot, settledArea, sleep, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
 
 const session = await webDriverSession(freshHome());
 after(() => session.close());
@@ -28,9 +28,7 @@ test('opening a panel grows the window from its corner; closing it returns to th
   await waitFor('the tools panel', () => session.execute('return !!document.querySelector("section[aria-label=效率工具]")'));
   // the artifact is taken once the panel's pixels are on screen
   await waitFor('the panel painted', () => {
-    const file = screenshot('bar-tools-panel.png');
-    const mean = x('convert', [file, '-crop', `1060x600+${wide.x + 10}+${wide.y + 100}`, '-format', '%[fx:mean]', 'info:']);
-    return Number(mean) > 0.5;
+    return panelPainted(screenshot('bar-tools-panel.png'), `1060x600+${wide.x + 10}+${wide.y + 100}`);
   }, 30000, 200);
 
   // The notebook's area, inside what the tools panel covered: its pixels stay until repainted, so

@@ -185,6 +185,13 @@ export function changedShare(a, b, area) {
   return Number(run.stderr.trim().split(/\s/)[0]) / (area.width * area.height);
 }
 
+// Whether the panel's area of a screenshot (`WIDTHxHEIGHT+X+Y`) shows a light panel with content:
+// the window's own flat background shows where the webview has not drawn the grown window yet.
+export function panelPainted(file, crop) {
+  const [mean, spread] = x('convert', [file, '-crop', crop, '-format', '%[fx:mean] %[fx:standard_deviation]', 'info:']).split(' ').map(Number);
+  return mean > 0.5 && spread > 0.02;
+}
+
 // The mean of an area's grey levels (0 black, 1 white), and the share of its pixels darker than 60 %.
 export function lightAndInk(crop) {
   const light = x('convert', [crop, '-colorspace', 'gray', '-format', '%[fx:mean]', 'info:']);
@@ -216,9 +223,7 @@ export async function paintedScreenshot(name) {
   x('xdotool', ['windowactivate', '--sync', id]);
   const g = geometry(id);
   await waitFor('the panel painted', () => {
-    const file = screenshot(name);
-    const mean = x('convert', [file, '-crop', `${g.width - 20}x${g.height - 120}+${g.x + 10}+${g.y + 100}`, '-format', '%[fx:mean]', 'info:']);
-    return Number(mean) > 0.5;
+    return panelPainted(screenshot(name), `${g.width - 20}x${g.height - 120}+${g.x + 10}+${g.y + 100}`);
   }, 30000, 200);
 }
 
@@ -295,7 +300,8 @@ export async function webDriverSession(env, extraArgs = [], binary = PROGRAM) {
     url: () => call('GET', '/url'),
     async close() {
       try {
-        await fetch(`${base}/session/${id}`, { method: 'DELETE' });
+        // A session whose web process is gone may never answer.
+        await fetch(`${base}/session/${id}`, { method: 'DELETE', signal: AbortSignal.timeout(5000) });
       } finally {
         driver.kill('SIGTERM');
       }

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { freshHome, geometry, recordingXdgOpen, screenshot, startFakeCloud, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
+import { freshHome, geometry, panelPainted, recordingXdgOpen, screenshot, startFakeCloud, visibleBarWindow, waitFor, webDriverSession, x } from './lib.mjs';
 
 const HITS = [
   { id: 'figma', name: 'Figma', url: 'https://www.figma.com/', icon: '', description: '协作式界面设计', category: null },
@@ -75,9 +75,7 @@ test('a typed search lists the fake cloud’s hits; Enter opens the first throug
 
   const g = geometry(id);
   await waitFor('the hits painted', () => {
-    const file = screenshot('navigator-search.png');
-    const mean = x('convert', [file, '-crop', `1060x600+${g.x + 10}+${g.y + 100}`, '-format', '%[fx:mean]', 'info:']);
-    return Number(mean) > 0.5;
+    return panelPainted(screenshot('navigator-search.png'), `1060x600+${g.x + 10}+${g.y + 100}`);
   }, 30000, 200);
 
   execFileSync('xdotool', ['key', 'Return']);
