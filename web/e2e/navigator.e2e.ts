@@ -57,8 +57,10 @@ describe('the navigator in Chromium with the fake shell', () => {
             },
         );
         await page.getByRole('button', { name: '网站导航' }).click();
-        // Site cards appear once the downloaded catalogue is in place.
+        // Site cards appear once the downloaded catalogue is in place; what the user types goes to
+        // the search field once it has the focus.
         await page.waitForSelector('section[aria-label="网站导航"] [data-component="SITE-CARD"]');
+        await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === '搜索网站');
         return { page, problems };
     }
 
