@@ -5,7 +5,7 @@ export const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-/** Waits on a child's output: `next(text)` settles with the time the text had come. */
+/** Reads a child's output: `next(text)` settles with the time the text had come. */
 export function lines(stream) {
   let buf = '';
   const waiting = [];
@@ -20,6 +20,8 @@ export function lines(stream) {
     }
   });
   return {
+    /** Everything the child wrote so far. */
+    text: () => buf,
     next: (text, ms = 60000) =>
       new Promise((resolve, reject) => {
         if (buf.includes(text)) return resolve(performance.now());

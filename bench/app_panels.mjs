@@ -68,10 +68,6 @@ function watch(area, mode = []) {
   const child = spawn(join(BUILD, 'zemlo-screen-watch'), [area.x, area.y, area.width, area.height, 60000, ...mode].map(String), {
     stdio: ['pipe', 'pipe', 'inherit'],
   });
-  let out = '';
-  child.stdout.on('data', (c) => {
-    out += c;
-  });
   const watched = lines(child.stdout);
   return {
     ready: watched.next('ready'),
@@ -79,8 +75,8 @@ function watch(area, mode = []) {
     // In click mode the watcher clicks and answers the milliseconds from its click to the change.
     click: async () => {
       child.stdin.write('go\n');
-      await waitFor('the change', () => /seen [\d.]+\n/.test(out), 60000);
-      return Number(out.match(/seen ([\d.]+)/)[1]);
+      const seen = await waitFor('the change', () => watched.text().match(/seen ([\d.]+)\n/), 60000);
+      return Number(seen[1]);
     },
     stop: () => child.kill('SIGTERM'),
   };
