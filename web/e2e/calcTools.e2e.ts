@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { callsOf, openBarPage } from './support/barPage';
+import { BAR_BACKGROUND, callsOf, openBarPage } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 import { backToList, openTool, openToolsPanel, TOOLS_PANEL } from './support/toolsPage';
 
@@ -10,7 +10,7 @@ const CLIPBOARD = {
     [WRITE]: null,
     get_memos: { items: [], hasMore: false },
 };
-const ALLOWED_COMMANDS = new Set(['plugin:clipboard-manager|read_text', WRITE]);
+const ALLOWED_COMMANDS = new Set(['plugin:clipboard-manager|read_text', WRITE, ...BAR_BACKGROUND]);
 
 const field = (page: Page, label: string) => page.getByLabel(label, { exact: true });
 const press = (page: Page, name: string) => page.getByRole('button', { name, exact: true }).click();

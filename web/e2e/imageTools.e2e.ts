@@ -8,7 +8,7 @@ import path from 'node:path';
 import QRCode from 'qrcode';
 import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { openBarPage } from './support/barPage';
+import { BAR_BACKGROUND, openBarPage } from './support/barPage';
 import { distDir } from './support/builtPage';
 import { launchChromium, type Chromium } from './support/chromium';
 import { buildFakeShellScript } from './support/fakeShellScript';
@@ -17,8 +17,6 @@ import { backToList, openTool, openToolsPanel } from './support/toolsPage';
 
 const ZONE = 'Asia/Shanghai';
 const BODY = '[data-tool-body]';
-// The bar's own silent update check, which runs on its timer whatever panel is open.
-const BAR_BACKGROUND = ['plugin:app|version', 'plugin:updater|check'];
 
 let dir = '';
 const at = (name: string) => path.join(dir, name);

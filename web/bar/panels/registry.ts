@@ -8,11 +8,11 @@ import type { CoachChatPanelProps } from '../../views/coach/CoachChatPanel';
 const loadNotebook = () => import('../../views/notebook/NotebookPanel');
 export const NotebookPanel = preloadable(loadNotebook);
 export const NavigatorPanel = preloadable(() => import('../../views/navigator/NavigatorPanel'));
-export const NewspaperPanel = preloadable(() => import('../../views/newspaper/NewspaperPanel'));
+const loadNewspaper = () => import('../../views/newspaper/NewspaperPanel');
+export const NewspaperPanel = preloadable(loadNewspaper);
 export const ToolsPanel = preloadable(() => import('../../tools/panel/ToolsPanel'));
-export const CoachPanel: Preloadable<CoachChatPanelProps> = preloadable(
-    () => import('../../views/coach/CoachChatPanel'),
-);
+const loadCoach = () => import('../../views/coach/CoachChatPanel');
+export const CoachPanel: Preloadable<CoachChatPanelProps> = preloadable(loadCoach);
 
 type PlainPanel = Exclude<PanelId, 'none' | 'chat'>;
 
@@ -31,12 +31,19 @@ export const preloadPanels: readonly (() => Promise<unknown>)[] = [
     ToolsPanel.preload,
     NavigatorPanel.preload,
     CoachPanel.preload,
+    () => loadCoach().then((coach) => coach.prepareChatSounds()),
     NewspaperPanel.preload,
+    // The edition comes over the network: asked for here, waited for only by the paper's
+    // rehearsal, which is last so that nothing else waits behind it.
+    () => loadNewspaper().then((newspaper) => void newspaper.preloadEdition()),
     () => loadNotebook().then((notebook) => notebook.CalendarTab.preload()),
     () => rehearse(createElement(NotebookPanel), SIZE),
     () => loadNotebook().then((notebook) => rehearse(createElement(notebook.CalendarTab, {}), SIZE)),
     () => rehearse(createElement(ToolsPanel), SIZE),
     () => rehearse(createElement(NavigatorPanel), SIZE),
     () => rehearse(createElement(CoachPanel, { initialDraft: '', onInitialDraftConsumed: () => {} }), SIZE),
-    () => rehearse(createElement(NewspaperPanel), SIZE),
+    () =>
+        loadNewspaper()
+            .then((newspaper) => newspaper.preloadEdition())
+            .then(() => rehearse(createElement(NewspaperPanel), SIZE)),
 ];

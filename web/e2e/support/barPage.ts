@@ -38,6 +38,12 @@ export const SHELL_BASICS: Record<string, unknown> = {
     'plugin:global-shortcut|unregister': null,
 };
 
+/**
+ * What the bar asks by itself whatever panel is open: the silent update check on its timer,
+ * and the newspaper's edition loaded ahead while the page idles.
+ */
+export const BAR_BACKGROUND = ['plugin:app|version', 'plugin:updater|check', 'get_newspaper_edition', 'get_news'];
+
 /** Opens the built bar page with the fake shell (and window) in place. */
 export async function openBarPage(
     context: BrowserContext,

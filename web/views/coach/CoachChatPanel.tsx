@@ -16,6 +16,8 @@ import { useChatSounds } from './sounds';
 import { subscribeChatFocus } from './subscribeChatFocus';
 import { usePushToTalk } from './usePushToTalk';
 
+export { prepareChatSounds } from './sounds';
+
 export const COMPOSER_MIN_PX = 24;
 export const COMPOSER_MAX_PX = 96;
 

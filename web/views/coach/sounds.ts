@@ -35,9 +35,12 @@ export function playSound(name: ChatSound): void {
     }
 }
 
+/** Makes every sound's audio object; loading them is work a click should not wait behind. */
+export function prepareChatSounds(): void {
+    for (const name of Object.keys(SOURCES) as ChatSound[]) audioOf(name);
+}
+
 export function useChatSounds(): (name: ChatSound) => void {
-    useEffect(() => {
-        for (const name of Object.keys(SOURCES) as ChatSound[]) audioOf(name);
-    }, []);
+    useEffect(prepareChatSounds, []);
     return useCallback((name: ChatSound) => playSound(name), []);
 }

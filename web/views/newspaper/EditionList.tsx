@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { openUrlWithBrowser } from '../../core/browser/openUrlWithBrowser';
 import { cleanProject, headlineOf, isWebAddress, teaserOf } from './articleText';
 import {
@@ -70,7 +71,7 @@ function ProjectCard({ project }: { project: IndieProject }) {
     );
 }
 
-export function EditionList({
+export const EditionList = memo(function EditionList({
     edition,
     onOpen,
 }: {
@@ -122,4 +123,4 @@ export function EditionList({
             </section>
         </div>
     );
-}
+});

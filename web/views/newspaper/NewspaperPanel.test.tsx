@@ -1,10 +1,11 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { heldAnswer } from '../../test/async';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { shanghaiToday } from './days';
 import type { NewspaperArticle, NewspaperEdition } from './edition';
 import NewspaperPanel from './NewspaperPanel';
+import { forgetKeptEdition, preloadEdition } from './useEdition';
 
 let shell: FakeShell;
 
@@ -40,11 +41,15 @@ const stored = (editionDate: string, articles = [article('s1')]): NewspaperEditi
 const newsItem = (id: string) => ({ id, title: `实时${id}`, url: 'https://x.example/', sourceName: '量子位' });
 
 beforeEach(() => {
+    forgetKeptEdition();
     shell = installFakeShell();
     shell.answer('stop_speaking', null);
 });
 
-afterEach(() => shell.uninstall());
+afterEach(() => {
+    shell.uninstall();
+    vi.useRealTimers();
+});
 
 const subtitle = (text: string) => screen.findByText(text);
 
@@ -141,6 +146,67 @@ describe('loading the edition', () => {
         await act(async () => first.release({ edition: stored(dayOffset(0), [article('first')]), delayed: false }));
         expect(screen.getByRole('button', { name: '阅读：文章second' })).toBeTruthy();
         expect(screen.queryByRole('button', { name: '阅读：文章first' })).toBeNull();
+    });
+});
+
+describe('an edition kept for the next opening', () => {
+    const reading = (id: string) => screen.queryByRole('button', { name: `阅读：文章${id}` });
+
+    it('opens at once on the preloaded edition, then loads again behind it', async () => {
+        shell.answer('get_newspaper_edition', { ok: true, edition: stored(dayOffset(0), [article('ahead')]), delayed: false });
+        await preloadEdition();
+        expect(shell.commands()).toEqual(['get_newspaper_edition']);
+        shell.answer('get_newspaper_edition', { ok: true, edition: stored(dayOffset(0), [article('later')]), delayed: false });
+        render(<NewspaperPanel />);
+        expect(reading('ahead')).not.toBeNull();
+        expect(await screen.findByRole('button', { name: '阅读：文章later' })).toBeTruthy();
+        expect(shell.commands()).toEqual(['get_newspaper_edition', 'get_newspaper_edition']);
+    });
+
+    it('opens on what the last opening showed and keeps it when every source fails', async () => {
+        shell.answer('get_newspaper_edition', { ok: true, edition: stored(dayOffset(0)), delayed: false });
+        const first = render(<NewspaperPanel />);
+        await screen.findByRole('button', { name: '阅读：文章s1' });
+        first.unmount();
+        shell.reject('get_newspaper_edition', 'down');
+        shell.reject('get_news', 'down');
+        render(<NewspaperPanel />);
+        expect(reading('s1')).not.toBeNull();
+        await waitFor(() => expect(screen.getByRole('button', { name: '刷新报纸' }).textContent).toBe('刷新'));
+        expect(shell.commands().filter((c) => c === 'get_news')).toHaveLength(1);
+        expect(reading('s1')).not.toBeNull();
+        expect(screen.queryByText(/离线快照/)).toBeNull();
+    });
+
+    it.each([
+        [
+            'a stale edition loaded ahead',
+            async () => {
+                shell.answer('get_newspaper_edition', { ok: true, edition: stored(dayOffset(-3)), delayed: false });
+                shell.answer('get_news', { items: [] });
+                await preloadEdition();
+            },
+        ],
+        [
+            'the offline edition the last opening fell back to',
+            async () => {
+                // On the offline edition's own day, so only its being offline keeps it out.
+                vi.useFakeTimers({ toFake: ['Date'], now: new Date('2026-03-18T04:00:00Z') });
+                shell.reject('get_newspaper_edition', 'down');
+                shell.reject('get_news', 'down');
+                render(<NewspaperPanel />);
+                await screen.findByText('离线快照 · 2026-03-18 · 报纸暂时打不开');
+                cleanup();
+            },
+        ],
+    ])('never opens on %s', async (_, arrange) => {
+        await arrange();
+        const held = heldAnswer<unknown>();
+        shell.handle('get_newspaper_edition', () => held.promise);
+        render(<NewspaperPanel />);
+        expect(screen.getByText('正在摊开今日报纸…')).toBeTruthy();
+        await act(async () => held.release({ ok: true, edition: stored(dayOffset(0)), delayed: false }));
+        expect(reading('s1')).not.toBeNull();
     });
 });
 

@@ -1,4 +1,4 @@
-import { useRef, useState, type PointerEvent } from 'react';
+import { useCallback, useRef, useState, type PointerEvent } from 'react';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
 import { startResizeDrag } from '../../core/window/windowDrag';
 import { PanelFrame } from '../panel/PanelFrame';
@@ -7,6 +7,8 @@ import { mastheadDate } from './articleText';
 import type { NewspaperArticle } from './edition';
 import { EditionList } from './EditionList';
 import { useEdition, type EditionState } from './useEdition';
+
+export { preloadEdition } from './useEdition';
 
 function subtitleOf(state: EditionState, editionDate: string): string {
     const base = state.usingMock
@@ -23,6 +25,8 @@ function footerOf(state: EditionState, editionDate: string): string {
     }
     return state.fromLiveFeed ? 'Zemlo 日报 · 最新资讯' : 'Zemlo 日报 · 全员同一期';
 }
+
+const scrollerIn = (frame: HTMLElement | null) => frame?.querySelector<HTMLElement>('.zemlo-panel-scroll') ?? null;
 
 function SouthGrip() {
     const press = (event: PointerEvent<HTMLDivElement>) => {
@@ -53,14 +57,13 @@ export default function NewspaperPanel() {
     const frame = useRef<HTMLElement>(null);
     const listScroll = useRef(0);
 
-    const scroller = () => frame.current?.querySelector<HTMLElement>('.zemlo-panel-scroll') ?? null;
-
-    const open = (article: NewspaperArticle) => {
-        listScroll.current = scroller()?.scrollTop ?? 0;
+    // Stable, so the list is not drawn again when only the masthead changes.
+    const open = useCallback((article: NewspaperArticle) => {
+        const box = scrollerIn(frame.current);
+        listScroll.current = box?.scrollTop ?? 0;
         setReading(article);
-        const box = scroller();
         if (box) box.scrollTop = 0;
-    };
+    }, []);
 
     const back = () => {
         setReading(null);
@@ -68,7 +71,7 @@ export default function NewspaperPanel() {
         // The list is laid out again first; restoring earlier lands short of the spot.
         requestAnimationFrame(() =>
             requestAnimationFrame(() => {
-                const box = scroller();
+                const box = scrollerIn(frame.current);
                 if (box) box.scrollTop = top;
             }),
         );
