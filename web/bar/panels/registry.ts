@@ -33,7 +33,7 @@ export const preloadPanels: readonly (() => Promise<unknown>)[] = [
     CoachPanel.preload,
     NewspaperPanel.preload,
     () => loadNotebook().then((notebook) => notebook.CalendarTab.preload()),
-    () => rehearse(createElement(NotebookPanel), SIZE),
+    () => rehearse(createElement(NotebookPanel), SIZE, { effects: true }),
     () => loadNotebook().then((notebook) => rehearse(createElement(notebook.CalendarTab, {}), SIZE)),
     () => rehearse(createElement(ToolsPanel), SIZE),
     () => rehearse(createElement(NavigatorPanel), SIZE),
