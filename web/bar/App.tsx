@@ -22,9 +22,15 @@ import { useUpdateBanner } from './useUpdateBanner';
 // there, and stay from then on.
 const Layers = preloadable(() => import('./Layers'));
 
-// What a click may open, loaded ahead while nothing else happens.
-function usePreloadWhenIdle(): void {
-    useEffect(() => preloadWhenIdle([Layers.preload, layOutTypeFaces, ...preloadPanels]), []);
+// What a click may open, loaded ahead while nothing else happens. The layers are drawn, empty,
+// as soon as their code is there, so a panel's first opening draws the panel alone.
+function usePreloadWhenIdle(): boolean {
+    const [layersLoaded, setLayersLoaded] = useState(false);
+    useEffect(() => {
+        const layers = () => Layers.preload().then(() => setLayersLoaded(true));
+        return preloadWhenIdle([layers, layOutTypeFaces, ...preloadPanels]);
+    }, []);
+    return layersLoaded;
 }
 
 function useLayersWanted(wanted: boolean): boolean {
@@ -62,7 +68,7 @@ export function App() {
     useStartup();
     useProfileSync();
     useUserFontSize();
-    usePreloadWhenIdle();
+    const layersLoaded = usePreloadWhenIdle();
     const banner = useUpdateBanner();
 
     const activePanel = useUiStore((s) => s.activePanel);
@@ -80,7 +86,9 @@ export function App() {
         activePanel === 'category' ||
         activePanel === 'tools' ||
         activePanel === 'news';
-    const layers = useLayersWanted(somethingOpen || banner.version !== null || toast !== null);
+    const layers = useLayersWanted(
+        layersLoaded || somethingOpen || banner.version !== null || toast !== null,
+    );
 
     return (
         <div

@@ -1,6 +1,7 @@
 import { act, render, screen } from '@testing-library/react';
+import { useEffect } from 'react';
 import { describe, expect, it } from 'vitest';
-import { Loaded, loadable, type Loadable } from './loadable';
+import { Loaded, loadable, rehearse, useRehearsing, type Loadable } from './loadable';
 
 describe('Loaded', () => {
     it('draws its children when the code arrives after the fallback was drawn', async () => {
@@ -37,5 +38,30 @@ describe('Loaded', () => {
         await expect(code.preload()).rejects.toThrow('断网');
         await expect(code.preload()).resolves.toBe('ready');
         expect(code.current()).toBe('ready');
+    });
+});
+
+describe('rehearse', () => {
+    it.each([
+        ['hidden, without its effects', false, []],
+        ['with its effects, when asked', true, ['effect', 'cleanup']],
+    ])('draws once apart from the page, %s, and drops the drawing', async (_, effects, expected) => {
+        const seen: string[] = [];
+        function Panel() {
+            seen.push(useRehearsing() ? 'rehearsing' : 'on screen');
+            useEffect(() => {
+                seen.push('effect');
+                return () => void seen.push('cleanup');
+            }, []);
+            return <p>面板</p>;
+        }
+        let rehearsal: Promise<void> = Promise.resolve();
+        act(() => {
+            rehearsal = rehearse(<Panel />, { width: 450, height: 480 }, { effects });
+        });
+        await act(() => rehearsal);
+        expect(seen.filter((entry) => entry !== 'rehearsing')).toEqual(expected);
+        expect(seen).toContain('rehearsing');
+        expect(document.body.textContent).not.toContain('面板');
     });
 });

@@ -1,7 +1,9 @@
 import {
     Activity,
+    createContext,
     createElement,
     lazy,
+    useContext,
     useEffect,
     useState,
     type ComponentType,
@@ -146,16 +148,37 @@ export function preloadWhenIdle(loads: readonly (() => Promise<unknown>)[]): () 
     };
 }
 
+const Rehearsing = createContext(false);
+
+/** Whether the component draws for a rehearsal (see `rehearse`), apart from the page. */
+export function useRehearsing(): boolean {
+    return useContext(Rehearsing);
+}
+
+export interface RehearsalOptions {
+    /**
+     * Runs the drawing's effects as well, so their code is ready too. Only for a drawing whose
+     * effects change nothing outside it while `useRehearsing()` holds: no store write, no
+     * command, no focus, no key of the page.
+     */
+    effects?: boolean;
+}
+
 /**
- * Draws `element` once, hidden and apart from the page, then drops the drawing. Its code runs
- * for the first time then, so its first real draw costs what a later one does. Hidden, it takes
- * no effect: no effect of a component runs. A lifeless copy of the drawing is laid out out of
- * sight for a moment, so the fonts and styles it uses are ready as well.
+ * Draws `element` once, apart from the page, then drops the drawing. Its code runs for the
+ * first time then, so its first real draw costs what a later one does. Unless asked for, it is
+ * drawn hidden and takes no effect: no effect of a component runs. A lifeless copy of the
+ * drawing is laid out out of sight for a moment, so the fonts and styles it uses are ready as well.
  */
-export function rehearse(element: ReactElement, size: { width: number; height: number }): Promise<void> {
+export function rehearse(
+    element: ReactElement,
+    size: { width: number; height: number },
+    { effects = false }: RehearsalOptions = {},
+): Promise<void> {
     const host = document.createElement('div');
     const root = createRoot(host);
-    root.render(createElement(Activity, { mode: 'hidden', children: element }));
+    const drawing = effects ? element : createElement(Activity, { mode: 'hidden', children: element });
+    root.render(createElement(Rehearsing.Provider, { value: true }, drawing));
     return new Promise((resolve) => {
         let waited = 0;
         const check = () => {

@@ -37,7 +37,7 @@ export const preloadPanels: readonly (() => Promise<unknown>)[] = [
     // rehearsal, which is last so that nothing else waits behind it.
     () => loadNewspaper().then((newspaper) => void newspaper.preloadEdition()),
     () => loadNotebook().then((notebook) => notebook.CalendarTab.preload()),
-    () => rehearse(createElement(NotebookPanel), SIZE),
+    () => rehearse(createElement(NotebookPanel), SIZE, { effects: true }),
     () => loadNotebook().then((notebook) => rehearse(createElement(notebook.CalendarTab, {}), SIZE)),
     () => rehearse(createElement(ToolsPanel), SIZE),
     () => rehearse(createElement(NavigatorPanel), SIZE),

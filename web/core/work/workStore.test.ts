@@ -579,6 +579,27 @@ describe('synchronising', () => {
         expect(stored('u1', 'goals').items).toHaveLength(2);
     });
 
+    it('loading again what the store already shows keeps the lists it holds; only a changed one is new', async () => {
+        cloud.lists['memos.todo'] = [{ id: 'm1', content: 'one', updatedAt: '2030-01-01T00:00:00Z' }];
+        cloud.lists.manage_countdowns = [{ id: 'c1' }];
+        await Promise.all([work().syncMemos('u1', 'todo'), work().syncCountdowns('u1')]);
+        await flush();
+        const shown = work();
+
+        work().hydrate('u1');
+        await work().syncMemos('u1', 'todo');
+        await flush();
+        expect([work().memosTodo, work().countdowns, work().outbox]).toEqual([shown.memosTodo, shown.countdowns, shown.outbox]);
+        expect(work().memosTodo).toBe(shown.memosTodo);
+        expect(work().countdowns).toBe(shown.countdowns);
+
+        // Another page changed the countdowns in storage.
+        localStorage.setItem('zemlo.work.u1.countdowns', JSON.stringify({ savedAt: 2, items: [{ id: 'c2' }] }));
+        work().hydrate('u1');
+        expect(work().countdowns).toEqual([{ id: 'c2' }]);
+        expect(work().memosTodo).toBe(shown.memosTodo);
+    });
+
     it.each([
         ['a rejected read', () => Promise.reject('网络错误')],
         ['an answer without items', () => ({ items: null })],

@@ -11,6 +11,7 @@ import { executeOutboxOp } from './executeOutboxOp';
 import { isTempId, newTempId } from './ids';
 import { createWorkJournal, type WorkChange } from './journal';
 import { mergeMemoFirstPage, mergeServerItems } from './merge';
+import { sharedWith } from './sameData';
 import {
     emptyWorkData,
     memoList,
@@ -108,9 +109,13 @@ let replayChain: Promise<void> = Promise.resolve();
 const renamedIds = new Map<string, string>();
 let listening = false;
 
-const journal = createWorkJournal((uid, data) => {
-    if (useWorkStore.getState().uid === uid) useWorkStore.setState(data);
-});
+const journal = createWorkJournal((uid, data) => show(uid, data));
+
+/** Shows the user's work when the store holds that user; what did not change stays as it was. */
+function show(uid: string, data: WorkData): void {
+    const state = useWorkStore.getState();
+    if (state.uid === uid) useWorkStore.setState(sharedWith(pickData(state), data));
+}
 
 function pickData(state: WorkData): WorkData {
     const { goals, memosTodo, memosNote, countdowns, reviews } = state;
@@ -223,7 +228,7 @@ export const useWorkStore = create<WorkState>()((set, get) => {
     /** Applies a change here at once and hands it on to storage. */
     function apply(uid: string, change: WorkChange): { data: WorkData; stored: Promise<void> } {
         const data = change(current(uid), journal.sendingHere());
-        if (get().uid === uid) set(data);
+        show(uid, data);
         return { data, stored: journal.record(uid, change) };
     }
 
@@ -383,7 +388,7 @@ export const useWorkStore = create<WorkState>()((set, get) => {
             const uid = get().uid;
             if (uid === null) return;
             if (event.key !== null && !event.key.startsWith(workKey(uid, ''))) return;
-            set(journal.view(uid));
+            show(uid, journal.view(uid));
         });
         window.addEventListener('pagehide', () => journal.saveBeforeLeaving());
     }
@@ -393,7 +398,10 @@ export const useWorkStore = create<WorkState>()((set, get) => {
 
         hydrate(uid) {
             const data = journal.view(uid);
-            set({ ...data, uid, hydrated: true });
+            const state = get();
+            // Reloading the user already on screen redraws only what storage holds differently.
+            const shown = state.uid === uid ? sharedWith(pickData(state), data) : data;
+            set({ ...shown, uid, hydrated: true });
             listen();
             return {
                 hadGoals: data.goals.length > 0,

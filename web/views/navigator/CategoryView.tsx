@@ -1,4 +1,5 @@
 import { AnimatePresence, motion } from 'motion/react';
+import { memo } from 'react';
 import type { WebsiteCategoryItem } from '../../core/commands/types';
 import { EmptyState } from '../panel/EmptyState';
 import { LoadingState } from '../panel/LoadingState';
@@ -28,7 +29,8 @@ const column = {
 const columnHeading =
     'm-0 px-2 pb-1.5 text-zemlo-t5 font-medium text-(--color-zemlo-memo-ink-muted)';
 
-export function CategoryView({
+// Drawn again only when what it shows changes, not for the panel's other state.
+export const CategoryView = memo(function CategoryView({
     functions,
     selectedFunction,
     selectedDirection,
@@ -122,4 +124,4 @@ export function CategoryView({
             </div>
         </div>
     );
-}
+});

@@ -155,22 +155,28 @@ export default function NavigatorPanel() {
         if (pending) setDialog(pending);
     }, [uid]);
 
-    const resetToCategories = () => {
+    const resetToCategories = useCallback(() => {
         setFavourites(false);
         setSearchText('');
         endQuery();
-    };
+    }, [endQuery]);
 
-    const selectFunction = (id: string) => {
-        resetToCategories();
-        setFunctionId(id);
-        setDirectionId(null);
-    };
+    const selectFunction = useCallback(
+        (id: string) => {
+            resetToCategories();
+            setFunctionId(id);
+            setDirectionId(null);
+        },
+        [resetToCategories],
+    );
 
-    const selectDirection = (id: string) => {
-        resetToCategories();
-        setDirectionId(id);
-    };
+    const selectDirection = useCallback(
+        (id: string) => {
+            resetToCategories();
+            setDirectionId(id);
+        },
+        [resetToCategories],
+    );
 
     const toggleFavourites = () => {
         setFavourites((on) => !on);
@@ -230,13 +236,18 @@ export default function NavigatorPanel() {
     const highlightUrl = entries[nav.index]?.url ?? null;
 
     const bookmarkedUrls = useMemo(() => new Set(bookmarks.map((b) => b.url)), [bookmarks]);
+    const toggleBookmark = bookmarkToggle.toggle;
+    const onToggleBookmark = useCallback(
+        (site: WebsiteSearchItem) => void toggleBookmark(site),
+        [toggleBookmark],
+    );
     const grid = {
         highlightUrl,
         pressed: nav.pressed,
         bookmarkedUrls,
         toggling: bookmarkToggle.toggling,
         onOpen: openSearchItem,
-        onToggleBookmark: (site: WebsiteSearchItem) => void bookmarkToggle.toggle(site),
+        onToggleBookmark,
     };
 
     const exact = list.check?.exact ?? null;

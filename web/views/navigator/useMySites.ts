@@ -12,7 +12,7 @@ export const CONFIRM_DELETE_MS = 4_000;
 /** The user's own sites, with removal behind a confirmation that lapses after 4 s. */
 export function useMySites(uid: string | null) {
     const [items, setItems] = useState<UserWebsiteItem[]>([]);
-    const [loading, setLoading] = useState(false);
+    const [loading, setLoading] = useState(uid !== null);
     const [confirmDelete, setConfirmDelete] = useState<string | null>(null);
     const [removing, setRemoving] = useState<string | null>(null);
     const generation = useRef(0);

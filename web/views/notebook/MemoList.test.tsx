@@ -127,6 +127,27 @@ describe('opening a list', () => {
     });
 });
 
+describe('a long list', () => {
+    it('draws what a window of its height can show in the first frame, every todo in the next', async () => {
+        cache('todo', Array.from({ length: 40 }, (_, i) => memo(`m${i}`, `待办 ${i}`, i)));
+        work().hydrate('u1');
+        cloud.offline = true;
+        const drawnFirst: number[] = [];
+        for (const height of [600, 1200]) {
+            vi.spyOn(window, 'innerHeight', 'get').mockReturnValue(height);
+            const view = render(<MemoList kind="todo" />);
+            drawnFirst.push(rows().length);
+            await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+            await tick();
+            expect(rows()).toHaveLength(40);
+            view.unmount();
+        }
+        expect(drawnFirst[0]).toBeGreaterThan(3);
+        expect(drawnFirst[1]).toBeGreaterThan(drawnFirst[0]!);
+        expect(drawnFirst[1]).toBeLessThan(40);
+    });
+});
+
 describe('todos', () => {
     const composer = () => screen.getByRole('textbox', { name: '新待办' }) as HTMLTextAreaElement;
 

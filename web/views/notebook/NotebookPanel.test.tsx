@@ -3,6 +3,7 @@ import { MotionGlobalConfig } from 'motion/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createKeyRouter } from '../../core/focus/keyRouting';
 import { setKeyWindow } from '../../core/focus/keyWindow';
+import { rehearse } from '../../core/loadable';
 import { useUiStore } from '../../core/stores/uiStore';
 import { PANEL_COLOR_EVENT } from '../../core/theme/preferences';
 import { emptyWorkState, useWorkStore, workSaved } from '../../core/work/workStore';
@@ -188,6 +189,35 @@ describe('NotebookPanel', () => {
             window.dispatchEvent(new CustomEvent(PANEL_COLOR_EVENT, { detail: { colorId: 'pink', target: 'global' } }));
         });
         expect(frame.style.background).toBe('rgb(255, 199, 199)');
+    });
+
+    it('rehearsed ahead of use with its effects, leaves the page alone: no command, key, focus or request taken', async () => {
+        localStorage.setItem(
+            'zemlo.work.u1.memos.todo',
+            JSON.stringify({ savedAt: 1, items: [{ id: 't1', uid: 'u1', content: '买牛奶', createdAt: '2026-05-01T00:00:00Z' }] }),
+        );
+        work().hydrate('u1');
+        const focused = document.activeElement;
+        const rehearsal = async (during: () => void = () => {}) => {
+            let done = false;
+            await act(async () => {
+                void rehearse(<NotebookPanel />, { width: 450, height: 480 }, { effects: true }).then(() => (done = true));
+                await vi.advanceTimersByTimeAsync(10);
+            });
+            during();
+            await settle(200);
+            expect(done).toBe(true);
+        };
+        const presses = ['Enter', 'ArrowDown', 'ArrowRight'].map(
+            (name) => new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true }),
+        );
+        await rehearsal(() => presses.forEach((press) => act(() => void window.dispatchEvent(press))));
+        expect(presses.map((press) => press.defaultPrevented)).toEqual([false, false, false]);
+        useUiStore.setState({ memoTabRequest: 'calendar' });
+        await rehearsal();
+        expect(useUiStore.getState().memoTabRequest).toBe('calendar');
+        expect(shell.calls).toEqual([]);
+        expect(document.activeElement).toBe(focused);
     });
 
     it('writes a note typed just before the tab changes', async () => {

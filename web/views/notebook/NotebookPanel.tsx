@@ -1,7 +1,7 @@
 import { AnimatePresence, motion, useIsPresent, type Variants } from 'motion/react';
 import { Suspense, useCallback, useEffect, useId, useRef, useState } from 'react';
 import { focusFirstField } from '../../core/focus/focus';
-import { Loaded, preloadable, preloadWhenIdle } from '../../core/loadable';
+import { Loaded, preloadable, preloadWhenIdle, useRehearsing } from '../../core/loadable';
 import { useUiStore } from '../../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
 import { LoadingState, PANEL_SPRING, PanelFrame, TAP_FEEDBACK, transformFromScript } from '../panel';
@@ -28,15 +28,16 @@ const slide: Variants = {
  * tab that leaves is still on screen then, with a field of its own. */
 function FocusFirstField() {
     const present = useIsPresent();
+    const rehearsing = useRehearsing();
     const anchor = useRef<HTMLSpanElement>(null);
     useEffect(() => {
-        if (!present) return undefined;
+        if (!present || rehearsing) return undefined;
         const timer = window.setTimeout(
             () => focusFirstField(anchor.current?.parentElement ?? undefined),
             TAB_FOCUS_DELAY_MS,
         );
         return () => window.clearTimeout(timer);
-    }, [present]);
+    }, [present, rehearsing]);
     return <span ref={anchor} hidden />;
 }
 
@@ -75,6 +76,7 @@ export default function NotebookPanel() {
     const current = useRef<NotebookTabId>('todo');
     const frame = useRef<HTMLElement | null>(null);
     const baseId = useId();
+    const rehearsing = useRehearsing();
 
     const show = useCallback((tab: NotebookTabId, direction?: number) => {
         const from = current.current;
@@ -92,10 +94,10 @@ export default function NotebookPanel() {
     // Other parts of the page ask for a tab; an id that is no tab here is dropped.
     const request = useUiStore((state) => state.memoTabRequest);
     useEffect(() => {
-        if (request === null) return;
+        if (request === null || rehearsing) return;
         if (isNotebookTab(request)) show(request, 1);
         useUiStore.getState().setMemoTabRequest(null);
-    }, [request, show]);
+    }, [request, show, rehearsing]);
 
     useTabKeys(currentTab, show);
     useTabSwipe(

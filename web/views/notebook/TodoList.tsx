@@ -1,6 +1,7 @@
 import { Circle, SquareCheck, Trash } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { showToast } from '../../core/stores/toastStore';
+import { useUiStore } from '../../core/stores/uiStore';
 import { recordUsage } from '../../core/usage';
 import type { Memo } from '../../core/work/types';
 import { firstRecordId, useWorkStore } from '../../core/work/workStore';
@@ -15,6 +16,17 @@ import { useLoadMore, useMemoOpening } from './useMemoOpening';
 export const EMPTY_TEXT_TOAST = '内容不能为空';
 
 const work = () => useWorkStore.getState();
+
+// Above the rows stand the bar, the tabs and the composer; a row is at least two lines high.
+const ABOVE_ROWS_PX = 200;
+const ROW_MIN_PX = 64;
+
+/** As many todo rows as the panel can show: the first frame draws no more. */
+function todosOnScreen(): number {
+    // The window grows to the panel's stored height only after the panel's first draw.
+    const height = Math.max(window.innerHeight, useUiStore.getState().expandedHeight);
+    return Math.max(1, Math.ceil((height - ABOVE_ROWS_PX) / ROW_MIN_PX));
+}
 
 const isComposing = (event: KeyboardEvent) =>
     event.nativeEvent.isComposing || event.nativeEvent.keyCode === 229;
@@ -186,7 +198,8 @@ export function TodoList({ uid }: { uid: string }) {
     const { hasMore, loadingMore, loadMore } = useLoadMore(uid, 'todo');
     const todos = useWorkStore((state) => state.memosTodo);
     const sorted = useMemo(() => sortMemos(todos), [todos]);
-    const drawn = useRowsDrawn(sorted.length);
+    const [onScreen] = useState(todosOnScreen);
+    const drawn = useRowsDrawn(sorted.length, onScreen);
     const isPending = usePendingIds();
     const [draftTexts, drafts] = useDrafts();
     const [editingDue, setEditingDue] = useState<string | null>(null);

@@ -1,4 +1,5 @@
 import { useLayoutEffect, useState } from 'react';
+import { useRehearsing } from '../../core/loadable';
 import { showToast } from '../../core/stores/toastStore';
 import { isTempId } from '../../core/work/ids';
 import { memoList, type MemoKind } from '../../core/work/types';
@@ -13,9 +14,11 @@ const work = () => useWorkStore.getState();
  */
 export function useMemoOpening(uid: string, kind: MemoKind): boolean {
     const [loading, setLoading] = useState(() => work()[memoList(kind)].length === 0);
+    const rehearsing = useRehearsing();
 
     // Before the first paint, so a cached list never flashes its empty text.
     useLayoutEffect(() => {
+        if (rehearsing) return undefined;
         let mounted = true;
         const held = work()[memoList(kind)].length > 0;
         const { hadMemos } = work().hydrate(uid);
@@ -33,7 +36,7 @@ export function useMemoOpening(uid: string, kind: MemoKind): boolean {
         return () => {
             mounted = false;
         };
-    }, [uid, kind]);
+    }, [uid, kind, rehearsing]);
 
     return loading;
 }

@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef } from 'react';
 import { listenForMoves } from '../../core/focus/keyRouting';
+import { useRehearsing } from '../../core/loadable';
 import { fieldTakesKey, tabBeside, type NotebookTabId } from './tabs';
 
 const SWIPE_PX = 56;
@@ -14,8 +15,11 @@ export function useTabKeys(current: () => NotebookTabId, show: (tab: NotebookTab
     useLayoutEffect(() => {
         latest.current = { current, show };
     });
+    // A notebook drawn for a rehearsal takes no key of the page.
+    const rehearsing = useRehearsing();
 
     useEffect(() => {
+        if (rehearsing) return undefined;
         const move = (key: string | undefined): boolean => {
             if (key === undefined || fieldTakesKey(document.activeElement, key)) return false;
             const target = tabBeside(latest.current.current(), key);
@@ -33,7 +37,7 @@ export function useTabKeys(current: () => NotebookTabId, show: (tab: NotebookTab
                 !event.metaKey &&
                 !event.ctrlKey,
         });
-    }, []);
+    }, [rehearsing]);
 }
 
 /** A horizontal swipe of at least 56 px over `target` moves one tab. */

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { KEY_SINK_SELECTOR } from '../../core/focus/focus';
 import { listenForMoves } from '../../core/focus/keyRouting';
+import { useRehearsing } from '../../core/loadable';
 
 export const PRESSED_MS = 120;
 const ACTIVE_SELECTOR = '[data-kb-active="true"]';
@@ -51,11 +52,14 @@ const hasCommandModifier = (event: KeyboardEvent) => event.altKey || event.metaK
  * `zemlo-app-key`; it moves the highlight once either way.
  */
 export function useListNavigation({
-    enabled,
+    enabled: wanted,
     count,
     onActivate,
     resetKey = '',
 }: ListNavigationOptions): ListNavigation {
+    // A list drawn for a rehearsal neither takes the page's keys nor scrolls it.
+    const rehearsing = useRehearsing();
+    const enabled = wanted && !rehearsing;
     const [index, setIndexState] = useState(0);
     const [pressed, setPressed] = useState(false);
     // Reset while rendering, so no later effect can undo a press made on the new list.

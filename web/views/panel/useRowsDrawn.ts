@@ -1,4 +1,5 @@
 import { startTransition, useEffect, useState } from 'react';
+import { useRehearsing } from '../../core/loadable';
 
 /** About a panel's height of list rows. */
 export const FIRST_ROWS = 16;
@@ -9,7 +10,9 @@ export const FIRST_ROWS = 16;
  */
 export function useRowsDrawn(count: number, first = FIRST_ROWS): number {
     const [all, setAll] = useState(false);
-    const waiting = !all && count > first;
+    // A rehearsal that drew the first rows has drawn every kind of row there is.
+    const rehearsing = useRehearsing();
+    const waiting = !all && count > first && !rehearsing;
     useEffect(() => {
         if (!waiting) return undefined;
         let timer = 0;
