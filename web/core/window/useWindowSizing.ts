@@ -12,6 +12,8 @@ import {
     isResizeEchoSuppressed,
     LOGIN_SIZE,
     modeForState,
+    type ModeState,
+    noteWindowSize,
     PANEL_MAX_WIDTH,
     PANEL_MIN_HEIGHT,
 } from './windowMode';
@@ -37,6 +39,7 @@ export async function handleWindowResized(physical: PhysicalSize): Promise<void>
     }
     const width = Math.round(physical.width / scale);
     const height = Math.round(physical.height / scale);
+    noteWindowSize({ width, height });
     const ui = useUiStore.getState();
 
     if (ui.activePanel !== 'none' || ui.isOccupationPickerOpen) {
@@ -61,32 +64,42 @@ export async function handleWindowResized(physical: PhysicalSize): Promise<void>
     }
 }
 
+const sizingFields = [
+    'activePanel',
+    'isOccupationPickerOpen',
+    'isLoginPanelOpen',
+    'isAccountMenuOpen',
+    'expandedWidth',
+    'expandedHeight',
+] as const satisfies readonly (keyof ModeState)[];
+
+/**
+ * Applies the mode of the open view now and on every change of it, from the store change itself:
+ * the window grows while the page renders what opened, and a panel never shows cut off by the
+ * old window size.
+ */
+export function followWindowMode(): () => void {
+    let last: ModeState | null = null;
+    const apply = (state: ModeState) => {
+        if (last && sizingFields.every((field) => state[field] === last?.[field])) return;
+        last = state;
+        const request = modeForState(state);
+        void applyWindowMode(request.mode, request.width, request.height);
+    };
+    apply(useUiStore.getState());
+    return useUiStore.subscribe(apply);
+}
+
 /** The page root's window sizing: the open view decides the window's size and limits. */
 export function useWindowSizing(): void {
-    const activePanel = useUiStore((s) => s.activePanel);
-    const picker = useUiStore((s) => s.isOccupationPickerOpen);
-    const login = useUiStore((s) => s.isLoginPanelOpen);
-    const account = useUiStore((s) => s.isAccountMenuOpen);
-    const width = useUiStore((s) => s.expandedWidth);
-    const height = useUiStore((s) => s.expandedHeight);
-
     useEffect(() => {
         if (!isDesktopShell()) return;
         void clampStoredExpandedSize();
         return onWindowResized((size) => void handleWindowResized(size));
     }, []);
 
-    // Before the page paints, so a panel never shows cut off by the old window size.
     useLayoutEffect(() => {
         if (!isDesktopShell()) return;
-        const request = modeForState({
-            activePanel,
-            isOccupationPickerOpen: picker,
-            isLoginPanelOpen: login,
-            isAccountMenuOpen: account,
-            expandedWidth: width,
-            expandedHeight: height,
-        });
-        void applyWindowMode(request.mode, request.width, request.height);
-    }, [activePanel, picker, login, account, width, height]);
+        return followWindowMode();
+    }, []);
 }

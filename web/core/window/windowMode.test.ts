@@ -3,7 +3,7 @@ import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { installFakeWindow, type FakeWindowOptions } from '../../test/fakeWindow';
 import { onWindowResized } from '../shell/window';
 import { useUiStore } from '../stores/uiStore';
-import { clampStoredExpandedSize, handleWindowResized } from './useWindowSizing';
+import { clampStoredExpandedSize, followWindowMode, handleWindowResized } from './useWindowSizing';
 import { startWindowDrag } from './windowDrag';
 import {
     applyWindowMode,
@@ -168,12 +168,83 @@ describe('applyWindowMode', () => {
         expect(win.state.position).toEqual({ x: 500, y: 100 });
     });
 
+    describe('once the window size is known', () => {
+        it('sends a new size with its reads, before any answer, and finishes as before', async () => {
+            const win = windowOf({ scale: 2, position: { x: 12, y: 40 }, workAreaHeight: 1040 });
+            await applyWindowMode('panel', 1080, 760);
+            shell.calls.length = 0;
+
+            const closing = applyWindowMode('none', 466, 76);
+            expect(win.sizeRequests.at(-1)).toEqual({ width: 466, height: 76 });
+            expect(shell.commands().slice(-4)).toEqual([
+                'plugin:window|set_resizable',
+                'plugin:window|set_min_size',
+                'plugin:window|set_max_size',
+                'plugin:window|set_size',
+            ]);
+            await closing;
+            expect(win.state).toMatchObject({
+                position: { x: 12, y: 40 },
+                size: { width: 466, height: 76 },
+                resizable: false,
+                max: { width: 466, height: 76 },
+            });
+            expect(win.sizeRequests).toHaveLength(2);
+        });
+
+        it('corrects a size guessed for another monitor once the monitor answers', async () => {
+            const win = windowOf({ workAreaHeight: 1040 });
+            await applyWindowMode('none', 466, 76);
+            // the monitor was never read: the guess holds the panel to 548 high
+            await applyWindowMode('panel', 1080, 1000);
+            expect(win.sizeRequests).toEqual([
+                { width: 1080, height: 548 },
+                { width: 1080, height: 936 },
+            ]);
+            expect(win.state.size).toEqual({ width: 1080, height: 936 });
+        });
+
+        it('leaves the size the user dragged the window to alone', async () => {
+            const win = installFakeWindow(shell, { echoDelayMs: 30 });
+            const stop = onWindowResized((size) => void handleWindowResized(size));
+            useUiStore.setState({ activePanel: 'chat' });
+            await applyWindowMode('panel', 466, 548);
+            await vi.advanceTimersByTimeAsync(500);
+
+            win.userResize({ width: 700, height: 650 });
+            await vi.advanceTimersByTimeAsync(30);
+            const { expandedWidth, expandedHeight } = useUiStore.getState();
+            expect({ expandedWidth, expandedHeight }).toEqual({ expandedWidth: 700, expandedHeight: 650 });
+            await applyWindowMode('panel', expandedWidth, expandedHeight);
+            expect(win.sizeRequests).toEqual([{ width: 466, height: 548 }]);
+            stop();
+        });
+    });
+
     it('never rejects when the window service fails', async () => {
         const win = windowOf();
         shell.reject('plugin:window|set_size', 'window not found: main');
         await expect(applyWindowMode('panel', 900, 600)).resolves.toBeUndefined();
         expect(win.state.size).toEqual({ width: 466, height: 76 });
         expect(shell.commands()).not.toContain('plugin:window|set_position');
+    });
+});
+
+describe('followWindowMode', () => {
+    it('grows the window in the store change that opens a panel, before the page renders it', async () => {
+        const win = windowOf();
+        const stop = followWindowMode();
+        await vi.advanceTimersByTimeAsync(0);
+        shell.calls.length = 0;
+
+        useUiStore.setState({ chatDraft: 'hello' });
+        expect(shell.calls).toEqual([]);
+
+        useUiStore.setState({ activePanel: 'memo' });
+        expect(win.sizeRequests).toEqual([{ width: 466, height: 548 }]);
+        await vi.advanceTimersByTimeAsync(0);
+        expect(win.state).toMatchObject({ size: { width: 466, height: 548 }, min: { width: 466, height: 248 } });
+        stop();
     });
 });
 

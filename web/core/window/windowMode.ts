@@ -29,6 +29,19 @@ export const ECHO_WHEN_IN_PLACE_MS = 200;
 export const ECHO_AFTER_RESIZE_MS = 280;
 const SIZE_TOLERANCE = 2;
 
+// Mode changes overlap; only the newest one may finish, the others stop at their next check.
+let generation = 0;
+// Resize events reported before this time (Unix ms) are the controller's own.
+let echoDeadline = 0;
+// Where the bar stood when a panel or menu grew the window from it. A window manager keeps a
+// window that grows past the bottom of the screen on it by moving it up; when the window shrinks
+// back to the bar, the bar returns here, unless the user has moved the window since.
+let barPlace: { x: number; y: number } | null = null;
+// The window's size as last set or reported (logical), and the panel maximum height last read:
+// a mode that changes the size sends it at once, ahead of the answers that confirm it.
+let knownSize: WindowSize | null = null;
+let knownPanelMaxHeight = DEFAULT_PANEL_MAX_HEIGHT;
+
 export interface WindowSize {
     width: number;
     height: number;
@@ -74,7 +87,7 @@ function limitsOf(mode: WindowMode, panelMaxHeight: number): Limits {
     }
 }
 
-type ModeState = Pick<
+export type ModeState = Pick<
     UiState,
     | 'activePanel'
     | 'isOccupationPickerOpen'
@@ -110,7 +123,9 @@ export async function computePanelMaxHeight(): Promise<number> {
         }
         const logical = height / scale;
         if (!Number.isFinite(logical)) return DEFAULT_PANEL_MAX_HEIGHT;
-        return clamp(Math.floor(logical * MONITOR_SHARE), PANEL_MIN_HEIGHT, TALLEST_PANEL);
+        const max = clamp(Math.floor(logical * MONITOR_SHARE), PANEL_MIN_HEIGHT, TALLEST_PANEL);
+        knownPanelMaxHeight = max;
+        return max;
     } catch {
         return DEFAULT_PANEL_MAX_HEIGHT;
     }
@@ -142,16 +157,6 @@ export function targetSize(
     }
 }
 
-// Mode changes overlap (every call awaits the shell several times); only the newest one may
-// finish, the others stop at their next check.
-let generation = 0;
-// Resize events reported before this time (Unix ms) are the controller's own.
-let echoDeadline = 0;
-// Where the bar stood when a panel or menu grew the window from it. A window manager keeps a
-// window that grows past the bottom of the screen on it by moving it up; when the window shrinks
-// back to the bar, the bar returns here, unless the user has moved the window since.
-let barPlace: { x: number; y: number } | null = null;
-
 export function suppressResizeEcho(ms: number): void {
     echoDeadline = Math.max(echoDeadline, Date.now() + ms);
 }
@@ -165,6 +170,8 @@ export function resetWindowModeState(): void {
     generation = 0;
     echoDeadline = 0;
     barPlace = null;
+    knownSize = null;
+    knownPanelMaxHeight = DEFAULT_PANEL_MAX_HEIGHT;
 }
 
 /** The user moves the window: where it ends is the bar's place from now on. */
@@ -172,68 +179,103 @@ export function forgetBarPlace(): void {
     barPlace = null;
 }
 
+/** The window reported a size the controller did not give it (logical). */
+export function noteWindowSize(size: WindowSize): void {
+    knownSize = { ...size };
+}
+
+const near = (a: WindowSize, b: WindowSize) =>
+    Math.abs(a.width - b.width) <= SIZE_TOLERANCE && Math.abs(a.height - b.height) <= SIZE_TOLERANCE;
+
 class Superseded {}
 
-/** Brings the window to the mode's size and limits; never rejects. */
+/**
+ * Brings the window to the mode's size and limits; never rejects. The window service carries out
+ * calls in the order they are sent, so nothing waits for an answer it does not need: the reads go
+ * out together, and a size the window does not have yet goes right behind them, while the page
+ * still renders what asked for it. The reads describe the window before that change.
+ */
 export async function applyWindowMode(mode: WindowMode, width: number, height: number) {
     const mine = ++generation;
     suppressResizeEcho(ECHO_ON_APPLY_MS);
     const current = () => {
         if (generation !== mine) throw new Superseded();
     };
-    const step = async <T>(call: () => Promise<T>): Promise<T> => {
-        const value = await call();
-        current();
-        return value;
+    // Sent without waiting; a failure among them ends the call at its next wait.
+    const sent: Promise<unknown>[] = [];
+    const send = (call: () => Promise<unknown>) => {
+        const pending = call();
+        pending.catch(() => undefined);
+        sent.push(pending);
+    };
+    const resize = (size: WindowSize) => {
+        // Open the limits first: the old ones would hold the window at the old size.
+        send(() => setWindowResizable(true));
+        send(() => setWindowMinSize({ width: BAR_WIDTH, height: 1 }));
+        send(() => setWindowMaxSize(null));
+        send(() => setWindowSize(size.width, size.height));
     };
 
     try {
-        const panelMaxHeight = isPanelMode(mode)
-            ? await step(computePanelMaxHeight)
-            : DEFAULT_PANEL_MAX_HEIGHT;
+        const facts = Promise.all([
+            isPanelMode(mode) ? computePanelMaxHeight() : DEFAULT_PANEL_MAX_HEIGHT,
+            windowScaleFactor(),
+            windowOuterPosition(),
+            windowOuterSize(),
+        ]);
+        const guess = targetSize(mode, width, height, knownPanelMaxHeight);
+        const early = knownSize !== null && !near(knownSize, guess) ? guess : null;
+        if (early) {
+            resize(early);
+            knownSize = early;
+        }
+
+        const [panelMaxHeight, scale, position, size] = await facts;
+        await Promise.all(sent);
+        current();
         const target = targetSize(mode, width, height, panelMaxHeight);
         const limits = limitsOf(mode, panelMaxHeight);
-
-        const scale = await step(windowScaleFactor);
         const ratio = scale > 0 ? scale : 1;
-        const position = await step(windowOuterPosition);
-        const size = await step(windowOuterSize);
         const logical = {
             x: position.x / ratio,
             y: position.y / ratio,
             width: size.width / ratio,
             height: size.height / ratio,
         };
-
-        const applyLimits = async () => {
-            await step(() => setWindowResizable(limits.resizable));
-            await step(() => setWindowMinSize(limits.min));
-            await step(() => setWindowMaxSize(limits.max));
+        const applyLimits = () => {
+            send(() => setWindowResizable(limits.resizable));
+            send(() => setWindowMinSize(limits.min));
+            send(() => setWindowMaxSize(limits.max));
         };
 
-        const near = (a: WindowSize, b: WindowSize) =>
-            Math.abs(a.width - b.width) <= SIZE_TOLERANCE &&
-            Math.abs(a.height - b.height) <= SIZE_TOLERANCE;
         const bar = { width: BAR_WIDTH, height: BAR_HEIGHT };
         if (mode !== 'none' && near(logical, bar)) barPlace = { x: logical.x, y: logical.y };
-        if (near(logical, target)) {
-            await applyLimits();
+        if (!early && near(logical, target)) {
+            applyLimits();
+            await Promise.all(sent);
+            current();
+            knownSize = { width: logical.width, height: logical.height };
             suppressResizeEcho(ECHO_WHEN_IN_PLACE_MS);
             return;
         }
 
-        // Open the limits first: the old ones would hold the window at the old size.
-        await step(() => setWindowResizable(true));
-        await step(() => setWindowMinSize({ width: BAR_WIDTH, height: 1 }));
-        await step(() => setWindowMaxSize(null));
-        await step(() => setWindowSize(target.width, target.height));
+        if (!early || early.width !== target.width || early.height !== target.height) {
+            resize(target);
+            knownSize = target;
+            await Promise.all(sent);
+            current();
+        }
         // The window grows down and to the right: its top-left corner stays where it was.
         const place = mode === 'none' && barPlace !== null ? barPlace : logical;
-        await step(() => setWindowPosition(place.x, place.y));
+        send(() => setWindowPosition(place.x, place.y));
         if (mode === 'none') barPlace = null;
-        await applyLimits();
+        applyLimits();
+        await Promise.all(sent);
+        current();
         suppressResizeEcho(ECHO_AFTER_RESIZE_MS);
-    } catch {
-        // superseded by a newer mode, or the window service failed: either way nothing to do
+    } catch (reason) {
+        // superseded by a newer mode, or the window service failed: either way nothing to do,
+        // but after a failure the window's size is not known any more
+        if (!(reason instanceof Superseded)) knownSize = null;
     }
 }
