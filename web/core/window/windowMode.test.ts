@@ -89,7 +89,8 @@ describe('applyWindowMode', () => {
 
         expect(win.state.size).toEqual({ width: 1080, height: 760 });
         expect(win.sizeRequests).toEqual([{ width: 1080, height: 760 }]);
-        expect(win.positionRequests).toEqual([{ x: 12, y: 40 }]);
+        expect(win.state.position).toEqual({ x: 12, y: 40 });
+        expect(win.positionRequests).toEqual([]);
         expect(win.state).toMatchObject({
             resizable: true,
             min: { width: 466, height: 248 },
@@ -101,7 +102,6 @@ describe('applyWindowMode', () => {
             'set_min_size',
             'set_max_size',
             'set_size',
-            'set_position',
             'set_resizable',
             'set_min_size',
             'set_max_size',

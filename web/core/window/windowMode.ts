@@ -265,9 +265,13 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
             await Promise.all(sent);
             current();
         }
-        // The window grows down and to the right: its top-left corner stays where it was.
-        const place = mode === 'none' && barPlace !== null ? barPlace : logical;
-        send(() => setWindowPosition(place.x, place.y));
+        // The window grows down and to the right from its top-left corner, which a size change
+        // leaves in place unless the window manager moves the window to keep it on the screen; moving
+        // it back would push the panel off the screen. Back at the bar, the bar returns to its place.
+        if (mode === 'none' && barPlace !== null) {
+            const place = barPlace;
+            send(() => setWindowPosition(place.x, place.y));
+        }
         if (mode === 'none') barPlace = null;
         applyLimits();
         await Promise.all(sent);
