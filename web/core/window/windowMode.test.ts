@@ -214,7 +214,7 @@ describe('applyWindowMode', () => {
             win.userResize({ width: 700, height: 650 });
             await vi.advanceTimersByTimeAsync(30);
             const { expandedWidth, expandedHeight } = useUiStore.getState();
-            expect({ expandedWidth, expandedHeight }).toEqual({ expandedWidth: 700, expandedHeight: 650 });
+            expect([expandedWidth, expandedHeight]).toEqual([700, 650]);
             await applyWindowMode('panel', expandedWidth, expandedHeight);
             expect(win.sizeRequests).toEqual([{ width: 466, height: 548 }]);
             stop();
@@ -226,7 +226,8 @@ describe('applyWindowMode', () => {
         shell.reject('plugin:window|set_size', 'window not found: main');
         await expect(applyWindowMode('panel', 900, 600)).resolves.toBeUndefined();
         expect(win.state.size).toEqual({ width: 466, height: 76 });
-        expect(shell.commands()).not.toContain('plugin:window|set_position');
+        // nothing after the failed size
+        expect(windowCommands()).toEqual(['set_resizable', 'set_min_size', 'set_max_size', 'set_size']);
     });
 });
 
@@ -243,7 +244,10 @@ describe('followWindowMode', () => {
         useUiStore.setState({ activePanel: 'memo' });
         expect(win.sizeRequests).toEqual([{ width: 466, height: 548 }]);
         await vi.advanceTimersByTimeAsync(0);
-        expect(win.state).toMatchObject({ size: { width: 466, height: 548 }, min: { width: 466, height: 248 } });
+        expect(win.state).toMatchObject({
+            size: { width: 466, height: 548 },
+            min: { width: 466, height: 248 },
+        });
         stop();
     });
 });

@@ -185,7 +185,8 @@ export function noteWindowSize(size: WindowSize): void {
 }
 
 const near = (a: WindowSize, b: WindowSize) =>
-    Math.abs(a.width - b.width) <= SIZE_TOLERANCE && Math.abs(a.height - b.height) <= SIZE_TOLERANCE;
+    Math.abs(a.width - b.width) <= SIZE_TOLERANCE &&
+    Math.abs(a.height - b.height) <= SIZE_TOLERANCE;
 
 class Superseded {}
 
@@ -265,9 +266,9 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
             await Promise.all(sent);
             current();
         }
-        // The window grows down and to the right from its top-left corner, which a size change
-        // leaves in place unless the window manager moves the window to keep it on the screen; moving
-        // it back would push the panel off the screen. Back at the bar, the bar returns to its place.
+        // The window grows down and to the right: a size change leaves its top-left corner in
+        // place, unless the window manager moves the window to keep it on the screen, and moving
+        // it back would push the panel off the screen. Back at the bar, it returns to its place.
         if (mode === 'none' && barPlace !== null) {
             const place = barPlace;
             send(() => setWindowPosition(place.x, place.y));
