@@ -94,8 +94,8 @@ describe('the bar in Chromium with the fake shell', () => {
             { width: 1080, height: 760 },
             { width: 466, height: 548 },
         ]);
-        const positions = await page.evaluate(() => window.__fakeWindow!.positionRequests);
-        expect(new Set(positions.map((p) => `${p.x},${p.y}`))).toEqual(new Set(['40,24']));
+        // A size change leaves the top-left corner where it is: the window is never moved for it.
+        expect(await page.evaluate(() => window.__fakeWindow!.positionRequests)).toEqual([]);
         await page.waitForSelector('section[aria-label="笔记本"]');
         await page.screenshot({ path: `${artifactsDir}/bar-notebook.png`, omitBackground: true });
 

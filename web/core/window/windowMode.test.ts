@@ -147,6 +147,25 @@ describe('applyWindowMode', () => {
         expect(win.state.max).toEqual({ width: 466, height: 418 });
     });
 
+    it.each([
+        ['closed at once', [['panel', 1080, 760], ['none', 466, 76]]],
+        ['closed, opened and closed again at once', [['panel', 1080, 760], ['none', 466, 76], ['panel', 1080, 760], ['none', 466, 76]]],
+        ['closed and opened again at once', [['panel', 1080, 760], ['none', 466, 76], ['panel', 1080, 760]]],
+    ] as const)('returns the bar to its place when a panel near the screen bottom is %s', async (_name, modes) => {
+        const win = windowOf({ position: { x: 300, y: 900 }, workAreaHeight: 1040, keepsOnScreen: true });
+        await applyWindowMode('none', 466, 76);
+        await Promise.all(modes.map(([mode, width, height]) => applyWindowMode(mode, width, height)));
+        const last = modes.at(-1)?.[0];
+        expect(win.state.size).toEqual(last === 'none' ? { width: 466, height: 76 } : { width: 1080, height: 760 });
+        await applyWindowMode('none', 466, 76);
+        expect(win.state).toMatchObject({
+            position: { x: 300, y: 900 },
+            size: { width: 466, height: 76 },
+            resizable: false,
+            max: { width: 466, height: 76 },
+        });
+    });
+
     it('puts the bar back where it stood when a window manager moved the window up for a panel', async () => {
         const win = windowOf({ position: { x: 300, y: 900 }, workAreaHeight: 1040, keepsOnScreen: true });
         await applyWindowMode('panel', 1080, 760);

@@ -232,10 +232,6 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
         }
 
         const [panelMaxHeight, scale, position, size] = await facts;
-        await Promise.all(sent);
-        current();
-        const target = targetSize(mode, width, height, panelMaxHeight);
-        const limits = limitsOf(mode, panelMaxHeight);
         const ratio = scale > 0 ? scale : 1;
         const logical = {
             x: position.x / ratio,
@@ -243,14 +239,21 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
             width: size.width / ratio,
             height: size.height / ratio,
         };
+        // Noted even when a newer mode took over: it may already have grown the window, and the
+        // bar's place is in these reads alone. The first place noted holds until the bar returns,
+        // since a grown window can be back at the bar's size in a place the window manager chose.
+        const bar = { width: BAR_WIDTH, height: BAR_HEIGHT };
+        if (mode !== 'none' && near(logical, bar)) barPlace ??= { x: logical.x, y: logical.y };
+        await Promise.all(sent);
+        current();
+        const target = targetSize(mode, width, height, panelMaxHeight);
+        const limits = limitsOf(mode, panelMaxHeight);
         const applyLimits = () => {
             send(() => setWindowResizable(limits.resizable));
             send(() => setWindowMinSize(limits.min));
             send(() => setWindowMaxSize(limits.max));
         };
 
-        const bar = { width: BAR_WIDTH, height: BAR_HEIGHT };
-        if (mode !== 'none' && near(logical, bar)) barPlace = { x: logical.x, y: logical.y };
         if (!early && near(logical, target)) {
             applyLimits();
             await Promise.all(sent);
