@@ -1,7 +1,8 @@
 // The real program as a person's machine runs it: one profile kept across launches, signed in
 // against zemlo-fake-cloud with its sample lists and catalogue. Launch → the bar's colours on the
 // X screen, beside a bare opaque WebKitGTK window showing a static one-file bar; and a click on a
-// bar button → the panel's pixels on the screen (half the watched area changed), the first open
+// bar button → the panel's pixels on the screen (half the watched area changed, showing content
+// rather than the flat fill of a grown window its page has not drawn into yet), the first open
 // after a launch and the second, beside a bare WebKitGTK window that resizes to the panel's size
 // and shows a static panel on a click. Runs alternate between the program and its baseline.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';

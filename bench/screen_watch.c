@@ -2,7 +2,9 @@
  * word-mark's blue gradient and of the bar's dark foreground. Polls every 10 ms; prints "ready"
  * once connected and "seen" when both colours are there, then exits 0 (1 on timeout).
  * With a sixth argument "change" it waits instead until half the rectangle differs from what it
- * held when the watch began (a channel off by more than 24): a panel drawn over it. With a seventh
+ * held when the watch began (a channel off by more than 24) and shows content, not one flat colour
+ * (grey levels spread by more than 0.02): a panel drawn over it, not the flat fill a window shows
+ * where it grew before its page drew there. With a seventh
  * argument "click" it makes the click itself, at the pointer, once a line comes on its input, and
  * prints "seen MS", the milliseconds from the click: no process start lies inside the measure.
  */
@@ -22,6 +24,12 @@ static int is_logo(unsigned r, unsigned g, unsigned b) {
 static int is_foreground(unsigned r, unsigned g, unsigned b) {
     /* #3a3f4b */
     return abs((int)r - 58) <= 24 && abs((int)g - 63) <= 24 && abs((int)b - 75) <= 24;
+}
+
+static double grey(unsigned long p) {
+    return (0.2126 * (double)((p >> 16) & 0xff) + 0.7152 * (double)((p >> 8) & 0xff) +
+            0.0722 * (double)(p & 0xff)) /
+           255.0;
 }
 
 static int differs(unsigned long a, unsigned long b) {
@@ -69,12 +77,20 @@ int main(int argc, char** argv) {
         XImage* image = XGetImage(display, root, x, y, w, h, AllPlanes, ZPixmap);
         if (image != NULL && change) {
             unsigned long changed = 0;
-            for (unsigned j = 0; j < h; ++j)
-                for (unsigned i = 0; i < w; ++i)
-                    changed += differs(XGetPixel(image, (int)i, (int)j),
-                                       XGetPixel(before, (int)i, (int)j));
+            double sum = 0, squares = 0;
+            for (unsigned j = 0; j < h; ++j) {
+                for (unsigned i = 0; i < w; ++i) {
+                    const unsigned long p = XGetPixel(image, (int)i, (int)j);
+                    changed += differs(p, XGetPixel(before, (int)i, (int)j));
+                    const double level = grey(p);
+                    sum += level;
+                    squares += level * level;
+                }
+            }
             XDestroyImage(image);
-            if (changed * 2 >= (unsigned long)w * h) {
+            const double n = (double)w * h, mean = sum / n;
+            const double spread = squares / n - mean * mean;
+            if (changed * 2 >= (unsigned long)w * h && spread > 0.02 * 0.02) {
                 if (click) {
                     struct timespec now;
                     clock_gettime(CLOCK_MONOTONIC, &now);
