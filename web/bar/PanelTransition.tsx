@@ -1,6 +1,6 @@
 import { motion, type Variants } from 'motion/react';
 import type { ReactNode } from 'react';
-import { PANEL_SPRING, transformFromScript } from '../views/panel/motion';
+import { PANEL_SPRING, valuesFromScript } from '../views/panel/motion';
 
 export interface SlideContext {
     direction: -1 | 0 | 1;
@@ -44,7 +44,7 @@ export function PanelTransition({ direction, instant, children }: Props) {
             animate="shown"
             exit="leave"
             transition={instant ? { duration: 0 } : PANEL_SPRING}
-            transformTemplate={transformFromScript}
+            onUpdate={valuesFromScript}
             className="h-full w-full"
         >
             {children}

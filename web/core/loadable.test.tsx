@@ -1,7 +1,7 @@
 import { act, render, screen } from '@testing-library/react';
 import { useEffect } from 'react';
-import { describe, expect, it } from 'vitest';
-import { Loaded, loadable, rehearse, useRehearsing, type Loadable } from './loadable';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { Loaded, loadable, preloadWhenIdle, rehearse, useRehearsing, type Loadable } from './loadable';
 
 describe('Loaded', () => {
     it('draws its children when the code arrives after the fallback was drawn', async () => {
@@ -63,5 +63,50 @@ describe('rehearse', () => {
         expect(seen.filter((entry) => entry !== 'rehearsing')).toEqual(expected);
         expect(seen).toContain('rehearsing');
         expect(document.body.textContent).not.toContain('面板');
+    });
+});
+
+describe('preloadWhenIdle without idle callbacks', () => {
+    afterEach(() => {
+        vi.useRealTimers();
+        vi.unstubAllGlobals();
+    });
+
+    const recorder = () => {
+        const order: string[] = [];
+        const load = (name: string) => () => {
+            order.push(name);
+            return name === 'fails' ? Promise.reject(new Error(name)) : Promise.resolve();
+        };
+        return { order, load };
+    };
+
+    it('runs the loads one per drawn frame, past a failed one, until stopped', async () => {
+        vi.useFakeTimers();
+        expect(window.requestIdleCallback).toBeUndefined();
+        const { order, load } = recorder();
+        const stop = preloadWhenIdle([load('a'), load('fails'), load('c')]);
+        expect(order).toEqual([]);
+        await vi.advanceTimersByTimeAsync(100);
+        expect(order).toEqual(['a', 'fails', 'c']);
+
+        const later = recorder();
+        const stopLater = preloadWhenIdle([later.load('a'), later.load('b')]);
+        await vi.advanceTimersByTimeAsync(20);
+        stopLater();
+        await vi.advanceTimersByTimeAsync(1000);
+        expect(later.order).toEqual(['a']);
+        stop();
+    });
+
+    it('still runs them where the page draws no frames', async () => {
+        vi.useFakeTimers();
+        vi.stubGlobal('requestAnimationFrame', () => 0);
+        const { order, load } = recorder();
+        preloadWhenIdle([load('a'), load('b')]);
+        await vi.advanceTimersByTimeAsync(199);
+        expect(order).toEqual([]);
+        await vi.advanceTimersByTimeAsync(250);
+        expect(order).toEqual(['a', 'b']);
     });
 });

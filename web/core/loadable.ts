@@ -15,6 +15,8 @@ import { createRoot } from 'react-dom/client';
 
 const REHEARSAL_POLL_MS = 50;
 const REHEARSAL_WAIT_MS = 5_000;
+// Where a page draws no frames, the longest an idle load waits for one.
+const IDLE_FALLBACK_MS = 200;
 
 /** Code loaded on first use, or ahead of it through `preload`. */
 export interface Loadable<T> {
@@ -129,8 +131,23 @@ export function preloadWhenIdle(loads: readonly (() => Promise<unknown>)[]): () 
             const id = window.requestIdleCallback(run);
             cancel = () => window.cancelIdleCallback(id);
         } else {
-            const timer = window.setTimeout(run, 200);
-            cancel = () => window.clearTimeout(timer);
+            // No idle callbacks (WebKit): right after the next frame is drawn is the longest
+            // quiet time a page gets. A page that draws no frames, hidden, still gets a timer.
+            let task = 0;
+            const start = () => {
+                cancel();
+                run();
+            };
+            const frame = window.requestAnimationFrame(() => {
+                window.clearTimeout(timer);
+                task = window.setTimeout(start, 0);
+            });
+            const timer = window.setTimeout(start, IDLE_FALLBACK_MS);
+            cancel = () => {
+                window.cancelAnimationFrame(frame);
+                window.clearTimeout(timer);
+                window.clearTimeout(task);
+            };
         }
     };
     const next = (index: number) => {

@@ -4,7 +4,7 @@ import { focusFirstField } from '../../core/focus/focus';
 import { Loaded, preloadable, preloadWhenIdle, useRehearsing } from '../../core/loadable';
 import { useUiStore } from '../../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
-import { LoadingState, PANEL_SPRING, PanelFrame, TAP_FEEDBACK, transformFromScript } from '../panel';
+import { LoadingState, PANEL_SPRING, PanelFrame, TAP_FEEDBACK, valuesFromScript } from '../panel';
 import { MemoList } from './MemoList';
 import { isNotebookTab, notebookTabs, tabIndex, type NotebookTabId } from './tabs';
 import { useTabKeys, useTabSwipe } from './useTabKeys';
@@ -189,7 +189,7 @@ export default function NotebookPanel() {
                             animate="shown"
                             exit="exit"
                             transition={PANEL_SPRING}
-                            transformTemplate={transformFromScript}
+                            onUpdate={valuesFromScript}
                         >
                             <TabContent tab={view.tab} onGoTodo={goTodo} />
                         </motion.div>

@@ -28,9 +28,9 @@ export const HIGHLIGHT_RING = {
 } as const;
 
 /**
- * Given as `transformTemplate`, keeps a motion element's transform animated from script, frame
- * by frame. Left to itself motion hands transform springs to the browser as one animation,
- * sampling the springs to build it before the frame is drawn: a cost a panel's first frame
- * cannot carry.
+ * Given as `onUpdate`, keeps every value of a motion element animated from script, frame by
+ * frame. Left to itself motion hands transform and opacity springs to the browser as one
+ * animation, sampling the springs to build it before the frame is drawn: a cost a panel's first
+ * frame cannot carry.
  */
-export const transformFromScript = (_: unknown, generated: string) => generated;
+export const valuesFromScript = () => undefined;
