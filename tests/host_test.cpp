@@ -130,6 +130,8 @@ TEST_F(HostTest, AHandOverBeforeTheWindowExistsWaitsForIt) {
     seen = &handed;
     ShellSpec spec = program_spec({"zemlo"});
     spec.context.config.identifier = fmt::format("com.kavrin.zemlo-tarvo.host{}", ::getpid());
+    // The program's own setup would leave its 5 s start-up watchdog logging into a later test.
+    spec.setup = nullptr;
     const std::string identifier = spec.context.config.identifier;
     for (auto& plugin : spec.plugins) {
         if (plugin.kind != PluginKind::SingleInstance) continue;
