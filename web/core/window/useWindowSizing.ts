@@ -11,6 +11,7 @@ import {
     computePanelMaxHeight,
     isResizeEchoSuppressed,
     LOGIN_SIZE,
+    MODE_FIELDS,
     modeForState,
     type ModeState,
     noteWindowSize,
@@ -64,15 +65,6 @@ export async function handleWindowResized(physical: PhysicalSize): Promise<void>
     }
 }
 
-const sizingFields = [
-    'activePanel',
-    'isOccupationPickerOpen',
-    'isLoginPanelOpen',
-    'isAccountMenuOpen',
-    'expandedWidth',
-    'expandedHeight',
-] as const satisfies readonly (keyof ModeState)[];
-
 /**
  * Applies the mode of the open view now and on every change of it, from the store change itself:
  * the window grows while the page renders what opened, and a panel never shows cut off by the
@@ -81,7 +73,7 @@ const sizingFields = [
 export function followWindowMode(): () => void {
     let last: ModeState | null = null;
     const apply = (state: ModeState) => {
-        if (last && sizingFields.every((field) => state[field] === last?.[field])) return;
+        if (last && MODE_FIELDS.every((field) => state[field] === last?.[field])) return;
         last = state;
         const request = modeForState(state);
         void applyWindowMode(request.mode, request.width, request.height);

@@ -87,15 +87,17 @@ function limitsOf(mode: WindowMode, panelMaxHeight: number): Limits {
     }
 }
 
-export type ModeState = Pick<
-    UiState,
-    | 'activePanel'
-    | 'isOccupationPickerOpen'
-    | 'isLoginPanelOpen'
-    | 'isAccountMenuOpen'
-    | 'expandedWidth'
-    | 'expandedHeight'
->;
+/** The parts of the page's state the window mode follows. */
+export const MODE_FIELDS = [
+    'activePanel',
+    'isOccupationPickerOpen',
+    'isLoginPanelOpen',
+    'isAccountMenuOpen',
+    'expandedWidth',
+    'expandedHeight',
+] as const satisfies readonly (keyof UiState)[];
+
+export type ModeState = Pick<UiState, (typeof MODE_FIELDS)[number]>;
 
 /** The window mode the open view calls for; the first match wins. */
 export function modeForState(state: ModeState): ModeRequest {
@@ -209,6 +211,10 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
         pending.catch(() => undefined);
         sent.push(pending);
     };
+    const answered = async () => {
+        await Promise.all(sent);
+        current();
+    };
     const resize = (size: WindowSize) => {
         // Open the limits first: the old ones would hold the window at the old size.
         send(() => setWindowResizable(true));
@@ -244,8 +250,7 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
         // since a grown window can be back at the bar's size in a place the window manager chose.
         const bar = { width: BAR_WIDTH, height: BAR_HEIGHT };
         if (mode !== 'none' && near(logical, bar)) barPlace ??= { x: logical.x, y: logical.y };
-        await Promise.all(sent);
-        current();
+        await answered();
         const target = targetSize(mode, width, height, panelMaxHeight);
         const limits = limitsOf(mode, panelMaxHeight);
         const applyLimits = () => {
@@ -256,8 +261,7 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
 
         if (!early && near(logical, target)) {
             applyLimits();
-            await Promise.all(sent);
-            current();
+            await answered();
             knownSize = { width: logical.width, height: logical.height };
             suppressResizeEcho(ECHO_WHEN_IN_PLACE_MS);
             return;
@@ -266,8 +270,7 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
         if (!early || early.width !== target.width || early.height !== target.height) {
             resize(target);
             knownSize = target;
-            await Promise.all(sent);
-            current();
+            await answered();
         }
         // The window grows down and to the right: a size change leaves its top-left corner in
         // place, unless the window manager moves the window to keep it on the screen, and moving
@@ -278,8 +281,7 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
         }
         if (mode === 'none') barPlace = null;
         applyLimits();
-        await Promise.all(sent);
-        current();
+        await answered();
         suppressResizeEcho(ECHO_AFTER_RESIZE_MS);
     } catch (reason) {
         // superseded by a newer mode, or the window service failed: either way nothing to do,
