@@ -2,6 +2,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import {
   activeWindow,
   findBarWindow,
@@ -96,4 +97,35 @@ test('a click on another window puts the bar back into the rest stack', async ()
   await bar.waitForLine('[window] Focused=false');
   await waitFor('the bar back at rest', () => !/_NET_WM_STATE_ABOVE/.test(netWmState(barId)));
   assert.ok(bar.lines.some((l) => l === '[window] lost focus → rest stack' || l === '[window] 延迟降级 → rest stack'));
+});
+
+// What the page processes started for a home were given for one variable.
+function pageProcessesSetting(homeDir, name) {
+  const environs = [];
+  for (const p of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      if (!readFileSync(`/proc/${p}/cmdline`, 'utf8').split('\0')[0].endsWith('/WebKitWebProcess')) continue;
+      const environ = readFileSync(`/proc/${p}/environ`, 'utf8').split('\0');
+      if (environ.includes(`HOME=${homeDir}`)) environs.push(environ);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  assert.ok(environs.length > 0, 'a page process of the bar');
+  return [...new Set(environs.map((e) => e.find((v) => v.startsWith(`${name}=`)) ?? null))];
+}
+
+test('without a GPU the page paints on the processor; a choice in the environment stands', async () => {
+  const gpu = existsSync('/dev/dri') && readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
+  const expected = gpu ? null : 'WEBKIT_SKIA_ENABLE_CPU_RENDERING=1';
+  assert.deepEqual(pageProcessesSetting(home.HOME, 'WEBKIT_SKIA_ENABLE_CPU_RENDERING'), [expected]);
+
+  const otherHome = freshHome();
+  const other = startProgram([], { ...otherHome, WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0' });
+  try {
+    await other.waitForLine('[window] ready_show 完成', 30000);
+    assert.deepEqual(pageProcessesSetting(otherHome.HOME, 'WEBKIT_SKIA_ENABLE_CPU_RENDERING'), ['WEBKIT_SKIA_ENABLE_CPU_RENDERING=0']);
+  } finally {
+    await other.stop();
+  }
 });

@@ -3,6 +3,7 @@
 // Workarounds for the GTK 3 / WebKitGTK 4.1 generation of the toolkit, kept in one place.
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -14,6 +15,18 @@ namespace zemlo::shell::gtk::compat {
 // program runs through XWayland there. Remove once the window operations have a Wayland path.
 inline void force_x11_backend() {
     setenv("GDK_BACKEND", "x11", 1);
+}
+
+// Without a render node the only GL is the software rasteriser, where each new GPU painting
+// program of Skia costs a shader compile on the CPU (tens of milliseconds, on every launch, at a
+// panel's first frame); WebKit's CPU painting has no such cost. A choice the user made stands.
+inline void prefer_cpu_painting_without_gpu() {
+    if (std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") != nullptr) return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) return;
+    }
+    setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
 }
 
 // The 4.1 API hands "script-message-received" a WebKitJavascriptResult; the webkitgtk-6.0 API

@@ -26,6 +26,7 @@ int run_app(ShellSpec spec) {
     if (host->hand_over_to_running_copy()) return 0;
 
     compat::force_x11_backend();
+    compat::prefer_cpu_painting_without_gpu();
     choose_locale();
     if (!gtk_init_check(nullptr, nullptr)) fail("failed to run app", "cannot open the display");
     auto created = GtkApp::create(host);
