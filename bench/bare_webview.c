@@ -2,14 +2,32 @@
  * (or opaque with --opaque) and placed where the bar goes, that loads page files from disk through
  * a custom scheme (index.html, or the page given with --page, which may carry a query) and reports
  * when the page has rendered its first frame. A page may ask for a window size by posting
- * [width, height] to the "resize" handler.
+ * [width, height] to the "resize" handler. It paints the way the program chooses to.
  */
+#include <dirent.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
 
 static const char* g_root;
+
+/* Paints as the program does: on the processor when no GPU render node exists. */
+static void paint_as_the_program(void) {
+    if (getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") != NULL) return;
+    DIR* dri = opendir("/dev/dri");
+    if (dri != NULL) {
+        for (struct dirent* entry; (entry = readdir(dri)) != NULL;) {
+            if (strncmp(entry->d_name, "renderD", 7) == 0) {
+                closedir(dri);
+                return;
+            }
+        }
+        closedir(dri);
+    }
+    setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+}
 
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
     (void)data;
@@ -72,6 +90,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_root = argv[1];
+    paint_as_the_program();
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
