@@ -120,39 +120,44 @@ export function Loaded({ code, fallback = null, children }: LoadedProps): ReactN
 }
 
 /**
+ * Runs `run` in the page's next idle period, so it competes with no drawing and no input.
+ * Returns the cancel.
+ */
+export function whenIdle(run: () => void): () => void {
+    if (typeof window.requestIdleCallback === 'function') {
+        const id = window.requestIdleCallback(run);
+        return () => window.cancelIdleCallback(id);
+    }
+    // No idle callbacks (WebKit): right after the next frame is drawn is the longest quiet
+    // time a page gets. A page that draws no frames, hidden, still gets a timer.
+    let task = 0;
+    const start = () => {
+        cancel();
+        run();
+    };
+    const frame = window.requestAnimationFrame(() => {
+        window.clearTimeout(timer);
+        task = window.setTimeout(start, 0);
+    });
+    const timer = window.setTimeout(start, IDLE_FALLBACK_MS);
+    const cancel = () => {
+        window.cancelAnimationFrame(frame);
+        window.clearTimeout(timer);
+        window.clearTimeout(task);
+    };
+    return cancel;
+}
+
+/**
  * Runs the loads one after another, each in an idle period of the page, so none of them
  * competes with drawing or with the user's input. A failed load is skipped.
  */
 export function preloadWhenIdle(loads: readonly (() => Promise<unknown>)[]): () => void {
     let stopped = false;
     let cancel = () => {};
-    const idle = (run: () => void) => {
-        if (typeof window.requestIdleCallback === 'function') {
-            const id = window.requestIdleCallback(run);
-            cancel = () => window.cancelIdleCallback(id);
-        } else {
-            // No idle callbacks (WebKit): right after the next frame is drawn is the longest
-            // quiet time a page gets. A page that draws no frames, hidden, still gets a timer.
-            let task = 0;
-            const start = () => {
-                cancel();
-                run();
-            };
-            const frame = window.requestAnimationFrame(() => {
-                window.clearTimeout(timer);
-                task = window.setTimeout(start, 0);
-            });
-            const timer = window.setTimeout(start, IDLE_FALLBACK_MS);
-            cancel = () => {
-                window.cancelAnimationFrame(frame);
-                window.clearTimeout(timer);
-                window.clearTimeout(task);
-            };
-        }
-    };
     const next = (index: number) => {
         if (stopped || index >= loads.length) return;
-        idle(() => {
+        cancel = whenIdle(() => {
             loads[index]!()
                 .catch(() => undefined)
                 .finally(() => next(index + 1));

@@ -1,14 +1,15 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { whenIdle } from '../../core/loadable';
 import { useAuthStore } from '../../core/stores/authStore';
 import { showToast } from '../../core/stores/toastStore';
 import { localToday } from '../../core/work/dates';
 import { isTempId } from '../../core/work/ids';
 import { useWorkStore } from '../../core/work/workStore';
-import { holidayOverview, todayLunarInfo } from '../dates';
+import { holidayOverview, lunarDayInfo, parseIsoDate, type HolidayOverview, type LunarDayInfo } from '../dates';
 import { networkErrorText } from '../panel';
 import { DueTodoCard } from './DueTodoCard';
 import { HolidayCard } from './HolidayCard';
-import { periodInfo } from './period';
+import { periodInfo, type PeriodInfo } from './period';
 import { PeriodCard } from './PeriodCard';
 import { ReminderCard } from './ReminderCard';
 import { dueTodos, reminderMatches, reminderRows, searchQuery, todoMatches } from './reminderView';
@@ -21,6 +22,30 @@ export const CLOCK_TICK_MS = 30_000;
 
 const work = () => useWorkStore.getState();
 
+interface DayFacts {
+    lunar: LunarDayInfo;
+    overview: HolidayOverview;
+    period: PeriodInfo;
+}
+
+// The day's lines, worked out once a day: the tab drawn ahead of use leaves them to its first opening.
+let dayFacts: { day: string; facts: DayFacts } | null = null;
+
+function factsOf(today: string): DayFacts {
+    if (dayFacts?.day !== today) {
+        const { year, month, day } = parseIsoDate(today);
+        dayFacts = {
+            day: today,
+            facts: {
+                lunar: lunarDayInfo(year, month, day),
+                overview: holidayOverview(today),
+                period: periodInfo(new Date(year, month - 1, day)),
+            },
+        };
+    }
+    return dayFacts.facts;
+}
+
 /** Loads reminders and todos when the tab opens; gives which of the two still wait. */
 function useCalendarOpening(uid: string | null) {
     const [loading, setLoading] = useState({ reminders: false, todos: false });
@@ -29,7 +54,9 @@ function useCalendarOpening(uid: string | null) {
         if (uid === null) return undefined;
         let mounted = true;
         const { hadCountdowns, hadMemos } = work().hydrate(uid);
-        setLoading({ reminders: !hadCountdowns, todos: !hadMemos });
+        const waiting = { reminders: !hadCountdowns, todos: !hadMemos };
+        // Decided before the first frame, so an empty list never shows before its loading state.
+        setLoading((was) => (was.reminders === waiting.reminders && was.todos === waiting.todos ? was : waiting));
         const load = (sync: () => Promise<void>, cached: boolean, part: 'reminders' | 'todos') =>
             sync()
                 .catch(() => {
@@ -38,15 +65,19 @@ function useCalendarOpening(uid: string | null) {
                 .finally(() => {
                     if (mounted) setLoading((was) => ({ ...was, [part]: false }));
                 });
-        void (async () => {
-            await work().flushOutbox();
-            await Promise.all([
-                load(() => work().syncCountdowns(uid), hadCountdowns, 'reminders'),
-                load(() => work().syncMemos(uid, 'todo'), hadMemos, 'todos'),
-            ]);
-        })();
+        // The cached lists are on screen already; the cloud is asked once the tab's first frame is out.
+        const stopSync = whenIdle(() => {
+            void (async () => {
+                await work().flushOutbox();
+                await Promise.all([
+                    load(() => work().syncCountdowns(uid), hadCountdowns, 'reminders'),
+                    load(() => work().syncMemos(uid, 'todo'), hadMemos, 'todos'),
+                ]);
+            })();
+        });
         return () => {
             mounted = false;
+            stopSync();
         };
     }, [uid]);
 
@@ -59,9 +90,7 @@ export function CalendarTab({ onGoTodo }: { onGoTodo?: () => void }) {
     const uid = rawUid !== null && rawUid.trim() !== '' ? rawUid : null;
     // Fixed for as long as the tab is open.
     const [today] = useState(() => localToday());
-    const [lunar] = useState(() => todayLunarInfo());
-    const [overview] = useState(() => holidayOverview(today));
-    const [period] = useState(() => periodInfo());
+    const [{ lunar, overview, period }] = useState(() => factsOf(today));
     const [now, setNow] = useState(() => new Date());
     const [search, setSearch] = useState('');
     const loading = useCalendarOpening(uid);
@@ -83,15 +112,18 @@ export function CalendarTab({ onGoTodo }: { onGoTodo?: () => void }) {
     const query = searchQuery(search);
 
     // A recurring reminder's stored date follows its current occurrence, once per opening.
+    // Once the tab's first frame is out; it changes nothing on screen.
     const rewritten = useRef(new Set<string>());
     useEffect(() => {
-        if (uid === null) return;
-        for (const { reminder, recurrence, occurrence } of rows) {
-            if (recurrence === 'once' || reminder.targetDate === occurrence.remindYmd) continue;
-            if (isTempId(reminder.id) || rewritten.current.has(reminder.id)) continue;
-            rewritten.current.add(reminder.id);
-            work().enqueueUpdateCountdown(uid, reminder.id, { targetDate: occurrence.remindYmd });
-        }
+        if (uid === null) return undefined;
+        return whenIdle(() => {
+            for (const { reminder, recurrence, occurrence } of rows) {
+                if (recurrence === 'once' || reminder.targetDate === occurrence.remindYmd) continue;
+                if (isTempId(reminder.id) || rewritten.current.has(reminder.id)) continue;
+                rewritten.current.add(reminder.id);
+                work().enqueueUpdateCountdown(uid, reminder.id, { targetDate: occurrence.remindYmd });
+            }
+        });
     }, [rows, uid]);
 
     return (
