@@ -70,6 +70,9 @@ const expand = (title: string) =>
 beforeEach(() => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
     vi.setSystemTime(TODAY);
+    // The tab leaves its cloud work to the page's next idle period.
+    vi.stubGlobal('requestIdleCallback', (run: () => void) => window.setTimeout(run, 0));
+    vi.stubGlobal('cancelIdleCallback', (id: number) => window.clearTimeout(id));
     localStorage.clear();
     useWorkStore.setState(emptyWorkState());
     shell = installFakeShell();
@@ -85,6 +88,7 @@ afterEach(async () => {
     signIn(null);
     vi.useRealTimers();
     vi.restoreAllMocks();
+    vi.unstubAllGlobals();
 });
 
 describe('CalendarTab', () => {
@@ -101,6 +105,8 @@ describe('CalendarTab', () => {
         cloud.offline = true;
         render(<CalendarTab />);
         expect(within(card('提醒事件')).getByRole('status', { name: '加载中' })).toBeTruthy();
+        // Nothing is asked before the tab's first frame is out.
+        expect(shell.calls).toEqual([]);
         await settle();
         expect(shell.commands().sort()).toEqual(['get_memos', 'manage_countdowns']);
         expect(toast()).toBe(networkErrorText);
