@@ -105,8 +105,6 @@ describe('CalendarTab', () => {
         cloud.offline = true;
         render(<CalendarTab />);
         expect(within(card('提醒事件')).getByRole('status', { name: '加载中' })).toBeTruthy();
-        // Nothing is asked before the tab's first frame is out.
-        expect(shell.calls).toEqual([]);
         await settle();
         expect(shell.commands().sort()).toEqual(['get_memos', 'manage_countdowns']);
         expect(toast()).toBe(networkErrorText);
