@@ -14,3 +14,12 @@ export function heldAnswer<T = unknown>(): { promise: Promise<T>; release(value:
     const promise = new Promise<T>((resolve) => (release = resolve));
     return { promise, release };
 }
+
+/**
+ * Idle periods come as zero-delay timers, so the fake timers run the work a page leaves for
+ * them. Undo with `vi.unstubAllGlobals()` once the drawing is unmounted: its cleanups cancel them.
+ */
+export function idleAsTimers(): void {
+    vi.stubGlobal('requestIdleCallback', (run: () => void) => window.setTimeout(run, 0));
+    vi.stubGlobal('cancelIdleCallback', (id: number) => window.clearTimeout(id));
+}

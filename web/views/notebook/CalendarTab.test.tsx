@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useToastStore } from '../../core/stores/toastStore';
 import type { CalendarCountdown, Memo } from '../../core/work/types';
 import { emptyWorkState, useWorkStore, workSaved } from '../../core/work/workStore';
+import { idleAsTimers } from '../../test/async';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { plannerCloud } from '../../test/plannerCloud';
 import { signIn } from '../../test/signIn';
@@ -71,8 +72,7 @@ beforeEach(() => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
     vi.setSystemTime(TODAY);
     // The tab leaves its cloud work to the page's next idle period.
-    vi.stubGlobal('requestIdleCallback', (run: () => void) => window.setTimeout(run, 0));
-    vi.stubGlobal('cancelIdleCallback', (id: number) => window.clearTimeout(id));
+    idleAsTimers();
     localStorage.clear();
     useWorkStore.setState(emptyWorkState());
     shell = installFakeShell();
@@ -88,6 +88,7 @@ afterEach(async () => {
     signIn(null);
     vi.useRealTimers();
     vi.restoreAllMocks();
+    cleanup();
     vi.unstubAllGlobals();
 });
 
