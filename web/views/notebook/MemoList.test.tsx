@@ -1,10 +1,11 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MotionGlobalConfig } from 'motion/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useToastStore } from '../../core/stores/toastStore';
 import { isTempId } from '../../core/work/ids';
 import type { Memo } from '../../core/work/types';
 import { emptyWorkState, useWorkStore, workSaved } from '../../core/work/workStore';
+import { idleAsTimers } from '../../test/async';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { plannerCloud } from '../../test/plannerCloud';
 import { signIn } from '../../test/signIn';
@@ -66,6 +67,8 @@ beforeAll(() => {
 beforeEach(() => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
     vi.setSystemTime(NOW);
+    // A list leaves its cloud work to the page's next idle period.
+    idleAsTimers();
     localStorage.clear();
     useWorkStore.setState(emptyWorkState());
     shell = installFakeShell();
@@ -83,6 +86,8 @@ afterEach(async () => {
     signIn(null);
     vi.useRealTimers();
     vi.restoreAllMocks();
+    cleanup();
+    vi.unstubAllGlobals();
 });
 
 describe('opening a list', () => {

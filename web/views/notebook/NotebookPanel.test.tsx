@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { MotionGlobalConfig } from 'motion/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createKeyRouter } from '../../core/focus/keyRouting';
@@ -7,6 +7,7 @@ import { rehearse } from '../../core/loadable';
 import { useUiStore } from '../../core/stores/uiStore';
 import { PANEL_COLOR_EVENT } from '../../core/theme/preferences';
 import { emptyWorkState, useWorkStore, workSaved } from '../../core/work/workStore';
+import { idleAsTimers } from '../../test/async';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { plannerCloud } from '../../test/plannerCloud';
 import { signIn } from '../../test/signIn';
@@ -63,6 +64,7 @@ beforeAll(async () => {
 
 beforeEach(() => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    idleAsTimers();
     localStorage.clear();
     useWorkStore.setState(emptyWorkState());
     useUiStore.setState({ memoTabRequest: null });
@@ -79,6 +81,8 @@ afterEach(async () => {
     setKeyWindow(false);
     vi.useRealTimers();
     vi.restoreAllMocks();
+    cleanup();
+    vi.unstubAllGlobals();
 });
 
 describe('NotebookPanel', () => {

@@ -1,5 +1,5 @@
 import { useLayoutEffect, useState } from 'react';
-import { useRehearsing } from '../../core/loadable';
+import { useRehearsing, whenIdle } from '../../core/loadable';
 import { showToast } from '../../core/stores/toastStore';
 import { isTempId } from '../../core/work/ids';
 import { memoList, type MemoKind } from '../../core/work/types';
@@ -20,21 +20,26 @@ export function useMemoOpening(uid: string, kind: MemoKind): boolean {
     useLayoutEffect(() => {
         if (rehearsing) return undefined;
         let mounted = true;
-        const held = work()[memoList(kind)].length > 0;
-        const { hadMemos } = work().hydrate(uid);
-        const filled = held || hadMemos;
+        const held = work().uid === uid && work()[memoList(kind)].length > 0;
+        // Storage is read before the first frame only when the store has nothing of this user's to show.
+        const filled = held || work().hydrate(uid).hadMemos;
         setLoading(!filled);
-        void (async () => {
-            await work().flushOutbox();
-            try {
-                await work().syncMemos(uid, kind);
-            } catch {
-                if (mounted && !filled) showToast(networkErrorText);
-            }
-            if (mounted) setLoading(false);
-        })();
+        // The rest changes nothing on screen until the cloud answers: after the first frame.
+        const stop = whenIdle(() => {
+            if (held) work().hydrate(uid);
+            void (async () => {
+                await work().flushOutbox();
+                try {
+                    await work().syncMemos(uid, kind);
+                } catch {
+                    if (mounted && !filled) showToast(networkErrorText);
+                }
+                if (mounted) setLoading(false);
+            })();
+        });
         return () => {
             mounted = false;
+            stop();
         };
     }, [uid, kind, rehearsing]);
 
