@@ -5,7 +5,7 @@ import { showToast } from '../../core/stores/toastStore';
 import { localToday } from '../../core/work/dates';
 import { isTempId } from '../../core/work/ids';
 import { useWorkStore } from '../../core/work/workStore';
-import { holidayOverview, lunarDayInfo, parseIsoDate, type HolidayOverview, type LunarDayInfo } from '../dates';
+import { holidayOverview, parseIsoDate, todayLunarInfo, type HolidayOverview, type LunarDayInfo } from '../dates';
 import { networkErrorText } from '../panel';
 import { DueTodoCard } from './DueTodoCard';
 import { HolidayCard } from './HolidayCard';
@@ -34,12 +34,13 @@ let dayFacts: { day: string; facts: DayFacts } | null = null;
 function factsOf(today: string): DayFacts {
     if (dayFacts?.day !== today) {
         const { year, month, day } = parseIsoDate(today);
+        const midnight = new Date(year, month - 1, day);
         dayFacts = {
             day: today,
             facts: {
-                lunar: lunarDayInfo(year, month, day),
+                lunar: todayLunarInfo(midnight),
                 overview: holidayOverview(today),
-                period: periodInfo(new Date(year, month - 1, day)),
+                period: periodInfo(midnight),
             },
         };
     }
