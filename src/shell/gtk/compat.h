@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -17,16 +18,35 @@ inline void force_x11_backend() {
     setenv("GDK_BACKEND", "x11", 1);
 }
 
+inline bool has_render_node() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
 // Without a render node the only GL is the software rasteriser, where each new GPU painting
 // program of Skia costs a shader compile on the CPU (tens of milliseconds, on every launch, at a
 // panel's first frame); WebKit's CPU painting has no such cost. A choice the user made stands.
 inline void prefer_cpu_painting_without_gpu() {
     if (std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") != nullptr) return;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-        if (entry.path().filename().string().starts_with("renderD")) return;
+    if (!has_render_node()) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+}
+
+// Scrolled on their own thread, a panel's scroll areas become layers of their own that the
+// software rasteriser composites again in every frame of an animation: several times the processor
+// time of a panel opening, and its first frames late. Without a GPU they scroll with the page.
+inline void prefer_page_scrolling_without_gpu(WebKitSettings* settings) {
+    if (has_render_node()) return;
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (std::string_view(webkit_feature_get_identifier(feature)) == "AsyncOverflowScrolling") {
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
     }
-    setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+    webkit_feature_list_unref(features);
 }
 
 // The 4.1 API hands "script-message-received" a WebKitJavascriptResult; the webkitgtk-6.0 API

@@ -143,6 +143,7 @@ GtkWidget* create_page_view(WebKitWebContext* context, const PageViewOptions& op
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, options.devtools);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, options.devtools);
+    compat::prefer_page_scrolling_without_gpu(settings);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings",
