@@ -47,6 +47,9 @@ const clickText = (selector, text) =>
     [selector, text],
   );
 
+// Clicks once the control is there: a link or button can come a render after what the test waited for.
+const press = (selector, text) => waitFor(`"${text}"`, () => clickText(selector, text));
+
 // Hands a file to the open tool's file input.
 const chooseFile = (file, name, mime) =>
   session.execute(
@@ -81,7 +84,7 @@ async function openTool(name) {
 }
 
 async function back() {
-  await clickText('section[aria-label="效率工具"] button', '返回列表');
+  await press('section[aria-label="效率工具"] button', '返回列表');
   await waitFor('the list view', () => exists('input[aria-label="搜索工具"]'));
 }
 
@@ -98,14 +101,14 @@ test('"下载 PNG" of qrcode leaves a QR picture in the download folder, a secon
 
   await openTool('二维码生成');
   await type('textarea[aria-label="链接或文本"]', 'https://example.com/下载?n=1');
-  await clickText('button', '生成');
+  await press('button', '生成');
   await waitFor('the QR picture', () => exists('img[alt="二维码"]'));
-  await clickText('a', '下载 PNG');
+  await press('a', '下载 PNG');
   await waitFor('qrcode.png', () => wholePng(join(downloads, 'qrcode.png')));
   const decoded = execFileSync('zbarimg', ['--quiet', '--nodbus', '--raw', '-Sbinary', join(downloads, 'qrcode.png')]).toString('utf8');
   assert.equal(decoded, 'https://example.com/下载?n=1');
 
-  await clickText('a', '下载 PNG');
+  await press('a', '下载 PNG');
   await waitFor('the second copy', () => wholePng(join(downloads, 'qrcode (1).png')));
   assert.deepEqual(saved(), ['qrcode (1).png', 'qrcode.png']);
   assert.deepEqual(readFileSync(join(downloads, 'qrcode (1).png')), readFileSync(join(downloads, 'qrcode.png')));
@@ -140,12 +143,12 @@ test('image-rotate shows its preview and saves what downloadBlob hands over', as
   await openTool('旋转翻转');
   await chooseFile(picture, 'wide.png', 'image/png');
   await waitFor('the source size', async () => (await bodyText()).includes('原图 60×40'), 30000);
-  await clickText('button', '右转 90°');
+  await press('button', '右转 90°');
   await waitFor('a drawn preview', () =>
     session.execute(`const img = document.querySelector('img[alt="预览"]');
                      return !!img && img.complete && img.naturalWidth === 40 && img.naturalHeight === 60;`),
   30000);
-  await clickText('button', '下载 PNG');
+  await press('button', '下载 PNG');
   await waitFor('rotate.png', () => wholePng(join(downloads, 'rotate.png')));
   assert.equal(execFileSync('identify', ['-format', '%wx%h', join(downloads, 'rotate.png')]).toString(), '40x60');
   await back();
@@ -154,13 +157,13 @@ test('image-rotate shows its preview and saves what downloadBlob hands over', as
 test('a download that cannot be saved says so on the desktop', async () => {
   await openTool('二维码生成');
   await type('textarea[aria-label="链接或文本"]', 'https://example.com/');
-  await clickText('button', '生成');
+  await press('button', '生成');
   await waitFor('the QR picture', () => exists('img[alt="二维码"]'));
   // The download folder is a file now.
   renameSync(downloads, `${downloads} before`);
   writeFileSync(downloads, '');
   const before = desktop.calls().length;
-  await clickText('a', '下载 PNG');
+  await press('a', '下载 PNG');
   const failed = await waitFor('the failure notice', () => desktop.calls().slice(before).find((c) => c.call === 'Notify'));
   assert.match(failed.summary, /^下载失败：打不开下载文件夹: /);
   assert.deepEqual(failed.actions, []);

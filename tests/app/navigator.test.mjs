@@ -70,8 +70,10 @@ test('a typed search lists the fake cloud’s hits; Enter opens the first throug
       'return [...document.querySelectorAll(\'section[aria-label="网站导航"] [data-component="SITE-CARD"]\')].map((card) => card.querySelector("button span span")?.textContent)',
     );
   await waitFor('the hits listed', async () => JSON.stringify(await names()) === JSON.stringify(['Figma', 'FigJam']), 30000);
-  const searches = (await (await fetch(`${fake.base}/__control/requests`)).json()).filter((r) => r.path === '/searchWebsites');
-  assert.equal(searches.at(-1).body, '{"query":"figma","uid":""}');
+  // "fig" already lists both hits: the search for the whole word may still be on its way.
+  const lastSearch = async () =>
+    (await (await fetch(`${fake.base}/__control/requests`)).json()).filter((r) => r.path === '/searchWebsites').at(-1)?.body;
+  await waitFor('the search for the whole word', async () => (await lastSearch()) === '{"query":"figma","uid":""}');
 
   const g = geometry(id);
   await waitFor('the hits painted', () => {
