@@ -49,6 +49,19 @@ inline void prefer_page_scrolling_without_gpu(WebKitSettings* settings) {
     webkit_feature_list_unref(features);
 }
 
+// Without a GPU the software rasteriser blurs a backdrop again in every frame that changes: the
+// bar's blur alone is most of the processor time of a panel's opening, and makes its frames late.
+// Nothing of the page lies behind the bar (the desktop is never a backdrop), so it looks the same
+// unblurred; toasts and dialogs keep their translucent fill without the blur.
+inline void prefer_flat_backdrops_without_gpu(WebKitUserContentManager* content) {
+    if (has_render_node()) return;
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+        "* { -webkit-backdrop-filter: none !important; backdrop-filter: none !important; }",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_AUTHOR, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, sheet);
+    webkit_user_style_sheet_unref(sheet);
+}
+
 // The 4.1 API hands "script-message-received" a WebKitJavascriptResult; the webkitgtk-6.0 API
 // (GTK 4) passes the JSCValue itself. Remove when moving to webkitgtk-6.0.
 inline JSCValue* script_message_value(WebKitJavascriptResult* result) {

@@ -133,6 +133,8 @@ GtkWidget* create_page_view(WebKitWebContext* context, const PageViewOptions& op
         webkit_user_script_unref(s);
     }
 
+    compat::prefer_flat_backdrops_without_gpu(content);
+
     auto* state = new PageState(std::move(hooks), options.label);
     g_object_set_data_full(G_OBJECT(content), "zemlo-page", state,
                            [](gpointer p) { delete static_cast<PageState*>(p); });
