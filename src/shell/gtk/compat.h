@@ -18,12 +18,16 @@ inline void force_x11_backend() {
     setenv("GDK_BACKEND", "x11", 1);
 }
 
+// Read once: the painting, scrolling and backdrop choices all ask, for every page view.
 inline bool has_render_node() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-        if (entry.path().filename().string().starts_with("renderD")) return true;
-    }
-    return false;
+    static const bool found = [] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+            if (entry.path().filename().string().starts_with("renderD")) return true;
+        }
+        return false;
+    }();
+    return found;
 }
 
 // Without a render node the only GL is the software rasteriser, where each new GPU painting
