@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { BAR_BACKGROUND, callsOf, openBarPage } from './support/barPage';
+import { BAR_BACKGROUND, callsOf, isCatalogRequest, openBarPage } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 import { backToList, openTool, openToolsPanel, TOOLS_PANEL } from './support/toolsPage';
 
@@ -332,7 +332,7 @@ describe('calculator, finance and health tools in Chromium', () => {
         const outside: string[] = [];
         await page.route('**/*', (route) => {
             const url = route.request().url();
-            if (new URL(url).origin === origin) return route.fallback();
+            if (new URL(url).origin === origin || isCatalogRequest(url)) return route.fallback();
             outside.push(url);
             return route.abort();
         });

@@ -8,7 +8,7 @@ import path from 'node:path';
 import QRCode from 'qrcode';
 import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { BAR_BACKGROUND, openBarPage } from './support/barPage';
+import { BAR_BACKGROUND, isCatalogRequest, openBarPage } from './support/barPage';
 import { distDir } from './support/builtPage';
 import { launchChromium, type Chromium } from './support/chromium';
 import { buildFakeShellScript } from './support/fakeShellScript';
@@ -143,7 +143,7 @@ describe('generator, QR, colour, image, PDF and ZIP tools in Chromium', () => {
         const offOrigin: string[] = [];
         page.on('request', (request) => {
             const url = request.url();
-            if (url.startsWith('data:') || url.startsWith(`blob:${origin}/`)) return;
+            if (url.startsWith('data:') || url.startsWith(`blob:${origin}/`) || isCatalogRequest(url)) return;
             if (new URL(url).origin !== origin) offOrigin.push(url);
         });
         const downloads: Download[] = [];

@@ -393,13 +393,14 @@ describe('the tools panel in Chromium with the fake shell', () => {
         });
         const typeOn = () => page.keyboard.type(markdown.slice(-1));
         // drawn in full, or (on a slow machine) the notice that it took too long
+        const headings = markdown.split('## ').length - 1;
         const previewed = async () =>
-            (await count('article[aria-label="预览"] h2')) > 0 || (await count('[data-tool-body] [role="status"]')) > 0;
+            (await count('article[aria-label="预览"] h2')) === headings || (await count('[data-tool-body] [role="status"]')) > 0;
         const previewing = await busiestWhileClicking(page, title, typeOn, previewed, 25_000);
         expect(previewing.longestTaskMs).toBeLessThan(200);
         expect(previewing.taken).toBe(previewing.clicks);
         const drawn = await count('article[aria-label="预览"] h2');
-        if (drawn > 0) expect(drawn).toBe(markdown.split('## ').length - 1);
+        if (drawn > 0) expect(drawn).toBe(headings);
         else await page.waitForSelector('[data-tool-body] [role="status"]:text-is("文档过大，预览超时，请分段预览")');
         expect(problems).toEqual([]);
         await page.close();

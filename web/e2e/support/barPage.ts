@@ -44,6 +44,12 @@ export const SHELL_BASICS: Record<string, unknown> = {
  */
 export const BAR_BACKGROUND = ['plugin:app|version', 'plugin:updater|check', 'get_newspaper_edition', 'get_news'];
 
+/**
+ * Whether `url` is the web catalogue, which the bar fetches by itself once the page idles and
+ * `openBarPage` answers. A test that records the requests leaving the page leaves it to that answer.
+ */
+export const isCatalogRequest = (url: string): boolean => new URL(url).pathname.endsWith('/catalog.json');
+
 /** Opens the built bar page with the fake shell (and window) in place. */
 export async function openBarPage(
     context: BrowserContext,
@@ -59,7 +65,7 @@ export async function openBarPage(
     });
     if (options.colorScheme) await page.emulateMedia({ colorScheme: options.colorScheme });
     if (options.now) await page.clock.install({ time: options.now });
-    await page.route('**/catalog.json', (route) =>
+    await page.route((url) => isCatalogRequest(url.href), (route) =>
         route.fulfill({
             json: options.catalog ?? {
                 version: 'e2e',

@@ -1,6 +1,6 @@
-import { memo, useMemo, type AnchorHTMLAttributes, type MouseEvent } from 'react';
+import { memo, startTransition, useEffect, useMemo, useState, type AnchorHTMLAttributes, type MouseEvent } from 'react';
 import { openUrlWithBrowser } from '../../core/browser/openUrlWithBrowser';
-import { markdownElements, type MarkdownNode } from './markdownTree';
+import { markdownElements, nextDrawn, type MarkdownNode } from './markdownTree';
 
 const WEB_LINK = /^https?:\/\//i;
 
@@ -50,17 +50,26 @@ function Group({ json }: { json: string }) {
 const MemoGroup = memo(Group);
 
 /**
- * Rendered GFM (`previewGroups`) for reading; raw HTML inside shows as text. Each group of a long
- * document is drawn on its own, so drawing yields between groups, and groups out of sight are
- * neither styled nor laid out until scrolled to.
+ * Rendered GFM (`previewGroups`) for reading; raw HTML inside shows as text. A long document is
+ * drawn a few groups per frame from the top: styling and laying out all of it at once would keep
+ * the browser from answering a click for longer than a click may wait. Groups out of sight are
+ * then neither styled nor laid out again until scrolled to.
  */
 export function MarkdownView({ groups, label }: { groups: readonly string[]; label: string }) {
+    const [drawn, setDrawn] = useState(() => nextDrawn([], groups));
+
+    useEffect(() => {
+        if (nextDrawn(drawn, groups) === drawn) return;
+        const frame = requestAnimationFrame(() => startTransition(() => setDrawn((current) => nextDrawn(current, groups))));
+        return () => cancelAnimationFrame(frame);
+    }, [drawn, groups]);
+
     return (
         <article aria-label={label} className={PROSE}>
             {groups.length === 1 ? (
                 <MemoGroup json={groups[0]!} />
             ) : (
-                groups.map((json, index) => (
+                drawn.map((json, index) => (
                     <div key={index} className="[content-visibility:auto] [contain-intrinsic-size:auto_60em]">
                         <MemoGroup json={json} />
                     </div>

@@ -3,7 +3,16 @@ import Markdown from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeWorkers } from '../../test/fakeWorker';
-import { GROUP_SIZE, markdownElements, markdownSections, markdownTree, previewGroups, SECTION_LENGTH, type MarkdownNode } from './markdownTree';
+import {
+    GROUP_SIZE,
+    markdownElements,
+    markdownSections,
+    markdownTree,
+    nextDrawn,
+    previewGroups,
+    SECTION_LENGTH,
+    type MarkdownNode,
+} from './markdownTree';
 import type { MarkdownRequest } from './markdownWorker';
 import {
     PREVIEW_PAGE_LIMIT,
@@ -87,6 +96,31 @@ describe('markdownTree', () => {
         expect(groups).toHaveLength(Math.ceil(tree.length / GROUP_SIZE));
         expect(groups.flatMap((group) => JSON.parse(group) as MarkdownNode[])).toEqual(tree);
         expect(previewGroups('')).toEqual(['[]']);
+    });
+
+    it.each([
+        ['a new document from the top', [], ['aa', 'bb', 'cc'], ['aa', 'bb']],
+        ['on from where it stopped', ['aa', 'bb'], ['aa', 'bb', 'cc'], ['aa', 'bb', 'cc']],
+        ['only changed groups, keeping the rest', ['aa', 'xx', 'cc', 'yy', 'ee'], ['aa', 'bb', 'cc', 'dd', 'ee'], ['aa', 'bb', 'cc', 'dd', 'ee']],
+        ['the next changes in order, within the budget', ['xx', 'yy', 'zz'], ['aa', 'bb', 'cc'], ['aa', 'bb', 'zz']],
+        ['a group over the budget on its own', [], ['a'.repeat(9), 'bb'], ['a'.repeat(9)]],
+        ['a shorter document cut to its length', ['aa', 'bb', 'cc'], ['aa'], ['aa']],
+        ['a changed and shorter document', ['aa', 'bb', 'cc'], ['xx', 'yy'], ['xx', 'yy']],
+    ])('draws %s per frame', (_, drawn: string[], groups: string[], next: string[]) => {
+        expect(nextDrawn(drawn, groups, 4)).toEqual(next);
+    });
+
+    it('draws a whole document in steps, then has nothing left to draw', () => {
+        const groups = previewGroups(Array.from({ length: 2_000 }, (_, i) => `## 节 ${i}\n\n段落 **${i}**`).join('\n\n'));
+        let drawn: readonly string[] = [];
+        let frames = 0;
+        for (let next = nextDrawn(drawn, groups); next !== drawn; next = nextDrawn(drawn, groups)) {
+            drawn = next;
+            frames++;
+        }
+        expect(drawn).toEqual(groups);
+        expect(frames).toBeGreaterThan(1);
+        expect(frames).toBeLessThan(groups.length);
     });
 
     it('draws the tags it is given with their components', () => {

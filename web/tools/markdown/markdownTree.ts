@@ -125,3 +125,24 @@ export function previewGroups(markdown: string): string[] {
     }
     return groups;
 }
+
+/** Characters of group text drawn anew per frame: what the browser styles and lays out in a few ms. */
+export const DRAW_BUDGET = 48_000;
+
+/**
+ * The groups to draw in the next frame on the way from `drawn` to `groups`: the first groups that
+ * are new or changed, up to `budget` characters of them (always at least one), while unchanged
+ * groups stay as they are. `drawn` itself once nothing is left to draw.
+ */
+export function nextDrawn(drawn: readonly string[], groups: readonly string[], budget = DRAW_BUDGET): readonly string[] {
+    const next = drawn.slice(0, groups.length);
+    let spent = 0;
+    for (let index = 0; index < groups.length; index++) {
+        const group = groups[index]!;
+        if (next[index] === group) continue;
+        if (spent > 0 && spent + group.length > budget) break;
+        next[index] = group;
+        spent += group.length;
+    }
+    return spent === 0 && next.length === drawn.length ? drawn : next;
+}
