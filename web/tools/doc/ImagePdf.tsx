@@ -1,5 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
-import { ChoiceChips, downloadBytes, DropZone, ErrorLine, formatByteSize, PrimaryButton, SecondaryButton, StatusLine, ToolFrame, ToolNote, ToolRow, useObjectUrls } from '../kit';
+import { useRef, useState } from 'react';
+import { ChoiceChips, downloadBytes, DropZone, ErrorLine, formatByteSize, PrimaryButton, SecondaryButton, StatusLine, ToolFrame, ToolNote, ToolRow, useObjectUrls, useOwned } from '../kit';
 import { ImageEngine, UNDECODABLE } from '../image/engine';
 import { MAX_IMAGE_BYTES, MAX_PDF_IMAGES, writeImagesPdf, type Margin, type Orientation, type PageSize, type PdfImage } from './pdf';
 
@@ -23,24 +23,15 @@ export default function ImagePdf() {
     const [error, setError] = useState('');
     const [status, setStatus] = useState('');
     const urls = useObjectUrls();
-    const engine = useRef<ImageEngine | null>(null);
+    const engine = useOwned(() => new ImageEngine());
     const nextId = useRef(1);
     const count = useRef(0);
     count.current = items.length;
 
-    useEffect(() => {
-        const own = new ImageEngine();
-        engine.current = own;
-        return () => {
-            engine.current = null;
-            own.dispose();
-        };
-    }, []);
-
     const add = async (files: File[]) => {
-        const own = engine.current;
+        const own = engine();
         // once the tool has closed, no further picture is loaded or listed
-        const closed = () => engine.current !== own;
+        const closed = () => engine() !== own;
         if (!own) return;
         setStatus('');
         if (count.current + files.length > MAX_PDF_IMAGES) {
@@ -86,7 +77,7 @@ export default function ImagePdf() {
     };
 
     const generate = async () => {
-        const own = engine.current;
+        const own = engine();
         if (!own) return;
         setStatus('');
         if (items.length === 0) {
@@ -99,7 +90,7 @@ export default function ImagePdf() {
             const images: PdfImage[] = [];
             for (const item of items) {
                 const rendered = await own.once(item.file, { kind: 'whole' }, { type: 'image/jpeg', quality: JPEG_QUALITY });
-                if (engine.current !== own) return;
+                if (engine() !== own) return;
                 images.push({ jpeg: new Uint8Array(await rendered.blob.arrayBuffer()), width: rendered.width, height: rendered.height });
             }
             const pdf = writeImagesPdf(images, { pageSize, orientation, margin });

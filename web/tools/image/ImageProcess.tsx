@@ -1,5 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
-import { ChoiceChips, DropZone, ErrorLine, kilobytes, RangeField, ToolFrame, type ToolProps } from '../kit';
+import { useRef, useState } from 'react';
+import { ChoiceChips, DropZone, ErrorLine, kilobytes, RangeField, ToolFrame, type ToolProps, useOwned } from '../kit';
 import { ImageEngine, UNDECODABLE } from './engine';
 import { DEFAULT_PROCESS, processPlan, resultName, type ProcessMode } from './files';
 import { PreviewLink } from './PreviewLink';
@@ -22,22 +22,18 @@ export default function ImageProcess({ mode }: ToolProps & { mode: ProcessMode }
     const [result, setResult] = useState<Result | null>(null);
     const [busy, setBusy] = useState(false);
     const [error, setError] = useState('');
-    const engine = useRef<ImageEngine | null>(null);
+    const engine = useOwned(() => new ImageEngine());
     const latest = useRef(0);
 
-    useEffect(() => {
-        const own = new ImageEngine();
-        engine.current = own;
-        return () => own.dispose();
-    }, []);
-
     const process = async (file: File) => {
+        const own = engine();
+        if (!own) return;
         const request = ++latest.current;
         const { recipe, output } = processPlan(mode, settings);
         setBusy(true);
         setError('');
         try {
-            const rendered = await engine.current!.once(file, recipe, output);
+            const rendered = await own.once(file, recipe, output);
             if (request !== latest.current) return;
             setResult({ blob: rendered.blob, name: resultName(file.name, mode, rendered.blob.type) });
         } catch (reason) {

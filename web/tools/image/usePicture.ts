@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useOwned } from '../kit';
 import { ImageEngine, UNDECODABLE, type Rendered } from './engine';
 import { LatestOnly } from './latest';
 import type { Output, Recipe } from './render';
@@ -13,7 +14,7 @@ export interface LoadedPicture {
  * settings next; `save` renders once more for a download.
  */
 export function usePicture(undecodable: string, drawFailed: string) {
-    const engine = useRef<ImageEngine | null>(null);
+    const engine = useOwned(() => new ImageEngine());
     const [picture, setPicture] = useState<LoadedPicture | null>(null);
     const [preview, setPreview] = useState<Blob | null>(null);
     const [error, setError] = useState('');
@@ -29,22 +30,17 @@ export function usePicture(undecodable: string, drawFailed: string) {
             ),
     );
 
-    useEffect(() => {
-        const own = new ImageEngine();
-        engine.current = own;
-        return () => {
-            previews.clear();
-            own.dispose();
-        };
-    }, [previews]);
+    useEffect(() => () => previews.clear(), [previews]);
 
     const load = useCallback(
         async (file: File): Promise<LoadedPicture | null> => {
+            const own = engine();
+            if (!own) return null;
             previews.clear();
             setPreview(null);
             setError('');
             try {
-                const size = await engine.current!.load(file);
+                const size = await own.load(file);
                 setPicture(size);
                 return size;
             } catch (reason) {
@@ -53,23 +49,29 @@ export function usePicture(undecodable: string, drawFailed: string) {
                 return null;
             }
         },
-        [previews, describe],
+        [engine, previews, describe],
     );
 
-    const render = useCallback((recipe: Recipe) => {
-        previews.run(() => engine.current!.render(recipe, { type: 'image/png' }));
-    }, [previews]);
+    const render = useCallback(
+        (recipe: Recipe) => {
+            const own = engine();
+            if (own) previews.run(() => own.render(recipe, { type: 'image/png' }));
+        },
+        [engine, previews],
+    );
 
     const save = useCallback(
         async (recipe: Recipe, output: Output): Promise<Blob | null> => {
+            const own = engine();
+            if (!own) return null;
             try {
-                return (await engine.current!.render(recipe, output)).blob;
+                return (await own.render(recipe, output)).blob;
             } catch (reason) {
                 setError(describe(reason));
                 return null;
             }
         },
-        [describe],
+        [engine, describe],
     );
 
     const reset = useCallback(() => {

@@ -30,3 +30,4 @@ export { DropZone } from './controls/DropZone';
 export { RangeField } from './controls/RangeField';
 export * from './validators';
 export { useToolOutput } from './useToolOutput';
+export { useOwned } from './useOwned';

@@ -1,9 +1,9 @@
-import { useEffect, useRef, useState } from 'react';
-import { CopyButton, DropZone, ErrorLine, StatusLine, ToolFrame, ToolRow, useCopyStatus, usePreviewUrl } from '../kit';
+import { useRef, useState } from 'react';
+import { CopyButton, DropZone, ErrorLine, StatusLine, ToolFrame, ToolRow, useCopyStatus, useOwned, usePreviewUrl } from '../kit';
 import { QrDecoder } from './qrDecode';
 
 export default function QrDecode() {
-    const decoder = useRef<QrDecoder | null>(null);
+    const decoder = useOwned(() => new QrDecoder());
     const [name, setName] = useState('');
     const [text, setText] = useState('');
     const [error, setError] = useState('');
@@ -12,20 +12,16 @@ export default function QrDecode() {
     const { status, copy } = useCopyStatus();
     const latest = useRef(0);
 
-    useEffect(() => {
-        const own = new QrDecoder();
-        decoder.current = own;
-        return () => own.dispose();
-    }, []);
-
     const read = async (file: File) => {
+        const own = decoder();
+        if (!own) return;
         const request = ++latest.current;
         setName(file.name);
         setText('');
         setError('');
         setBusy(true);
         showPreview(file);
-        const result = await decoder.current!.decode(file).catch((reason: unknown) => ({
+        const result = await own.decode(file).catch((reason: unknown) => ({
             ok: false as const,
             error: typeof reason === 'string' ? reason : '识别失败',
         }));
