@@ -1,5 +1,5 @@
 import { startTransition, useEffect, useRef, useState } from 'react';
-import { ClearButton, initialText, ToolFrame, ToolRow, ToolTextArea, type ToolProps } from '../kit';
+import { ClearButton, initialText, ToolFrame, ToolRow, ToolTextArea, type ToolProps, useOwned } from '../kit';
 import { MarkdownView } from './MarkdownView';
 import { PreviewRunner, type Preview } from './previewRunner';
 
@@ -11,14 +11,8 @@ export const PREVIEW_DELAY_MS = 250;
 export default function MarkdownPreview({ initialInput }: ToolProps) {
     const [text, setText] = useState(() => initialText(initialInput, PREVIEW_SAMPLE));
     const [preview, setPreview] = useState<Preview>({ groups: [] });
-    const runner = useRef<PreviewRunner | null>(null);
+    const runner = useOwned(() => new PreviewRunner());
     const drawn = useRef(false);
-
-    useEffect(() => {
-        const own = new PreviewRunner();
-        runner.current = own;
-        return () => own.dispose();
-    }, []);
 
     useEffect(() => {
         let current = true;
@@ -26,7 +20,7 @@ export default function MarkdownPreview({ initialInput }: ToolProps) {
         const timer = setTimeout(
             () => {
                 drawn.current = true;
-                void runner.current?.preview(text).then((next) => {
+                void runner()?.preview(text).then((next) => {
                     // null: a newer text took over
                     if (current && next) startTransition(() => setPreview(next));
                 });
@@ -37,7 +31,7 @@ export default function MarkdownPreview({ initialInput }: ToolProps) {
             current = false;
             clearTimeout(timer);
         };
-    }, [text]);
+    }, [runner, text]);
 
     return (
         <ToolFrame>

@@ -1,5 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
-import { ErrorLine, TextField, ToolFrame, ToolRow, ToolTextArea } from '../kit';
+import { useEffect, useState } from 'react';
+import { ErrorLine, TextField, ToolFrame, ToolRow, ToolTextArea, useOwned } from '../kit';
 import { describeMatches, keepFlags } from './regexMatch';
 import { RegexRunner, type RegexResult } from './regexRunner';
 
@@ -9,24 +9,18 @@ export default function Regex() {
     const [flags, setFlags] = useState('g');
     const [text, setText] = useState('订单 12 和 3');
     const [result, setResult] = useState<RegexResult | null>(null);
-    const runner = useRef<RegexRunner | null>(null);
-
-    useEffect(() => {
-        const own = new RegexRunner();
-        runner.current = own;
-        return () => own.dispose();
-    }, []);
+    const runner = useOwned(() => new RegexRunner());
 
     useEffect(() => {
         let current = true;
-        void runner.current?.run(pattern, flags, text).then((answer) => {
+        void runner()?.run(pattern, flags, text).then((answer) => {
             // null: a newer evaluation took over
             if (current && answer) setResult(answer);
         });
         return () => {
             current = false;
         };
-    }, [pattern, flags, text]);
+    }, [runner, pattern, flags, text]);
 
     return (
         <ToolFrame>

@@ -1,4 +1,4 @@
-import { startTransition, useEffect, useRef, useState } from 'react';
+import { startTransition, useRef, useState } from 'react';
 import {
     ClearButton,
     ErrorLine,
@@ -8,6 +8,7 @@ import {
     ToolRow,
     ToolTextArea,
     type ToolProps,
+    useOwned,
 } from '../kit';
 import { DiffRunner, type DiffResult } from './diffRunner';
 import { DIFF_BLOCK_LINES, type DiffKind, type DiffLine } from './textDiff';
@@ -32,20 +33,16 @@ export default function TextDiff({ initialInput }: ToolProps) {
     const [changed, setChanged] = useState('');
     const [result, setResult] = useState<DiffResult | null>(null);
     const [busy, setBusy] = useState(false);
-    const runner = useRef<DiffRunner | null>(null);
+    const runner = useOwned(() => new DiffRunner());
     // Only the latest comparison may show its answer.
     const latest = useRef(0);
 
-    useEffect(() => {
-        const own = new DiffRunner();
-        runner.current = own;
-        return () => own.dispose();
-    }, []);
-
     const compare = async () => {
+        const own = runner();
+        if (!own) return;
         const request = ++latest.current;
         setBusy(true);
-        const answer = await runner.current?.compare(original, changed);
+        const answer = await own.compare(original, changed);
         if (request !== latest.current || !answer) return;
         setBusy(false);
         // a long diff draws without holding up typing and clicks
