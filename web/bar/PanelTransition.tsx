@@ -1,5 +1,5 @@
 import { motion, type Variants } from 'motion/react';
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { PANEL_SPRING, valuesFromScript } from '../views/panel/motion';
 
 export interface SlideContext {
@@ -36,6 +36,9 @@ interface Props extends SlideContext {
 
 /** The enter and exit animation of one panel; instant swaps skip it. */
 export function PanelTransition({ direction, instant, children }: Props) {
+    // While it moves the panel is a layer of its own, faded and shifted by the compositor:
+    // otherwise every frame of the spring paints the whole panel again.
+    const [moving, setMoving] = useState(!instant);
     return (
         <motion.div
             custom={{ direction, instant }}
@@ -45,6 +48,9 @@ export function PanelTransition({ direction, instant, children }: Props) {
             exit="leave"
             transition={instant ? { duration: 0 } : PANEL_SPRING}
             onUpdate={valuesFromScript}
+            onAnimationStart={() => setMoving(!instant)}
+            onAnimationComplete={() => setMoving(false)}
+            style={moving ? { willChange: 'transform, opacity' } : undefined}
             className="h-full w-full"
         >
             {children}
