@@ -19,7 +19,7 @@ export const panelVariants: Variants = {
             ? { x: 0, y: 10, opacity: 0, scale: 0.98 }
             : { x: 24 * direction, y: 0, opacity: 0, scale: 0.98 };
     },
-    shown: { ...still, transition: PANEL_SPRING },
+    shown: still,
     leave: ({ direction, instant }: SlideContext) => {
         if (instant) return { opacity: 0, transition: { duration: 0 } };
         const to =
@@ -39,6 +39,9 @@ export function PanelTransition({ direction, instant, children }: Props) {
     // While it moves the panel is a layer of its own, faded and shifted by the compositor:
     // otherwise every frame of the spring paints the whole panel again.
     const [moving, setMoving] = useState(!instant);
+    // The entrance runs on the clock of the click that asked for the panel: the frames the page
+    // spends building the panel and growing the window are not added to the fade on top.
+    const [entrance] = useState(() => ({ ...PANEL_SPRING, startTime: performance.now() }));
     return (
         <motion.div
             custom={{ direction, instant }}
@@ -46,7 +49,7 @@ export function PanelTransition({ direction, instant, children }: Props) {
             initial="enter"
             animate="shown"
             exit="leave"
-            transition={instant ? { duration: 0 } : PANEL_SPRING}
+            transition={instant ? { duration: 0 } : entrance}
             onUpdate={valuesFromScript}
             onAnimationStart={() => setMoving(!instant)}
             onAnimationComplete={() => setMoving(false)}
