@@ -39,8 +39,9 @@ export function PanelTransition({ direction, instant, children }: Props) {
     // While it moves the panel is a layer of its own, faded and shifted by the compositor:
     // otherwise every frame of the spring paints the whole panel again.
     const [moving, setMoving] = useState(!instant);
-    // The entrance runs on the clock of the click that asked for the panel: the frames the page
-    // spends building the panel and growing the window are not added to the fade on top.
+    // The entrance runs from the panel's first render, right after the click that asked for it
+    // (after the old panel has left, in a swap): the frames the page spends building the panel
+    // and growing the window are not added to the fade on top.
     const [entrance] = useState(() => ({ ...PANEL_SPRING, startTime: performance.now() }));
     return (
         <motion.div
