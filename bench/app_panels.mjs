@@ -3,8 +3,9 @@
 // X screen, beside a bare opaque WebKitGTK window showing a static one-file bar; and a click on a
 // bar button → the panel's pixels on the screen (half the watched area changed, showing content
 // rather than the flat fill of a grown window its page has not drawn into yet), the first open
-// after a launch and the second, beside a bare WebKitGTK window that resizes to the panel's size
-// and shows a static panel on a click. Runs alternate between the program and its baseline.
+// after a launch and the second, each beside the same open of a bare WebKitGTK window that
+// resizes to the panel's size and shows a static panel on a click. Runs alternate between the
+// program and its baseline.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -231,20 +232,23 @@ try {
   }
   for (const [index, panel] of chosen) {
     const page = pageOf(panel);
-    const runs = { first: [], warm: [], floor: [] };
+    const runs = { first: [], warm: [], bareFirst: [], bareWarm: [] };
     for (let i = 0; i < PANEL_RUNS; i++) {
       const mine = await openTwice(PROGRAM, [], profile, OURS_READY, points[index]);
       runs.first.push(mine.first);
       runs.warm.push(mine.warm);
       const theirs = await openTwice(bare, ['--page', page, stage], bareEnv, BARE_READY, barePoint);
-      runs.floor.push(theirs.first, theirs.warm);
+      runs.bareFirst.push(theirs.first);
+      runs.bareWarm.push(theirs.warm);
     }
     if (process.env.ZEMLO_BENCH_VERBOSE) console.log(panel.name, JSON.stringify(runs));
-    const [first, warm, floor] = [median(runs.first), median(runs.warm), median(runs.floor)];
+    // The bare window's first resize-and-paint after its launch is slower than its later ones, as
+    // ours is: each open is set beside the same open of the baseline.
+    const [first, warm, bareFirst, bareWarm] = [runs.first, runs.warm, runs.bareFirst, runs.bareWarm].map(median);
     console.log(
       `real program, click → ${panel.name} panel's pixels on screen (median of ${PANEL_RUNS}): first ${first.toFixed(0)} ms, warm ${warm.toFixed(0)} ms` +
-        ` | bare WebKitGTK window resizing to ${panel.size.join(' × ')} and showing a static panel ${floor.toFixed(0)} ms` +
-        ` | ratio first ${(first / floor).toFixed(2)}x, warm ${(warm / floor).toFixed(2)}x (target ≤ ${PANEL_TARGET}x)`,
+        ` | bare WebKitGTK window resizing to ${panel.size.join(' × ')} and showing a static panel: first ${bareFirst.toFixed(0)} ms, warm ${bareWarm.toFixed(0)} ms` +
+        ` | ratio first ${(first / bareFirst).toFixed(2)}x, warm ${(warm / bareWarm).toFixed(2)}x (target ≤ ${PANEL_TARGET}x)`,
     );
   }
 } finally {
