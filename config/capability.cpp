@@ -92,6 +92,7 @@ const std::vector<ServiceCommands>& granted_commands() {
           "set_min_size",
           "set_position",
           "set_resizable",
+          "set_shown_area",
           "set_size",
           "show",
           "start_dragging",

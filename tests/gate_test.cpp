@@ -13,7 +13,7 @@ const RequestOrigin kRemote{false, "https://evil.example/page"};
 
 TEST(Gate, GrantsExactlyTheServiceCommandsOfTheBarWindow) {
     const auto acl = build_access_authority();
-    EXPECT_EQ(acl.allowed.size(), 119u);
+    EXPECT_EQ(acl.allowed.size(), 120u);
     EXPECT_TRUE(acl.denied.empty());
     std::map<std::string, int> per_service;
     for (const auto& [key, grants] : acl.allowed) {
@@ -30,7 +30,7 @@ TEST(Gate, GrantsExactlyTheServiceCommandsOfTheBarWindow) {
         {"event", 4},   {"global-shortcut", 3}, {"image", 5},
         {"menu", 22},   {"opener", 2},          {"path", 8},
         {"process", 2}, {"resources", 1},       {"tray", 12},
-        {"updater", 4}, {"webview", 4},         {"window", 39}};
+        {"updater", 4}, {"webview", 4},         {"window", 40}};
     EXPECT_EQ(per_service, expected);
     EXPECT_EQ(acl.allowed.at("plugin:opener|open_url").size(), 2u);
 }

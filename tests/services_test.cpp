@@ -48,18 +48,22 @@ TEST_F(CoreServices, SizeAndPositionArriveInEveryShapeThePageMaySend) {
     }
 }
 
-TEST_F(CoreServices, SizeLimitsAreSetAndRemoved) {
+TEST_F(CoreServices, SizeLimitsAndShownAreaAreSetAndRemoved) {
     ASSERT_TRUE(
         invoke("plugin:window|set_min_size", R"({"value":{"Logical":{"width":466,"height":248}}})")
             .ok);
     ASSERT_TRUE(invoke("plugin:window|set_max_size", R"({"width":1200,"height":900})").ok);
-    ASSERT_TRUE(state().min_size && state().max_size);
+    ASSERT_TRUE(invoke("plugin:window|set_shown_area", R"({"width":466,"height":76})").ok);
+    ASSERT_TRUE(state().min_size && state().max_size && state().shown_area);
     EXPECT_EQ(state().min_size->height, 248);
     EXPECT_EQ(state().max_size->width, 1200);
+    EXPECT_EQ(state().shown_area->height, 76);
     ASSERT_TRUE(invoke("plugin:window|set_max_size", R"({"value":null})").ok);
     ASSERT_TRUE(invoke("plugin:window|set_min_size", R"({"label":"main"})").ok);
+    ASSERT_TRUE(invoke("plugin:window|set_shown_area", R"({})").ok);
     EXPECT_FALSE(state().min_size);
     EXPECT_FALSE(state().max_size);
+    EXPECT_FALSE(state().shown_area);
     ASSERT_TRUE(invoke("plugin:window|set_resizable", R"({"value":false})").ok);
     EXPECT_FALSE(state().resizable);
 }

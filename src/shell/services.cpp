@@ -24,6 +24,7 @@ using nlohmann::ordered_json;
 // {"Physical": {...}} (physical pixels, converted with the window's scale factor).
 //   set_size, set_position              a size / a position, required
 //   set_min_size, set_max_size          a size; absent or null removes the limit
+//   set_shown_area                      a size; absent or null shows the whole window
 //   set_resizable                       {value: bool}
 //   start_resize_dragging               {value: "East" | "North" | "NorthEast" | ... | "West"}
 
@@ -178,6 +179,10 @@ constexpr WindowCommand kWindowCommands[] = {
     {"set_max_size",
      [](Window& w, const ArgReader& args, std::string_view command) -> Answer {
          return done(w.set_max_size(ZTRY(optional_size(w, args, command))));
+     }},
+    {"set_shown_area",
+     [](Window& w, const ArgReader& args, std::string_view command) -> Answer {
+         return done(w.set_shown_area(ZTRY(optional_size(w, args, command))));
      }},
     {"set_resizable",
      [](Window& w, const ArgReader& args, std::string_view command) -> Answer {

@@ -93,6 +93,10 @@ public:
     virtual Result<void> set_min_size(std::optional<LogicalSize> s) = 0;
     virtual Result<void> set_max_size(std::optional<LogicalSize> s) = 0;
     virtual Result<void> set_resizable(bool resizable) = 0;
+    // Only the window's top-left `area` shows and takes input; none gives it the whole window
+    // back. The page grows its window unseen with it, once, so that the first real growth costs
+    // no more than a later one.
+    virtual Result<void> set_shown_area(std::optional<LogicalSize> area) = 0;
     virtual Result<void> set_always_on_top(bool on_top) = 0;
     virtual Result<void> set_skip_taskbar(bool skip) = 0;
     virtual Result<void> start_dragging() = 0;

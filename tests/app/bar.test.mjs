@@ -53,9 +53,10 @@ test('the bar appears at x 12 below the work area top, 466 × 76, frameless, off
   firstShot = screenshot('bar.png');
   barId = await waitFor('the bar window', () => findBarWindow(bar.child.pid));
   const top = workAreaTop();
+  // While the page idles it may grow the window for a moment, showing only the bar.
   const g = await waitFor('the bar at its place', () => {
     const now = geometry(barId);
-    return now.mapped && now.x === 12 && now.y === top + 12 ? now : null;
+    return now.mapped && now.x === 12 && now.y === top + 12 && now.height === 76 ? now : null;
   });
   assert.equal(g.width, 466);
   assert.equal(g.height, 76);

@@ -6,6 +6,19 @@ import { installFakeShell, type FakeShell } from '../test/fakeShell';
 import { useUiStore } from '../core/stores/uiStore';
 import { App } from './App';
 
+// Small stand-ins for the panels, which say whether they draw for a rehearsal.
+vi.mock('./panels/registry', async () => {
+    const { preloadable, useRehearsing } = await import('../core/loadable');
+    const stand = (name: string) =>
+        preloadable(async () => ({
+            default: function StandIn() {
+                return <p data-panel={name}>{useRehearsing() ? 'rehearsing' : 'on screen'}</p>;
+            },
+        }));
+    const plainPanels = { memo: stand('memo'), category: stand('category'), news: stand('news'), tools: stand('tools') };
+    return { plainPanels, CoachPanel: stand('chat'), preloadPanels: [] };
+});
+
 // Animation frames are run by hand so each step of the start-up can be observed.
 let frames = new Map<number, FrameRequestCallback>();
 function runFrame() {
@@ -193,5 +206,98 @@ describe('App start-up', () => {
         fireEvent.keyDown(window, { key: 'Escape' });
         expect(useUiStore.getState().isAccountMenuOpen).toBe(false);
         window.history.replaceState(null, '', '/');
+    });
+
+    describe('the unseen opening while the page idles', () => {
+        // Commands that would count the rehearsal as a use or act on what a person hears.
+        const AS_USE = /^(log_user_action|stop_speaking|window_float)$/;
+        const memo = () => document.querySelector('[data-panel="memo"]');
+        // What the window is asked to change in size and in what it shows, in order.
+        const windowSteps = () =>
+            shell.calls
+                .filter((call) => /^plugin:window\|set_(size|shown_area)$/.test(call.cmd))
+                .map(({ cmd, args: { width, height } }) =>
+                    `${cmd.slice('plugin:window|'.length)} ${width ?? '-'}x${height ?? '-'}`,
+                );
+
+        // Runs frames and timers until the rehearsal has begun, signed in, with the window's
+        // size readable: both would let a record of use or a resize through.
+        async function untilRehearsing() {
+            shell.answer('auth_get_current_user', { uid: 'u1', email: 'a@b.c' });
+            shell.answer('plugin:window|scale_factor', 1);
+            shell.answer('plugin:window|outer_position', { x: 0, y: 0 });
+            shell.answer('plugin:window|outer_size', { width: 466, height: 76 });
+            shell.answer('plugin:window|current_monitor', null);
+            for (const cmd of ['set_size', 'set_shown_area', 'set_min_size', 'set_max_size', 'set_resizable']) {
+                shell.answer(`plugin:window|${cmd}`, null);
+            }
+            await renderApp();
+            for (let i = 0; i < 40 && !memo(); i += 1) {
+                runFrame();
+                await act(async () => {
+                    await vi.advanceTimersByTimeAsync(50);
+                    await vi.dynamicImportSettled();
+                });
+            }
+            expect(memo()?.textContent).toBe('rehearsing');
+            return shell.calls.length;
+        }
+
+        it('draws a panel hidden and out of reach, in a window grown with only the bar shown', async () => {
+            const before = await untilRehearsing();
+            const panel = memo()!.closest('[inert]') as HTMLElement;
+            expect(panel).not.toBeNull();
+            expect(panel.style.visibility).toBe('hidden');
+            expect(panel.getAttribute('aria-hidden')).toBe('true');
+            expect(screen.getByRole('button', { name: '正事' }).getAttribute('aria-pressed')).toBe('false');
+            fireEvent.keyDown(window, { key: 'Escape' });
+
+            await act(async () => {
+                await vi.advanceTimersByTimeAsync(1_000);
+            });
+            runFrame();
+            await settle();
+            expect(memo()).toBeNull();
+            expect(useUiStore.getState()).toMatchObject({ activePanel: 'none', panelRehearsal: false });
+            expect(shell.calls.slice(before).filter((call) => AS_USE.test(call.cmd))).toEqual([]);
+            expect(windowSteps()).toEqual([
+                'set_shown_area 466x76',
+                'set_size 466x548',
+                'set_size 466x76',
+                'set_shown_area -x-',
+            ]);
+        });
+
+        it('gives way at once to a real opening, which counts as one and shows whole', async () => {
+            const before = await untilRehearsing();
+            shell.answer('window_float', null);
+            fireEvent.click(screen.getByRole('button', { name: '正事' }));
+            for (let i = 0; i < 3; i += 1) runFrame();
+            await settle();
+
+            expect(memo()?.textContent).toBe('on screen');
+            expect(memo()!.closest('[inert]')).toBeNull();
+            expect(screen.getByRole('button', { name: '正事' }).getAttribute('aria-pressed')).toBe('true');
+            const sent = shell.calls.slice(before);
+            expect(sent.filter((call) => call.cmd === 'log_user_action').map((call) => call.args.action)).toEqual([
+                'open_memo',
+                'panel_view',
+            ]);
+            // the rehearsal's window shows whole again before the opening sizes it
+            const steps = [
+                'set_shown_area 466x76',
+                'set_size 466x548',
+                'set_shown_area -x-',
+                'set_size 466x548',
+            ];
+            expect(windowSteps()).toEqual(steps);
+
+            // the end of the rehearsal's time leaves the real panel alone
+            await act(async () => {
+                await vi.advanceTimersByTimeAsync(1_000);
+            });
+            expect(useUiStore.getState()).toMatchObject({ activePanel: 'memo', panelRehearsal: false });
+            expect(windowSteps()).toEqual(steps);
+        });
     });
 });

@@ -7,7 +7,7 @@ import { MAIN_WINDOW_LABEL } from '../core/shell/window';
 import { layOutTypeFaces } from '../core/theme/typeFaces';
 import { useAuthStore } from '../core/stores/authStore';
 import { useToastStore } from '../core/stores/toastStore';
-import { useUiStore } from '../core/stores/uiStore';
+import { shownPanel, useUiStore } from '../core/stores/uiStore';
 import { useWindowSizing } from '../core/window/useWindowSizing';
 import { useAppMenu } from './account/useAppMenu';
 import { FloatingBar } from './FloatingBar';
@@ -22,13 +22,29 @@ import { useUpdateBanner } from './useUpdateBanner';
 // there, and stay from then on.
 const Layers = preloadable(() => import('./Layers'));
 
+// A panel's first opening after a launch costs about twice a later one, most of it in the
+// window's first growth with a panel in the page. One opening rehearsed while the page idles,
+// once the panels' code is there, pays that ahead: the panel is drawn hidden and the window grows
+// with only the bar's area shown (`followWindowMode`); a real opening takes over at once.
+const OPENING_REHEARSAL_MS = 400;
+
+function rehearseOpening(): Promise<void> {
+    if (!useUiStore.getState().rehearsePanel('memo')) return Promise.resolve();
+    return new Promise((resolve) => {
+        window.setTimeout(() => {
+            useUiStore.getState().endPanelRehearsal();
+            resolve();
+        }, OPENING_REHEARSAL_MS);
+    });
+}
+
 // What a click may open, loaded ahead while nothing else happens. The layers are drawn, empty,
 // as soon as their code is there, so a panel's first opening draws the panel alone.
 function usePreloadWhenIdle(): boolean {
     const [layersLoaded, setLayersLoaded] = useState(false);
     useEffect(() => {
         const layers = () => Layers.preload().then(() => setLayersLoaded(true));
-        return preloadWhenIdle([layers, layOutTypeFaces, ...preloadPanels]);
+        return preloadWhenIdle([layers, layOutTypeFaces, ...preloadPanels, rehearseOpening]);
     }, []);
     return layersLoaded;
 }
@@ -71,7 +87,7 @@ export function App() {
     const layersLoaded = usePreloadWhenIdle();
     const banner = useUpdateBanner();
 
-    const activePanel = useUiStore((s) => s.activePanel);
+    const activePanel = useUiStore(shownPanel);
     const loginOpen = useUiStore((s) => s.isLoginPanelOpen);
     const accountOpen = useUiStore((s) => s.isAccountMenuOpen);
     const pickerOpen = useUiStore((s) => s.isOccupationPickerOpen);

@@ -3,7 +3,7 @@ import type { MouseEvent } from 'react';
 import { openUrlWithBrowser } from '../core/browser/openUrlWithBrowser';
 import { siteBaseUrl } from '../core/config';
 import { useAuthStore } from '../core/stores/authStore';
-import { useUiStore, type PanelId } from '../core/stores/uiStore';
+import { shownPanel, useUiStore, type PanelId } from '../core/stores/uiStore';
 import { startWindowDrag } from '../core/window/windowDrag';
 import { useDueTodoReminder, useTodoSync } from './dueTodoReminder';
 import { AccountButton } from './floating/AccountButton';
@@ -30,7 +30,7 @@ function dragFromPill(event: MouseEvent<HTMLElement>): void {
 
 export function FloatingBar() {
     const uid = useAuthStore((s) => s.user?.uid ?? null);
-    const activePanel = useUiStore((s) => s.activePanel);
+    const activePanel = useUiStore(shownPanel);
     useTodoSync(uid);
     useDueTodoReminder(uid);
 

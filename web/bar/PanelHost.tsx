@@ -1,6 +1,6 @@
 import { AnimatePresence } from 'motion/react';
 import { Suspense, useCallback, useRef } from 'react';
-import { Loaded } from '../core/loadable';
+import { Loaded, Rehearsed } from '../core/loadable';
 import { useUiStore, type PanelId } from '../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../core/theme/usePanelColor';
 import { PanelTransition } from './PanelTransition';
@@ -43,10 +43,13 @@ function PanelLoading() {
     );
 }
 
-// Every opening mounts the panel afresh, also when the same panel is reopened at once.
-function useOpeningKey(panel: PanelId): string {
-    const last = useRef<{ panel: PanelId; seq: number }>({ panel: 'none', seq: 0 });
-    if (last.current.panel !== panel) last.current = { panel, seq: last.current.seq + 1 };
+// Every opening mounts the panel afresh, also when the same panel is reopened at once or
+// opened for real while it was being rehearsed.
+function useOpeningKey(panel: PanelId, unseen: boolean): string {
+    const last = useRef({ panel: 'none' as PanelId, unseen: false, seq: 0 });
+    if (last.current.panel !== panel || last.current.unseen !== unseen) {
+        last.current = { panel, unseen, seq: last.current.seq + 1 };
+    }
     return `${panel}-${last.current.seq}`;
 }
 
@@ -57,17 +60,21 @@ interface Props {
 /** The one open panel; the old one leaves before the new one enters. */
 export function PanelHost({ direction }: Props) {
     const panel = useUiStore((s) => s.activePanel);
+    const unseen = useUiStore((s) => s.panelRehearsal);
     const instant = useUiStore((s) => s.panelSwapInstant);
-    const key = useOpeningKey(panel);
+    const key = useOpeningKey(panel, unseen);
     const context = { direction, instant };
+    const content = panel !== 'none' && (
+        <Suspense fallback={<PanelLoading />}>
+            <PanelContent panel={panel} />
+        </Suspense>
+    );
 
     return (
         <AnimatePresence mode="wait" custom={context}>
-            {panel !== 'none' && (
-                <PanelTransition key={key} {...context}>
-                    <Suspense fallback={<PanelLoading />}>
-                        <PanelContent panel={panel} />
-                    </Suspense>
+            {content && (
+                <PanelTransition key={key} {...context} unseen={unseen}>
+                    {unseen ? <Rehearsed>{content}</Rehearsed> : content}
                 </PanelTransition>
             )}
         </AnimatePresence>

@@ -31,11 +31,15 @@ export const panelVariants: Variants = {
 };
 
 interface Props extends SlideContext {
+    /** Drawn for a rehearsal: out of sight and reach, and gone at once when it leaves. */
+    unseen?: boolean;
     children: ReactNode;
 }
 
+const leaveAtOnce = { opacity: 0, transition: { duration: 0 } };
+
 /** The enter and exit animation of one panel; instant swaps skip it. */
-export function PanelTransition({ direction, instant, children }: Props) {
+export function PanelTransition({ direction, instant, unseen = false, children }: Props) {
     // While it moves the panel is a layer of its own, faded and shifted by the compositor:
     // otherwise every frame of the spring paints the whole panel again.
     const [moving, setMoving] = useState(!instant);
@@ -49,12 +53,17 @@ export function PanelTransition({ direction, instant, children }: Props) {
             variants={panelVariants}
             initial="enter"
             animate="shown"
-            exit="leave"
+            exit={unseen ? leaveAtOnce : 'leave'}
             transition={instant ? { duration: 0 } : entrance}
             onUpdate={valuesFromScript}
             onAnimationStart={() => setMoving(!instant)}
             onAnimationComplete={() => setMoving(false)}
-            style={moving ? { willChange: 'transform, opacity' } : undefined}
+            style={{
+                visibility: unseen ? 'hidden' : undefined,
+                willChange: moving ? 'transform, opacity' : undefined,
+            }}
+            inert={unseen}
+            aria-hidden={unseen || undefined}
             className="h-full w-full"
         >
             {children}

@@ -177,6 +177,11 @@ export function useRehearsing(): boolean {
     return useContext(Rehearsing);
 }
 
+/** Marks what it holds as drawn for a rehearsal, for `useRehearsing`. */
+export function Rehearsed({ children }: { children: ReactNode }) {
+    return createElement(Rehearsing.Provider, { value: true }, children);
+}
+
 export interface RehearsalOptions {
     /**
      * Runs the drawing's effects as well, so their code is ready too. Only for a drawing whose

@@ -33,6 +33,8 @@ export interface FakeWindowState {
     min: Size | null;
     max: Size | null;
     resizable: boolean;
+    /** What shows of the window from its top-left corner; null: all of it. */
+    shownArea: Size | null;
 }
 
 export interface FakeWindow {
@@ -63,6 +65,7 @@ export function installFakeWindow(shell: FakeShell, options: FakeWindowOptions =
         min: null,
         max: null,
         resizable: true,
+        shownArea: null,
     };
     const sizeRequests: Size[] = [];
     const positionRequests: Point[] = [];
@@ -139,6 +142,10 @@ export function installFakeWindow(shell: FakeShell, options: FakeWindowOptions =
     shell.handle('plugin:window|set_max_size', (args) => {
         state.max = readSize(args);
         resizeTo(state.size);
+        return null;
+    });
+    shell.handle('plugin:window|set_shown_area', (args) => {
+        state.shownArea = readSize(args);
         return null;
     });
     shell.handle('plugin:window|set_resizable', (args) => {

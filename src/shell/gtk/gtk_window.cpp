@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk_window.h"
 
 #include <cmath>
+#include <vector>
 
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
@@ -235,8 +236,7 @@ void GtkShellWindow::end_staging() {
         gtk_window_move(window_, to_pixels(at.x), to_pixels(at.y));
         gdk_window_move(gdk_window(), to_pixels(at.x), to_pixels(at.y));
     }
-    gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), nullptr);
-    set_seen_shape(nullptr);
+    apply_shown_area();
     gtk_window_set_accept_focus(window_, TRUE);
     gtk_window_set_focus_on_map(window_, focus_on_map_ ? TRUE : FALSE);
     wait_for_frame_shape();
@@ -283,8 +283,33 @@ void GtkShellWindow::set_seen_shape(cairo_region_t* shape) {
     if (shape == nullptr) {
         XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
     } else {
-        XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+        // The region is in the widget's units, the shape in the screen's pixels.
+        const int k = scale();
+        std::vector<XRectangle> rects;
+        for (int i = 0; i < cairo_region_num_rectangles(shape); ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(shape, i, &r);
+            rects.push_back({static_cast<short>(r.x * k), static_cast<short>(r.y * k),
+                             static_cast<unsigned short>(r.width * k),
+                             static_cast<unsigned short>(r.height * k)});
+        }
+        XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, rects.data(),
+                                static_cast<int>(rects.size()), ShapeSet, Unsorted);
     }
+}
+
+void GtkShellWindow::apply_shown_area() {
+    if (!shown_area_) {
+        gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), nullptr);
+        set_seen_shape(nullptr);
+        return;
+    }
+    const cairo_rectangle_int_t area{0, 0, std::max(1, to_pixels(shown_area_->width)),
+                                     std::max(1, to_pixels(shown_area_->height))};
+    cairo_region_t* region = cairo_region_create_rectangle(&area);
+    set_seen_shape(region);
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), region);
+    cairo_region_destroy(region);
 }
 
 // Nothing keeps the pixels of a window whose shape was empty, and GTK would draw it again only at
@@ -428,6 +453,15 @@ Result<void> GtkShellWindow::set_size(LogicalSize s) {
         }
         gtk_window_resize(window_, std::max(1, to_pixels(s.width)),
                           std::max(1, to_pixels(s.height)));
+        return ok();
+    });
+}
+
+Result<void> GtkShellWindow::set_shown_area(std::optional<LogicalSize> area) {
+    return act([this, area] {
+        shown_area_ = area;
+        // A staged window shows nothing; it takes the area at its reveal.
+        if (!staged_) apply_shown_area();
         return ok();
     });
 }

@@ -51,6 +51,7 @@ public:
     Result<void> set_focus() override;
     Result<void> set_position(LogicalPosition p) override;
     Result<void> set_size(LogicalSize s) override;
+    Result<void> set_shown_area(std::optional<LogicalSize> area) override;
     Result<void> set_min_size(std::optional<LogicalSize> s) override;
     Result<void> set_max_size(std::optional<LogicalSize> s) override;
     Result<void> set_resizable(bool resizable) override;
@@ -108,6 +109,7 @@ private:
     void draw_now();
     void wait_for_frame_shape();
     void set_seen_shape(cairo_region_t* shape);
+    void apply_shown_area();
     bool on_a_monitor(int x, int y) const;
     void report_geometry();
 
@@ -137,6 +139,7 @@ private:
     bool staged_ = false;
     bool focus_on_map_ = true;  // as configured, kept while staging turns it off
     std::optional<LogicalPosition> staged_position_;  // asked for while staged, taken at the show
+    std::optional<LogicalSize> shown_area_;
 
     std::mutex handlers_mu_;
     std::vector<WindowEventHandler> handlers_;

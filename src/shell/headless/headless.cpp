@@ -79,6 +79,12 @@ Result<void> HeadlessWindow::set_max_size(std::optional<LogicalSize> z) {
                z ? fmt::format("set_max_size({},{})", z->width, z->height) : "set_max_size(none)",
                [z](WindowState& s) { s.max_size = z; });
 }
+Result<void> HeadlessWindow::set_shown_area(std::optional<LogicalSize> z) {
+    return act(
+        "set_shown_area",
+        z ? fmt::format("set_shown_area({},{})", z->width, z->height) : "set_shown_area(none)",
+        [z](WindowState& s) { s.shown_area = z; });
+}
 Result<void> HeadlessWindow::set_resizable(bool r) {
     return act("set_resizable", fmt::format("set_resizable({})", r),
                [r](WindowState& s) { s.resizable = r; });

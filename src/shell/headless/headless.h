@@ -41,6 +41,7 @@ struct WindowState {
     LogicalPosition position;
     LogicalSize size{466, 76};
     std::optional<LogicalSize> min_size, max_size;
+    std::optional<LogicalSize> shown_area;
     std::optional<Monitor> monitor =
         Monitor{"headless", {0, 0}, {1920, 1080}, {0, 0}, {1920, 1040}, 1.0};
     double scale_factor = 1.0;
@@ -57,6 +58,7 @@ public:
     Result<void> set_focus() override;
     Result<void> set_position(LogicalPosition p) override;
     Result<void> set_size(LogicalSize s) override;
+    Result<void> set_shown_area(std::optional<LogicalSize> area) override;
     Result<void> set_min_size(std::optional<LogicalSize> s) override;
     Result<void> set_max_size(std::optional<LogicalSize> s) override;
     Result<void> set_resizable(bool resizable) override;

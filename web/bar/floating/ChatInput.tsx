@@ -1,6 +1,6 @@
 import { MessageCircle } from 'lucide-react';
 import { useState, type FormEvent, type KeyboardEvent } from 'react';
-import { useUiStore } from '../../core/stores/uiStore';
+import { shownPanel, useUiStore } from '../../core/stores/uiStore';
 import { floatBar } from './floatBar';
 import { Tooltip } from './Tooltip';
 
@@ -10,7 +10,7 @@ export function submitChatText(text: string): void {
     floatBar();
     const ui = useUiStore.getState();
     ui.setChatDraft(text);
-    if (ui.activePanel !== 'chat') {
+    if (shownPanel(ui) !== 'chat') {
         ui.openPanel('chat');
         return;
     }
@@ -25,7 +25,7 @@ export function submitChatText(text: string): void {
 export function ChatInput() {
     const [value, setValue] = useState('');
     const [focused, setFocused] = useState(false);
-    const chatOpen = useUiStore((s) => s.activePanel === 'chat');
+    const chatOpen = useUiStore((s) => shownPanel(s) === 'chat');
 
     const submit = () => {
         const text = value;

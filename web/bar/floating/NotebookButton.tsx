@@ -1,4 +1,4 @@
-import { useUiStore } from '../../core/stores/uiStore';
+import { shownPanel, useUiStore } from '../../core/stores/uiStore';
 import { recordUsage } from '../../core/usage';
 import { countDueTodos } from '../../core/work/dueTodos';
 import { useWorkStore } from '../../core/work/workStore';
@@ -12,13 +12,13 @@ export function badgeText(count: number): string {
 /** The product logo: opens the notebook at its todos, with the count of todos due. */
 export function NotebookButton() {
     const due = useWorkStore((s) => countDueTodos(s));
-    const open = useUiStore((s) => s.activePanel === 'memo');
+    const open = useUiStore((s) => shownPanel(s) === 'memo');
 
     const onClick = () => {
         floatBar();
         const ui = useUiStore.getState();
         ui.setMemoTabRequest('todo');
-        if (ui.activePanel !== 'memo') {
+        if (shownPanel(ui) !== 'memo') {
             recordUsage('open_memo');
             ui.openPanel('memo');
         }

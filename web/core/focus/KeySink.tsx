@@ -1,5 +1,5 @@
 import type { ChangeEvent, KeyboardEvent } from 'react';
-import { useUiStore } from '../stores/uiStore';
+import { shownPanel, useUiStore } from '../stores/uiStore';
 
 export const SINK_TEXT_EVENT = 'zemlo-sink-text';
 export const SINK_ENTER_EVENT = 'zemlo-sink-enter';
@@ -9,7 +9,7 @@ export const SINK_ENTER_EVENT = 'zemlo-sink-enter';
  * coach chat is open its text is handed on, since the chat's composer may not exist yet.
  */
 export function KeySink() {
-    const chatOpen = useUiStore((s) => s.activePanel === 'chat');
+    const chatOpen = useUiStore((s) => shownPanel(s) === 'chat');
 
     const onChange = (event: ChangeEvent<HTMLInputElement>) => {
         if (!chatOpen) return;

@@ -1,6 +1,6 @@
 import { invokeWindowStealFocus } from '../commands/windowStealFocus';
 import { focusOwnWindow, showOwnWindow, unminimizeOwnWindow } from '../shell/window';
-import { useUiStore, type PanelId } from '../stores/uiStore';
+import { shownPanel, useUiStore, type PanelId } from '../stores/uiStore';
 
 export const FIRST_FIELD_SELECTOR = '[data-zemlo-first-field]';
 export const PANEL_COMPOSER_SELECTOR = '[data-zemlo-chat-composer="panel"]';
@@ -55,7 +55,7 @@ export function focusChatComposer(): Promise<boolean> {
 
 /** Puts the keys where the open view expects them; true when an element took the focus. */
 export function focusActivePanel(): boolean {
-    const panel = useUiStore.getState().activePanel;
+    const panel = shownPanel(useUiStore.getState());
     if (panel === 'chat') return focusComposerOnce();
     if ((panel === 'category' || panel === 'tools') && focusElement(SEARCH_SELECTOR)) return true;
     if (focusFirstField()) return true;

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { useUiStore } from '../stores/uiStore';
+import { shownPanel, useUiStore } from '../stores/uiStore';
 import { isEscapeClaimed } from './escapeClaims';
 import { openPanelWithFocus } from './focus';
 import { isKeyWindow } from './keyWindow';
@@ -62,10 +62,11 @@ export function createKeyRouter(now: () => number = () => performance.now()) {
 
         if (event.key === 'Tab') {
             const covered = ui.isLoginPanelOpen || ui.isOccupationPickerOpen;
-            if (ui.activePanel === 'none' || covered) return;
+            const panel = shownPanel(ui);
+            if (panel === 'none' || covered) return;
             event.preventDefault();
             if (!accept(event.shiftKey ? 'Shift+Tab' : 'Tab')) return;
-            openPanelWithFocus(cyclePanel(ui.activePanel, event.shiftKey ? -1 : 1));
+            openPanelWithFocus(cyclePanel(panel, event.shiftKey ? -1 : 1));
             return;
         }
 

@@ -1,14 +1,14 @@
-import { useUiStore, type UiState } from '../stores/uiStore';
+import { shownPanel, useUiStore, type UiState } from '../stores/uiStore';
 
 type OpenFields = Pick<
     UiState,
-    'activePanel' | 'isLoginPanelOpen' | 'isAccountMenuOpen' | 'isOccupationPickerOpen'
+    'activePanel' | 'panelRehearsal' | 'isLoginPanelOpen' | 'isAccountMenuOpen' | 'isOccupationPickerOpen'
 >;
 
 /** A panel, the sign-in panel, the account menu or the preference picker is shown. */
 export function isSomethingOpen(state: OpenFields = useUiStore.getState()): boolean {
     return (
-        state.activePanel !== 'none' ||
+        shownPanel(state) !== 'none' ||
         state.isLoginPanelOpen ||
         state.isAccountMenuOpen ||
         state.isOccupationPickerOpen

@@ -58,6 +58,11 @@ export async function setWindowPosition(x: number, y: number): Promise<void> {
     await windowService('set_position', { x, y });
 }
 
+/** Only the window's top-left `area` shows and takes input; null shows the whole window. */
+export async function setWindowShownArea(area: PhysicalSize | null): Promise<void> {
+    await windowService('set_shown_area', area ? { width: area.width, height: area.height } : {});
+}
+
 /** Null removes the limit. */
 export async function setWindowMinSize(size: PhysicalSize | null): Promise<void> {
     await windowService('set_min_size', size ? { width: size.width, height: size.height } : {});

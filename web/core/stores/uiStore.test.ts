@@ -101,6 +101,48 @@ describe('panels and size classes inside the desktop shell', () => {
     });
 });
 
+describe('a panel rehearsed unseen', () => {
+    let shell: FakeShell;
+    beforeEach(() => {
+        shell = installFakeShell();
+    });
+    afterEach(() => shell.uninstall());
+
+    it('changes no size, and a real opening meanwhile counts from nothing', () => {
+        expect(ui().rehearsePanel('tools')).toBe(true);
+        expect([ui().activePanel, ui().panelRehearsal, ...size()]).toEqual(['tools', true, 466, 548]);
+        ui().openPanel('memo');
+        expect([ui().activePanel, ui().panelRehearsal, ...size(), ui().panelSwapInstant]).toEqual([
+            'memo',
+            false,
+            466,
+            548,
+            false,
+        ]);
+        ui().endPanelRehearsal();
+        expect(ui().activePanel).toBe('memo');
+    });
+
+    it.each<[string, () => void, string]>([
+        ['toggling the rehearsed panel opens it', () => ui().togglePanel('tools'), 'tools'],
+        ['closing ends it', () => ui().closePanels(), 'none'],
+        ['the account menu ends it', () => ui().openAccountMenu(), 'none'],
+        ['its end closes it', () => ui().endPanelRehearsal(), 'none'],
+    ])('%s', (_name, act, panel) => {
+        ui().rehearsePanel('tools');
+        act();
+        expect([ui().activePanel, ui().panelRehearsal]).toEqual([panel, false]);
+    });
+
+    it('does not start over anything open', () => {
+        ui().openPanel('login');
+        expect(ui().rehearsePanel('tools')).toBe(false);
+        ui().openPanel('news');
+        expect(ui().rehearsePanel('tools')).toBe(false);
+        expect([ui().activePanel, ui().panelRehearsal]).toEqual(['news', false]);
+    });
+});
+
 describe('panels outside the desktop shell', () => {
     it('never change the expanded size but still report instant swaps', () => {
         ui().openPanel('tools');

@@ -16,6 +16,11 @@ export const WIDE_EXPANDED = { width: 1080, height: 760 } as const;
 
 export interface UiState extends InterestPreferences {
     activePanel: PanelId;
+    /**
+     * The active panel is only rehearsed: drawn unseen while the page idles, so that the first
+     * real opening does not pay for the first one. It is no use and nothing a person sees.
+     */
+    panelRehearsal: boolean;
     isLoginPanelOpen: boolean;
     isAccountMenuOpen: boolean;
     isOccupationPickerOpen: boolean;
@@ -32,6 +37,9 @@ export interface UiState extends InterestPreferences {
 
     openPanel(panel: PanelRequest): void;
     closePanels(): void;
+    /** Starts a rehearsal of `panel` when nothing is open; false when something is. */
+    rehearsePanel(panel: Exclude<PanelId, 'none'>): boolean;
+    endPanelRehearsal(): void;
     togglePanel(panel: PanelRequest): void;
     openAccountMenu(): void;
     closeAccountMenu(): void;
@@ -51,6 +59,11 @@ export interface UiState extends InterestPreferences {
     setResumePanelAfterAuth(panel: PanelRequest | null): void;
     setVoiceSearchQuery(query: string | null): void;
     hydrateOccupationPreferences(): void;
+}
+
+/** The panel a person sees: none while one is only rehearsed. */
+export function shownPanel(state: Pick<UiState, 'activePanel' | 'panelRehearsal'>): PanelId {
+    return state.panelRehearsal ? 'none' : state.activePanel;
 }
 
 const isWide = (panel: PanelId) => panel === 'category' || panel === 'tools';
@@ -76,6 +89,7 @@ function sizeFields(size: { width: number; height: number } | null) {
 
 export const useUiStore = create<UiState>()((set, get) => ({
     activePanel: 'none',
+    panelRehearsal: false,
     isLoginPanelOpen: false,
     isAccountMenuOpen: false,
     isOccupationPickerOpen: false,
@@ -99,6 +113,7 @@ export const useUiStore = create<UiState>()((set, get) => ({
             set({
                 isLoginPanelOpen: true,
                 activePanel: 'none',
+                panelRehearsal: false,
                 isAccountMenuOpen: false,
                 panelSwapInstant: false,
             });
@@ -106,17 +121,19 @@ export const useUiStore = create<UiState>()((set, get) => ({
         }
         set({
             activePanel: panel,
+            panelRehearsal: false,
             isLoginPanelOpen: false,
             isAccountMenuOpen: false,
-            ...sizeFields(sizeForSwitch(get().activePanel, panel)),
+            ...sizeFields(sizeForSwitch(shownPanel(get()), panel)),
         });
     },
 
     closePanels() {
-        const closed = get().activePanel;
+        const closed = shownPanel(get());
         const resize = closed === 'news' || isWide(closed);
         set({
             activePanel: 'none',
+            panelRehearsal: false,
             isLoginPanelOpen: false,
             isAccountMenuOpen: false,
             resumePanelAfterAuth: null,
@@ -124,17 +141,38 @@ export const useUiStore = create<UiState>()((set, get) => ({
         });
     },
 
+    rehearsePanel(panel) {
+        const state = get();
+        const open =
+            state.activePanel !== 'none' ||
+            state.isLoginPanelOpen ||
+            state.isAccountMenuOpen ||
+            state.isOccupationPickerOpen;
+        if (open) return false;
+        set({ activePanel: panel, panelRehearsal: true, panelSwapInstant: true });
+        return true;
+    },
+
+    endPanelRehearsal() {
+        if (get().panelRehearsal) set({ activePanel: 'none', panelRehearsal: false });
+    },
+
     togglePanel(panel) {
         const state = get();
         const showing =
             panel === 'none' ||
-            (panel === 'login' ? state.isLoginPanelOpen : state.activePanel === panel);
+            (panel === 'login' ? state.isLoginPanelOpen : shownPanel(state) === panel);
         if (showing) state.closePanels();
         else state.openPanel(panel);
     },
 
     openAccountMenu() {
-        set({ isAccountMenuOpen: true, activePanel: 'none', isLoginPanelOpen: false });
+        set({
+            isAccountMenuOpen: true,
+            activePanel: 'none',
+            panelRehearsal: false,
+            isLoginPanelOpen: false,
+        });
     },
 
     closeAccountMenu() {

@@ -1,7 +1,12 @@
 import { useEffect, useLayoutEffect } from 'react';
 import { isDesktopShell } from '../invoke';
-import { onWindowResized, windowScaleFactor, type PhysicalSize } from '../shell/window';
-import { useUiStore } from '../stores/uiStore';
+import {
+    onWindowResized,
+    setWindowShownArea,
+    windowScaleFactor,
+    type PhysicalSize,
+} from '../shell/window';
+import { shownPanel, useUiStore } from '../stores/uiStore';
 import {
     ACCOUNT_SIZE,
     applyWindowMode,
@@ -42,10 +47,13 @@ export async function handleWindowResized(physical: PhysicalSize): Promise<void>
     const height = Math.round(physical.height / scale);
     noteWindowSize({ width, height });
     const ui = useUiStore.getState();
+    // The window grown for a rehearsal is the page's own doing.
+    if (ui.panelRehearsal) return;
 
-    if (ui.activePanel !== 'none' || ui.isOccupationPickerOpen) {
+    const panel = shownPanel(ui);
+    if (panel !== 'none' || ui.isOccupationPickerOpen) {
         const storedWidth =
-            ui.activePanel === 'news' ? BAR_WIDTH : clamp(width, BAR_WIDTH, PANEL_MAX_WIDTH);
+            panel === 'news' ? BAR_WIDTH : clamp(width, BAR_WIDTH, PANEL_MAX_WIDTH);
         ui.setExpandedSize(storedWidth, Math.max(height, PANEL_MIN_HEIGHT));
         const maxHeight = await computePanelMaxHeight();
         const after = useUiStore.getState();
@@ -68,15 +76,38 @@ export async function handleWindowResized(physical: PhysicalSize): Promise<void>
 /**
  * Applies the mode of the open view now and on every change of it, from the store change itself:
  * the window grows while the page renders what opened, and a panel never shows cut off by the
- * old window size.
+ * old window size. A rehearsed panel grows the window too, its first growth being the costly one,
+ * but only the bar's area shows and takes input until the window is back at the bar's size or a
+ * real view takes over.
  */
 export function followWindowMode(): () => void {
-    let last: ModeState | null = null;
-    const apply = (state: ModeState) => {
-        if (last && MODE_FIELDS.every((field) => state[field] === last?.[field])) return;
+    let last: (ModeState & { panelRehearsal: boolean }) | null = null;
+    let barOnly = false;
+    let applied = 0;
+    const showBarOnly = (only: boolean) => {
+        barOnly = only;
+        setWindowShownArea(only ? { width: BAR_WIDTH, height: BAR_HEIGHT } : null).catch(
+            () => undefined,
+        );
+    };
+    const apply = (state: ModeState & { panelRehearsal: boolean }) => {
+        if (
+            last &&
+            state.panelRehearsal === last.panelRehearsal &&
+            MODE_FIELDS.every((field) => state[field] === last?.[field])
+        ) {
+            return;
+        }
         last = state;
         const request = modeForState(state);
-        void applyWindowMode(request.mode, request.width, request.height);
+        // The window service carries out calls in order: the shown area changes ahead of the size.
+        if (state.panelRehearsal !== barOnly && (state.panelRehearsal || request.mode !== 'none')) {
+            showBarOnly(state.panelRehearsal);
+        }
+        const mine = ++applied;
+        void applyWindowMode(request.mode, request.width, request.height).then(() => {
+            if (barOnly && mine === applied && request.mode === 'none') showBarOnly(false);
+        });
     };
     apply(useUiStore.getState());
     return useUiStore.subscribe(apply);

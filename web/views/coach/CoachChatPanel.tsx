@@ -4,7 +4,7 @@ import { invokeChatWithAi } from '../../core/commands/chatWithAi';
 import { KEY_SINK_SELECTOR, PANEL_FOCUS_DELAY_MS } from '../../core/focus/focus';
 import { SINK_ENTER_EVENT, SINK_TEXT_EVENT } from '../../core/focus/KeySink';
 import { useAuthStore } from '../../core/stores/authStore';
-import { useUiStore } from '../../core/stores/uiStore';
+import { shownPanel, useUiStore } from '../../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
 import { PanelFrame } from '../panel/PanelFrame';
 import { PanelHeader } from '../panel/PanelHeader';
@@ -85,7 +85,7 @@ function useEndSessionOnClose(active: boolean) {
 export default function CoachChatPanel({ initialDraft, onInitialDraftConsumed }: CoachChatPanelProps) {
     const color = usePanelColor('chat');
     const uid = useAuthStore((state) => state.user?.uid ?? '').trim();
-    const active = useUiStore((state) => state.activePanel === 'chat');
+    const active = useUiStore((state) => shownPanel(state) === 'chat');
     useChatSounds();
     // The conversation lives in its store, so a reply that arrives while the panel is closed is
     // there when it opens again; opening reads the stored copy before the first render.
