@@ -6,7 +6,7 @@ import {
     windowScaleFactor,
     type PhysicalSize,
 } from '../shell/window';
-import { shownPanel, useUiStore } from '../stores/uiStore';
+import { useUiStore, type UiState } from '../stores/uiStore';
 import {
     ACCOUNT_SIZE,
     applyWindowMode,
@@ -18,7 +18,6 @@ import {
     LOGIN_SIZE,
     MODE_FIELDS,
     modeForState,
-    type ModeState,
     noteWindowSize,
     PANEL_MAX_WIDTH,
     PANEL_MIN_HEIGHT,
@@ -50,10 +49,9 @@ export async function handleWindowResized(physical: PhysicalSize): Promise<void>
     // The window grown for a rehearsal is the page's own doing.
     if (ui.panelRehearsal) return;
 
-    const panel = shownPanel(ui);
-    if (panel !== 'none' || ui.isOccupationPickerOpen) {
+    if (ui.activePanel !== 'none' || ui.isOccupationPickerOpen) {
         const storedWidth =
-            panel === 'news' ? BAR_WIDTH : clamp(width, BAR_WIDTH, PANEL_MAX_WIDTH);
+            ui.activePanel === 'news' ? BAR_WIDTH : clamp(width, BAR_WIDTH, PANEL_MAX_WIDTH);
         ui.setExpandedSize(storedWidth, Math.max(height, PANEL_MIN_HEIGHT));
         const maxHeight = await computePanelMaxHeight();
         const after = useUiStore.getState();
@@ -73,6 +71,10 @@ export async function handleWindowResized(physical: PhysicalSize): Promise<void>
     }
 }
 
+// What the window follows: the open view, and whether it is only rehearsed.
+const FOLLOWED_FIELDS = [...MODE_FIELDS, 'panelRehearsal'] as const;
+type FollowedState = Pick<UiState, (typeof FOLLOWED_FIELDS)[number]>;
+
 /**
  * Applies the mode of the open view now and on every change of it, from the store change itself:
  * the window grows while the page renders what opened, and a panel never shows cut off by the
@@ -81,7 +83,7 @@ export async function handleWindowResized(physical: PhysicalSize): Promise<void>
  * real view takes over.
  */
 export function followWindowMode(): () => void {
-    let last: (ModeState & { panelRehearsal: boolean }) | null = null;
+    let last: FollowedState | null = null;
     let barOnly = false;
     let applied = 0;
     const showBarOnly = (only: boolean) => {
@@ -90,14 +92,8 @@ export function followWindowMode(): () => void {
             () => undefined,
         );
     };
-    const apply = (state: ModeState & { panelRehearsal: boolean }) => {
-        if (
-            last &&
-            state.panelRehearsal === last.panelRehearsal &&
-            MODE_FIELDS.every((field) => state[field] === last?.[field])
-        ) {
-            return;
-        }
+    const apply = (state: FollowedState) => {
+        if (last && FOLLOWED_FIELDS.every((field) => state[field] === last?.[field])) return;
         last = state;
         const request = modeForState(state);
         // The window service carries out calls in order: the shown area changes ahead of the size.
