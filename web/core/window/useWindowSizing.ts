@@ -97,9 +97,8 @@ export function followWindowMode(): () => void {
         last = state;
         const request = modeForState(state);
         // The window service carries out calls in order: the shown area changes ahead of the size.
-        if (state.panelRehearsal !== barOnly && (state.panelRehearsal || request.mode !== 'none')) {
-            showBarOnly(state.panelRehearsal);
-        }
+        if (state.panelRehearsal && !barOnly) showBarOnly(true);
+        else if (!state.panelRehearsal && barOnly && request.mode !== 'none') showBarOnly(false);
         const mine = ++applied;
         void applyWindowMode(request.mode, request.width, request.height).then(() => {
             if (barOnly && mine === applied && request.mode === 'none') showBarOnly(false);
