@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { MotionGlobalConfig } from 'motion/react';
+import { Profiler } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createKeyRouter } from '../../core/focus/keyRouting';
 import { setKeyWindow } from '../../core/focus/keyWindow';
@@ -125,6 +126,28 @@ describe('NotebookPanel', () => {
         expect([current(), useUiStore.getState().memoTabRequest]).toEqual(['时间', null]);
         act(() => useUiStore.getState().setMemoTabRequest('todo'));
         await showsTab('待办');
+    });
+
+    it('takes the todos asked for as it opens without drawing itself again for it', () => {
+        const opening = (request: string | null) => {
+            useUiStore.setState({ memoTabRequest: request });
+            let commits = 0;
+            act(() => {
+                render(
+                    <Profiler id="notebook" onRender={() => (commits += 1)}>
+                        <NotebookPanel />
+                    </Profiler>,
+                );
+            });
+            const seen = [commits, current(), useUiStore.getState().memoTabRequest];
+            cleanup();
+            return seen;
+        };
+        // The first opening of a run draws once more, whatever it was asked.
+        opening(null);
+        const plain = opening(null);
+        expect(opening('todo')).toEqual(plain);
+        expect(opening('todo').slice(1)).toEqual(['待办', null]);
     });
 
     it('moves with the arrows at the edge of a field, not inside its text or a selection', async () => {

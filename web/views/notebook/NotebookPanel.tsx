@@ -91,13 +91,21 @@ export default function NotebookPanel() {
     const currentTab = useCallback(() => current.current, []);
     const goTodo = useCallback(() => show('todo'), [show]);
 
-    // Other parts of the page ask for a tab; an id that is no tab here is dropped.
-    const request = useUiStore((state) => state.memoTabRequest);
+    // Other parts of the page ask for a tab; an id that is no tab here is dropped. The request
+    // is followed outside rendering: the bar asks for the todos as it opens the notebook, and
+    // clearing that request must not draw the whole notebook again before its first frame.
     useEffect(() => {
-        if (request === null || rehearsing) return;
-        if (isNotebookTab(request)) show(request, 1);
-        useUiStore.getState().setMemoTabRequest(null);
-    }, [request, show, rehearsing]);
+        if (rehearsing) return undefined;
+        const take = (request: string | null) => {
+            if (request === null) return;
+            if (isNotebookTab(request)) show(request, 1);
+            useUiStore.getState().setMemoTabRequest(null);
+        };
+        take(useUiStore.getState().memoTabRequest);
+        return useUiStore.subscribe((state, before) => {
+            if (state.memoTabRequest !== before.memoTabRequest) take(state.memoTabRequest);
+        });
+    }, [show, rehearsing]);
 
     useTabKeys(currentTab, show);
     useTabSwipe(
