@@ -146,8 +146,9 @@ describe('NotebookPanel', () => {
         // The first opening of a run draws once more, whatever it was asked.
         opening(null);
         const plain = opening(null);
-        expect(opening('todo')).toEqual(plain);
-        expect(opening('todo').slice(1)).toEqual(['待办', null]);
+        const asked = opening('todo');
+        expect(asked).toEqual(plain);
+        expect(asked.slice(1)).toEqual(['待办', null]);
     });
 
     it('moves with the arrows at the edge of a field, not inside its text or a selection', async () => {
