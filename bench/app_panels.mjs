@@ -2,7 +2,9 @@
 // against zemlo-fake-cloud with its sample lists and catalogue. Launch → the bar's colours on the
 // X screen, beside a bare opaque WebKitGTK window showing a static one-file bar; and a click on a
 // bar button → the panel's pixels on the screen (half the watched area changed, showing content
-// rather than the flat fill of a grown window its page has not drawn into yet), the first open
+// rather than the flat fill of a grown window its page has not drawn into yet): its first frame,
+// as the page's own bench times the first frame holding the panel, and, beside it, when the panel
+// stands out plainly, its entrance well under way. The first open
 // after a launch and the second, each beside the same open of a bare WebKitGTK window that
 // resizes to the panel's size and shows a static panel on a click. Runs alternate between the
 // program and its baseline.
@@ -74,11 +76,12 @@ function watch(area, mode = []) {
   return {
     ready: watched.next('ready'),
     seen: () => watched.next('seen'),
-    // In click mode the watcher clicks and answers the milliseconds from its click to the change.
+    // In click mode the watcher clicks and answers the milliseconds from its click to the panel's
+    // first frame on the screen (`seen`) and to the panel standing out plainly (`clear`).
     click: async () => {
       child.stdin.write('go\n');
-      const seen = await waitFor('the change', () => watched.text().match(/seen ([\d.]+)\n/), 60000);
-      return Number(seen[1]);
+      const times = await waitFor('the change', () => watched.text().match(/seen ([\d.]+)\n(?:.*\n)*?clear ([\d.]+)\n/), 60000);
+      return { seen: Number(times[1]), clear: Number(times[2]) };
     },
     stop: () => child.kill('SIGTERM'),
   };
@@ -117,7 +120,7 @@ function barWindowOf(pid) {
   return ids.map((id) => ({ id, ...geometry(id) })).filter((g) => g.width === BAR.width && g.height === BAR.height).at(-1);
 }
 
-// A click at (x, y) of the window → half of `area` (below the bar) changed on the screen. The
+// A click at (x, y) of the window → the panel in `area` (below the bar) on the screen. The
 // watcher makes the click itself: starting a program for it would lie inside the measure.
 async function clickToPixels(win, point) {
   const area = { x: win.x + 20, y: win.y + 90, width: 400, height: 200 };
@@ -244,11 +247,18 @@ try {
     if (process.env.ZEMLO_BENCH_VERBOSE) console.log(panel.name, JSON.stringify(runs));
     // The bare window's first resize-and-paint after its launch is slower than its later ones, as
     // ours is: each open is set beside the same open of the baseline.
-    const [first, warm, bareFirst, bareWarm] = [runs.first, runs.warm, runs.bareFirst, runs.bareWarm].map(median);
+    const at = (key) => [runs.first, runs.warm, runs.bareFirst, runs.bareWarm].map((times) => median(times.map((t) => t[key])));
+    const [first, warm, bareFirst, bareWarm] = at('seen');
+    const [clearFirst, clearWarm, bareClearFirst, bareClearWarm] = at('clear');
     console.log(
-      `real program, click → ${panel.name} panel's pixels on screen (median of ${PANEL_RUNS}): first ${first.toFixed(0)} ms, warm ${warm.toFixed(0)} ms` +
+      `real program, click → ${panel.name} panel's first frame on screen (median of ${PANEL_RUNS}): first ${first.toFixed(0)} ms, warm ${warm.toFixed(0)} ms` +
         ` | bare WebKitGTK window resizing to ${panel.size.join(' × ')} and showing a static panel: first ${bareFirst.toFixed(0)} ms, warm ${bareWarm.toFixed(0)} ms` +
         ` | ratio first ${(first / bareFirst).toFixed(2)}x, warm ${(warm / bareWarm).toFixed(2)}x (target ≤ ${PANEL_TARGET}x)`,
+    );
+    console.log(
+      `real program, click → ${panel.name} panel standing out plainly, its entrance under way: first ${clearFirst.toFixed(0)} ms, warm ${clearWarm.toFixed(0)} ms` +
+        ` | bare static panel first ${bareClearFirst.toFixed(0)} ms, warm ${bareClearWarm.toFixed(0)} ms` +
+        ` | ratio first ${(clearFirst / bareClearFirst).toFixed(2)}x, warm ${(clearWarm / bareClearWarm).toFixed(2)}x`,
     );
   }
 } finally {

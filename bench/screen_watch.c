@@ -1,12 +1,14 @@
 /* Watches a rectangle of the X screen until the bar's own colours are in it: pixels of the
  * word-mark's blue gradient and of the bar's dark foreground. Polls every 10 ms; prints "ready"
  * once connected and "seen" when both colours are there, then exits 0 (1 on timeout).
- * With a sixth argument "change" it waits instead until half the rectangle differs from what it
- * held when the watch began (a channel off by more than 24) and shows content, not one flat colour
- * (grey levels spread by more than 0.02): a panel drawn over it, not the flat fill a window shows
- * where it grew before its page drew there. With a seventh
- * argument "click" it makes the click itself, at the pointer, once a line comes on its input, and
- * prints "seen MS", the milliseconds from the click: no process start lies inside the measure.
+ * With a sixth argument "change" it watches instead for a panel drawn over the rectangle: half of
+ * it differing from what it held when the watch began, and showing content rather than one flat
+ * colour (the fill a window shows where it grew before its page drew there). It prints "seen" at
+ * the first frame of the panel (a channel off by more than 8, grey levels spread by more than
+ * 0.002: a panel fading in shows from its first frames), then "clear" once the panel stands out
+ * plainly (off by more than 24, spread above 0.02), and exits. With a seventh argument "click" it
+ * makes the click itself, at the pointer, once a line comes on its input, and gives each line the
+ * milliseconds from the click ("seen MS"): no process start lies inside the measure.
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,12 +34,26 @@ static double grey(unsigned long p) {
            255.0;
 }
 
-static int differs(unsigned long a, unsigned long b) {
+/* The largest difference between the channels of two pixels. */
+static int distance(unsigned long a, unsigned long b) {
+    int most = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const int d = (int)((a >> shift) & 0xff) - (int)((b >> shift) & 0xff);
-        if (abs(d) > 24) return 1;
+        const int d = abs((int)((a >> shift) & 0xff) - (int)((b >> shift) & 0xff));
+        if (d > most) most = d;
     }
-    return 0;
+    return most;
+}
+
+static void report(const char* what, int click, const struct timespec* clicked) {
+    if (click) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        printf("%s %.1f\n", what,
+               (now.tv_sec - clicked->tv_sec) * 1e3 + (now.tv_nsec - clicked->tv_nsec) / 1e6);
+    } else {
+        printf("%s\n", what);
+    }
+    fflush(stdout);
 }
 
 int main(int argc, char** argv) {
@@ -72,16 +88,21 @@ int main(int argc, char** argv) {
         XFlush(display);
         clock_gettime(CLOCK_MONOTONIC, &clicked);
     }
-    const struct timespec step = {0, 10 * 1000 * 1000};
-    for (long waited = 0; waited <= timeout_ms; waited += 10) {
+    /* Panels are watched closely, the bar's launch at a pace that leaves the processor to it. */
+    const long step_ms = change ? 4 : 10;
+    const struct timespec step = {0, step_ms * 1000 * 1000};
+    int seen = 0;
+    for (long waited = 0; waited <= timeout_ms; waited += step_ms) {
         XImage* image = XGetImage(display, root, x, y, w, h, AllPlanes, ZPixmap);
         if (image != NULL && change) {
-            unsigned long changed = 0;
+            unsigned long traced = 0, plain = 0;
             double sum = 0, squares = 0;
             for (unsigned j = 0; j < h; ++j) {
                 for (unsigned i = 0; i < w; ++i) {
                     const unsigned long p = XGetPixel(image, (int)i, (int)j);
-                    changed += differs(p, XGetPixel(before, (int)i, (int)j));
+                    const int d = distance(p, XGetPixel(before, (int)i, (int)j));
+                    traced += d > 8;
+                    plain += d > 24;
                     const double level = grey(p);
                     sum += level;
                     squares += level * level;
@@ -90,16 +111,12 @@ int main(int argc, char** argv) {
             XDestroyImage(image);
             const double n = (double)w * h, mean = sum / n;
             const double spread = squares / n - mean * mean;
-            if (changed * 2 >= (unsigned long)w * h && spread > 0.02 * 0.02) {
-                if (click) {
-                    struct timespec now;
-                    clock_gettime(CLOCK_MONOTONIC, &now);
-                    printf("seen %.1f\n", (now.tv_sec - clicked.tv_sec) * 1e3 +
-                                              (now.tv_nsec - clicked.tv_nsec) / 1e6);
-                } else {
-                    printf("seen\n");
-                }
-                fflush(stdout);
+            if (!seen && traced * 2 >= (unsigned long)w * h && spread > 0.002 * 0.002) {
+                seen = 1;
+                report("seen", click, &clicked);
+            }
+            if (seen && plain * 2 >= (unsigned long)w * h && spread > 0.02 * 0.02) {
+                report("clear", click, &clicked);
                 XDestroyImage(before);
                 XCloseDisplay(display);
                 return 0;
