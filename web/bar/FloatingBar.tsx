@@ -9,7 +9,7 @@ import { useDueTodoReminder, useTodoSync } from './dueTodoReminder';
 import { AccountButton } from './floating/AccountButton';
 import { BarIconButton } from './floating/BarIconButton';
 import { ChatInput } from './floating/ChatInput';
-import { floatBar } from './floating/floatBar';
+import { togglePanelFromBar } from './floating/floatBar';
 import { NotebookButton } from './floating/NotebookButton';
 import { Tooltip } from './floating/Tooltip';
 import { Wordmark } from './floating/Wordmark';
@@ -34,10 +34,7 @@ export function FloatingBar() {
     useTodoSync(uid);
     useDueTodoReminder(uid);
 
-    const toggle = (panel: PanelId) => () => {
-        floatBar();
-        useUiStore.getState().togglePanel(panel);
-    };
+    const toggle = (panel: PanelId) => () => togglePanelFromBar(panel);
 
     return (
         // Drawn whole in the first frame: the window is revealed with the bar already painted.

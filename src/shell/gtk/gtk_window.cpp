@@ -361,8 +361,9 @@ int GtkShellWindow::scale() const {
 
 // A window that may not be resized keeps resizable in GTK's eyes and gets equal minimum and
 // maximum hints instead: GTK 3 sizes a non-resizable window to its content's natural size and
-// ignores the size asked for, which for a webview is not the page's size.
-void GtkShellWindow::apply_size_hints() {
+// ignores the size asked for, which for a webview is not the page's size. GTK hands the hints to
+// the window manager at its next frame; `now` hands them over at once, ahead of a resize made now.
+void GtkShellWindow::apply_size_hints(bool now) {
     GdkGeometry geometry{};
     int mask = 0;
     if (!resizable_) {
@@ -382,6 +383,7 @@ void GtkShellWindow::apply_size_hints() {
     }
     gtk_window_set_geometry_hints(window_, nullptr, mask != 0 ? &geometry : nullptr,
                                   GdkWindowHints(mask));
+    if (now) gdk_window_set_geometry_hints(gdk_window(), &geometry, GdkWindowHints(mask));
 }
 
 // ---- actions ------------------------------------------------------------------------------
@@ -447,12 +449,15 @@ Result<void> GtkShellWindow::set_position(LogicalPosition p) {
 Result<void> GtkShellWindow::set_size(LogicalSize s) {
     return act([this, s] {
         asked_size_ = s;
-        if (!resizable_) {
-            fixed_size_ = s;
-            apply_size_hints();
-        }
-        gtk_window_resize(window_, std::max(1, to_pixels(s.width)),
-                          std::max(1, to_pixels(s.height)));
+        if (!resizable_) fixed_size_ = s;
+        const int width = std::max(1, to_pixels(s.width)),
+                  height = std::max(1, to_pixels(s.height));
+        // GTK would ask the X window manager for the size at its next frame, up to a frame after
+        // the page asked for it: a window on the screen asks at once, its hints ahead.
+        const bool now = has_x11_window() && !staged_ && gtk_widget_get_mapped(GTK_WIDGET(window_));
+        if (!resizable_ || now) apply_size_hints(now);
+        gtk_window_resize(window_, width, height);
+        if (now) gdk_window_resize(gdk_window(), width, height);
         return ok();
     });
 }

@@ -98,7 +98,7 @@ private:
     // no button is held, since such a drag would never end.
     Result<void> begin_pointer_drag(std::optional<GdkWindowEdge> edge);
     void fire(const WindowEvent& e);
-    void apply_size_hints();
+    void apply_size_hints(bool now = false);
     int scale() const;
     GdkWindow* gdk_window() const;
     bool has_x11_window() const;

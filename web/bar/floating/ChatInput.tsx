@@ -1,7 +1,7 @@
 import { MessageCircle } from 'lucide-react';
 import { useState, type FormEvent, type KeyboardEvent } from 'react';
 import { shownPanel, useUiStore } from '../../core/stores/uiStore';
-import { floatBar } from './floatBar';
+import { floatBar, togglePanelFromBar } from './floatBar';
 import { Tooltip } from './Tooltip';
 
 /** Hands typed text to the coach chat; an open chat starts afresh with it. */
@@ -41,10 +41,7 @@ export function ChatInput() {
         event.preventDefault();
         submit();
     };
-    const toggleChat = () => {
-        floatBar();
-        useUiStore.getState().togglePanel('chat');
-    };
+    const toggleChat = () => togglePanelFromBar('chat');
 
     return (
         <form

@@ -14,14 +14,14 @@ export function NotebookButton() {
     const due = useWorkStore((s) => countDueTodos(s));
     const open = useUiStore((s) => shownPanel(s) === 'memo');
 
+    // The panel first: its window sizing goes out ahead of the other calls of the click.
     const onClick = () => {
-        floatBar();
         const ui = useUiStore.getState();
         ui.setMemoTabRequest('todo');
-        if (shownPanel(ui) !== 'memo') {
-            recordUsage('open_memo');
-            ui.openPanel('memo');
-        }
+        const opening = shownPanel(ui) !== 'memo';
+        if (opening) ui.openPanel('memo');
+        floatBar();
+        if (opening) recordUsage('open_memo');
     };
 
     return (

@@ -188,19 +188,22 @@ describe('applyWindowMode', () => {
     });
 
     describe('once the window size is known', () => {
-        it('sends a new size with its reads, before any answer, and finishes as before', async () => {
+        it('sends a new size right behind the place, before any answer, and finishes as before', async () => {
             const win = windowOf({ scale: 2, position: { x: 12, y: 40 }, workAreaHeight: 1040 });
             await applyWindowMode('panel', 1080, 760);
             shell.calls.length = 0;
 
             const closing = applyWindowMode('none', 466, 76);
             expect(win.sizeRequests.at(-1)).toEqual({ width: 466, height: 76 });
-            expect(shell.commands().slice(-4)).toEqual([
+            expect(shell.commands().slice(0, 5)).toEqual([
+                'plugin:window|outer_position',
                 'plugin:window|set_resizable',
                 'plugin:window|set_min_size',
                 'plugin:window|set_max_size',
                 'plugin:window|set_size',
             ]);
+            // the size it had is known: no read of it
+            expect(shell.commands()).not.toContain('plugin:window|outer_size');
             await closing;
             expect(win.state).toMatchObject({
                 position: { x: 12, y: 40 },

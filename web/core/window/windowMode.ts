@@ -195,8 +195,8 @@ class Superseded {}
 /**
  * Brings the window to the mode's size and limits; never rejects. The window service carries out
  * calls in the order they are sent, so nothing waits for an answer it does not need: the reads go
- * out together, and a size the window does not have yet goes right behind them, while the page
- * still renders what asked for it. The reads describe the window before that change.
+ * out together, and a size the window does not have yet goes right behind the place, while the
+ * page still renders what asked for it. The reads describe the window before that change.
  */
 export async function applyWindowMode(mode: WindowMode, width: number, height: number) {
     const mine = ++generation;
@@ -224,26 +224,27 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
     };
 
     try {
-        const facts = Promise.all([
-            isPanelMode(mode) ? computePanelMaxHeight() : DEFAULT_PANEL_MAX_HEIGHT,
-            windowScaleFactor(),
-            windowOuterPosition(),
-            windowOuterSize(),
-        ]);
+        // The place is read ahead of a new size, which the window manager may answer by moving
+        // the window; the size it had is already known when a new one goes out at once.
+        const place = windowOuterPosition();
+        const before = knownSize;
         const guess = targetSize(mode, width, height, knownPanelMaxHeight);
-        const early = knownSize !== null && !near(knownSize, guess) ? guess : null;
+        const early = before !== null && !near(before, guess) ? guess : null;
         if (early) {
             resize(early);
             knownSize = early;
         }
-
-        const [panelMaxHeight, scale, position, size] = await facts;
+        const [panelMaxHeight, scale, position, size] = await Promise.all([
+            isPanelMode(mode) ? computePanelMaxHeight() : DEFAULT_PANEL_MAX_HEIGHT,
+            windowScaleFactor(),
+            place,
+            early ? null : windowOuterSize(),
+        ]);
         const ratio = scale > 0 ? scale : 1;
         const logical = {
             x: position.x / ratio,
             y: position.y / ratio,
-            width: size.width / ratio,
-            height: size.height / ratio,
+            ...(size ? { width: size.width / ratio, height: size.height / ratio } : before!),
         };
         // Noted even when a newer mode took over: it may already have grown the window, and the
         // bar's place is in these reads alone. The first place noted holds until the bar returns,
