@@ -85,7 +85,7 @@ describe('the bar’s buttons', () => {
         ['网站导航', 'category'],
         ['今日消息', 'news'],
         ['常用工具', 'tools'],
-    ] as const)('%s raises the bar, then toggles its panel', (name, panel) => {
+    ] as const)('%s toggles its panel, then raises the bar', (name, panel) => {
         render(<FloatingBar />);
         fireEvent.click(screen.getByRole('button', { name }));
         expect(shell.commands()).toEqual(['window_float']);

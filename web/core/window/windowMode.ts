@@ -194,9 +194,10 @@ class Superseded {}
 
 /**
  * Brings the window to the mode's size and limits; never rejects. The window service carries out
- * calls in the order they are sent, so nothing waits for an answer it does not need: the reads go
- * out together, and a size the window does not have yet goes right behind the place, while the
- * page still renders what asked for it. The reads describe the window before that change.
+ * calls in the order they are sent, so nothing waits for an answer it does not need: the window's
+ * place is read first, a size the window does not have yet goes right behind it while the page
+ * still renders what asked for it, and the other reads follow. The reads describe the window
+ * before that change.
  */
 export async function applyWindowMode(mode: WindowMode, width: number, height: number) {
     const mine = ++generation;
@@ -224,8 +225,8 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
     };
 
     try {
-        // The place is read ahead of a new size, which the window manager may answer by moving
-        // the window; the size it had is already known when a new one goes out at once.
+        // Ahead of a new size, which the window manager may answer by moving the window; the size
+        // it had is the one already known when a new one goes out at once.
         const place = windowOuterPosition();
         const before = knownSize;
         const guess = targetSize(mode, width, height, knownPanelMaxHeight);
