@@ -198,6 +198,34 @@ describe('App start-up', () => {
         expect(screen.getByText('已是最新版本')).toBeTruthy();
     });
 
+    it.each([
+        ['the chat button', () => fireEvent.click(screen.getByRole('button', { name: '与我对话' }))],
+        [
+            'text sent from the chat input',
+            () => {
+                const input = screen.getByLabelText('与我对话，输入后回车发送');
+                fireEvent.change(input, { target: { value: '今天先做什么' } });
+                fireEvent.keyDown(input, { key: 'Enter' });
+            },
+        ],
+    ])('asks for the coach’s window size before raising the bar, for %s', async (_, open) => {
+        shell.answer('plugin:window|scale_factor', 1);
+        shell.answer('plugin:window|outer_position', { x: 0, y: 0 });
+        shell.answer('plugin:window|outer_size', { width: 466, height: 76 });
+        shell.answer('plugin:window|current_monitor', null);
+        for (const cmd of ['set_size', 'set_min_size', 'set_max_size', 'set_resizable']) {
+            shell.answer(`plugin:window|${cmd}`, null);
+        }
+        shell.answer('window_float', null);
+        await renderApp();
+        const before = shell.calls.length;
+        open();
+        const sent = shell.commands().slice(before);
+        expect(useUiStore.getState().activePanel).toBe('chat');
+        expect(sent.indexOf('plugin:window|set_size')).toBeGreaterThanOrEqual(0);
+        expect(sent.indexOf('plugin:window|set_size')).toBeLessThan(sent.indexOf('window_float'));
+    });
+
     it('opens the account menu for ?zemloPreview=account, and Escape closes it', async () => {
         window.history.replaceState(null, '', '/?zemloPreview=account');
         await renderApp();

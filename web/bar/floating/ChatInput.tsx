@@ -4,22 +4,25 @@ import { shownPanel, useUiStore } from '../../core/stores/uiStore';
 import { floatBar, togglePanelFromBar } from './floatBar';
 import { Tooltip } from './Tooltip';
 
-/** Hands typed text to the coach chat; an open chat starts afresh with it. */
+/**
+ * Hands typed text to the coach chat; an open chat starts afresh with it. The chat opens ahead of
+ * the bar's float, as from the bar's buttons: its window sizing goes out first.
+ */
 export function submitChatText(text: string): void {
     if (text.trim() === '') return;
-    floatBar();
     const ui = useUiStore.getState();
     ui.setChatDraft(text);
     if (shownPanel(ui) !== 'chat') {
         ui.openPanel('chat');
-        return;
+    } else {
+        ui.closePanels();
+        window.setTimeout(() => {
+            const later = useUiStore.getState();
+            later.setChatDraft(text);
+            later.openPanel('chat');
+        }, 0);
     }
-    ui.closePanels();
-    window.setTimeout(() => {
-        const later = useUiStore.getState();
-        later.setChatDraft(text);
-        later.openPanel('chat');
-    }, 0);
+    floatBar();
 }
 
 export function ChatInput() {
