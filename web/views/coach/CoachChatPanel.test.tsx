@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useLayoutEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useToastStore } from '../../core/stores/toastStore';
 import { useUiStore } from '../../core/stores/uiStore';
@@ -156,7 +157,22 @@ describe('opening and ending', () => {
                 ? { insight: ' 你这周很忙 ', question: ' 最重要的是哪件？ ', scene: 's1' }
                 : { reply: '说说看' },
         );
-        renderPanel();
+        // its first frame already says it is loading, rather than greeting first
+        let first = '';
+        function FirstFrame() {
+            useLayoutEffect(() => {
+                first = document.body.textContent ?? '';
+            }, []);
+            return null;
+        }
+        render(
+            <>
+                <CoachChatPanel initialDraft="" onInitialDraftConsumed={() => undefined} />
+                <FirstFrame />
+            </>,
+        );
+        expect(first).toContain('教练在看你的正事…');
+        expect(first).not.toContain('教练在这。');
         expect(await screen.findByText('你这周很忙')).toBeTruthy();
         expect(chatCalls('openingInsight')[0]?.args).toEqual({ action: 'openingInsight', uid: 'u1' });
         fireEvent.click(screen.getByRole('button', { name: '就这个问题聊' }));

@@ -35,7 +35,9 @@ const conversation = () => useConversationStore.getState();
 /** The opening insight: once per panel life, for a signed-in user with an empty chat. */
 function useOpeningInsight(uid: string) {
     const [opening, setOpening] = useState<Opening | null>(null);
-    const [loading, setLoading] = useState(false);
+    // An opening about to be asked for is drawn loading from the first frame: flipping from the
+    // greeting a frame later would flash it and draw the panel again in the middle of its entrance.
+    const [loading, setLoading] = useState(() => uid !== '' && conversation().conversation.length === 0);
     const asked = useRef(false);
 
     useEffect(() => {
