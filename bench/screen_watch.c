@@ -133,8 +133,7 @@ int main(int argc, char** argv) {
             }
             XDestroyImage(image);
             if (logo >= 40 && fg >= 15) {
-                printf("seen\n");
-                fflush(stdout);
+                report("seen", click, &clicked);
                 XCloseDisplay(display);
                 return 0;
             }
