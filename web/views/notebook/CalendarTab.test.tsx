@@ -249,6 +249,25 @@ describe('CalendarTab', () => {
         expect(work().outbox.map((op) => [op.recordId, op.payload])).toEqual([['t4', { isDone: true, kind: 'todo' }]]);
     });
 
+    it('draws the first rows of long lists in the tab’s first frame, every row in the next', async () => {
+        const many = 40;
+        localStorage.setItem(
+            'zemlo.work.u1.countdowns',
+            JSON.stringify({ savedAt: 1, items: Array.from({ length: many }, (_, i) => reminder(`c${i}`, `提醒 ${i}`, '2026-05-20')) }),
+        );
+        localStorage.setItem(
+            'zemlo.work.u1.memos.todo',
+            JSON.stringify({ savedAt: 1, items: Array.from({ length: many }, (_, i) => todo(`t${i}`, `待办 ${i}`, '2026-05-11')) }),
+        );
+        cloud.offline = true;
+        render(<CalendarTab />);
+        const counts = () => [card('提醒事件'), card('待办提醒')].map((c) => within(c).queryAllByRole('listitem').length);
+        const first = counts();
+        expect(first.every((n) => n > 3 && n < many)).toBe(true);
+        await settle(50);
+        expect(counts()).toEqual([many, many]);
+    });
+
     it('offers the way to the todos when nothing is due', async () => {
         const goTodo = vi.fn();
         await open(goTodo);

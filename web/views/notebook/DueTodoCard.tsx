@@ -2,7 +2,7 @@ import { Circle } from 'lucide-react';
 import type { Memo } from '../../core/work/types';
 import { useWorkStore } from '../../core/work/workStore';
 import { dayDiff } from '../dates';
-import { EmptyState, LoadingState } from '../panel';
+import { EmptyState, LoadingState, useRowsDrawn } from '../panel';
 import { CalendarSection } from './CalendarSection';
 import { monthDay } from './countdownStatus';
 import { UnsyncedBadge } from './UnsyncedBadge';
@@ -32,6 +32,7 @@ interface Props {
 
 /** Open todos due today and in the next three days. */
 export function DueTodoCard({ uid, today, loading, due, shown, isPending, onGoTodo }: Props) {
+    const drawn = useRowsDrawn(shown.length);
     let body;
     if (uid === null) {
         body = <p className={`m-0 text-zemlo-t4 ${MUTED}`}>{SIGNED_OUT_DUE_TEXT}</p>;
@@ -50,8 +51,12 @@ export function DueTodoCard({ uid, today, loading, due, shown, isPending, onGoTo
     } else {
         body = (
             <ul aria-label="到期待办" className="m-0 flex list-none flex-col gap-1 p-0">
-                {shown.map((todo) => (
-                    <li key={todo.id} className="flex items-start gap-2 py-1">
+                {shown.slice(0, drawn).map((todo) => (
+                    // Out of sight, a row skips layout and paint (as the reminders do).
+                    <li
+                        key={todo.id}
+                        className="flex items-start gap-2 py-1 [contain-intrinsic-size:auto_56px] [content-visibility:auto]"
+                    >
                         <button
                             type="button"
                             aria-label="标为已完成"

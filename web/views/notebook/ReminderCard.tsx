@@ -40,8 +40,9 @@ function ReminderItem({ row, today, pending, onDelete }: { row: ReminderRow; tod
     const when =
         monthDay(occurrence.remindYmd) + (occurrence.endYmd !== null ? `–${monthDay(occurrence.endYmd)}` : '');
     const status = statusOf(row, today);
+    // Rows out of sight skip layout and paint: a long list costs the tab's opening only what shows.
     return (
-        <li className="flex items-start gap-2 py-1.5">
+        <li className="flex items-start gap-2 py-1.5 [contain-intrinsic-size:auto_57px] [content-visibility:auto]">
             <div className="min-w-0 flex-1">
                 <p className="zemlo-break-text m-0 text-zemlo-t3 font-semibold text-(--color-zemlo-memo-ink)">
                     {reminder.title}
