@@ -3,6 +3,7 @@ import { MotionGlobalConfig } from 'motion/react';
 import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../test/fakeShell';
+import { installFakeWindow } from '../test/fakeWindow';
 import { useUiStore } from '../core/stores/uiStore';
 import { App } from './App';
 
@@ -209,13 +210,7 @@ describe('App start-up', () => {
             },
         ],
     ])('asks for the coach’s window size before raising the bar, for %s', async (_, open) => {
-        shell.answer('plugin:window|scale_factor', 1);
-        shell.answer('plugin:window|outer_position', { x: 0, y: 0 });
-        shell.answer('plugin:window|outer_size', { width: 466, height: 76 });
-        shell.answer('plugin:window|current_monitor', null);
-        for (const cmd of ['set_size', 'set_min_size', 'set_max_size', 'set_resizable']) {
-            shell.answer(`plugin:window|${cmd}`, null);
-        }
+        installFakeWindow(shell);
         shell.answer('window_float', null);
         await renderApp();
         const before = shell.calls.length;
