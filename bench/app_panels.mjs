@@ -124,7 +124,10 @@ function barWindowOf(pid) {
 // watcher makes the click itself: starting a program for it would lie inside the measure.
 async function clickToPixels(win, point) {
   const area = { x: win.x + 20, y: win.y + 90, width: 400, height: 200 };
-  execFileSync('xdotool', ['mousemove', '--sync', String(win.x + point.x), String(win.y + point.y)]);
+  const [x, y] = [win.x + point.x, win.y + point.y];
+  // `--sync` waits for the pointer to move: 15 s when it is there already, as for a warm open.
+  const at = execFileSync('xdotool', ['getmouselocation', '--shell'], { encoding: 'utf8' });
+  if (!at.includes(`X=${x}\n`) || !at.includes(`Y=${y}\n`)) execFileSync('xdotool', ['mousemove', '--sync', String(x), String(y)]);
   const panel = watch(area, ['change', 'click']);
   await panel.ready;
   try {
