@@ -156,6 +156,8 @@ async function openTwice(cmd, args, env, readyLine, point) {
     const first = await clickToPixels(win, point);
     await sleep(800);
     await closeWithEscape(win);
+    // The warm open, too, comes once the page has idled after the close.
+    await sleep(IDLE_MS);
     const warm = await clickToPixels(win, point);
     return { first, warm };
   } finally {
