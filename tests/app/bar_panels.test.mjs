@@ -73,10 +73,17 @@ test('a bar near the bottom returns to its place after a tall panel, unless the 
     const g = geometry(id);
     return g.width === 466 && g.height === 76 ? g : null;
   };
+  // Gives where the bar comes to rest: its place follows its size.
   const closePanel = async () => {
     x('xdotool', ['windowactivate', '--sync', id]);
     x('xdotool', ['key', '--clearmodifiers', 'Escape']);
-    return waitFor('the bar size again', barSize);
+    let last = null;
+    return waitFor('the bar size again, at rest', () => {
+      const now = barSize();
+      const settled = now !== null && last !== null && now.x === last.x && now.y === last.y;
+      last = now;
+      return settled ? now : null;
+    });
   };
   const openTools = async () => {
     await click('[aria-label="常用工具"]');

@@ -173,7 +173,10 @@ describe('applyWindowMode', () => {
         // from one panel to another, and to the account menu, the bar's place is kept
         await applyWindowMode('news', 466, 548);
         await applyWindowMode('account', 466, 618);
-        await applyWindowMode('none', 466, 76);
+        const closing = applyWindowMode('none', 466, 76);
+        // the place goes right behind the size, before any answer: no frame shows the bar up there
+        expect(windowCommands().slice(-2)).toEqual(['set_size', 'set_position']);
+        await closing;
         expect(win.state).toMatchObject({ position: { x: 300, y: 900 }, size: { width: 466, height: 76 } });
 
         // moved by the user while the panel is open: the bar stays where the user put it

@@ -231,9 +231,19 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
         const before = knownSize;
         const guess = targetSize(mode, width, height, knownPanelMaxHeight);
         const early = before !== null && !near(before, guess) ? guess : null;
+        // Back at the bar, the bar returns to its place right behind the size, so that no frame
+        // shows it where the window manager had moved the panel; a place noted by a mode this one
+        // overtook goes once the reads are answered.
+        const returnToBar = () => {
+            if (mode !== 'none' || barPlace === null) return;
+            const place = barPlace;
+            barPlace = null;
+            send(() => setWindowPosition(place.x, place.y));
+        };
         if (early) {
             resize(early);
             knownSize = early;
+            returnToBar();
         }
         const [panelMaxHeight, scale, position, size] = await Promise.all([
             isPanelMode(mode) ? computePanelMaxHeight() : DEFAULT_PANEL_MAX_HEIGHT,
@@ -272,16 +282,10 @@ export async function applyWindowMode(mode: WindowMode, width: number, height: n
         if (!early || early.width !== target.width || early.height !== target.height) {
             resize(target);
             knownSize = target;
+            returnToBar();
             await answered();
         }
-        // The window grows down and to the right: a size change leaves its top-left corner in
-        // place, unless the window manager moves the window to keep it on the screen, and moving
-        // it back would push the panel off the screen. Back at the bar, it returns to its place.
-        if (mode === 'none' && barPlace !== null) {
-            const place = barPlace;
-            send(() => setWindowPosition(place.x, place.y));
-        }
-        if (mode === 'none') barPlace = null;
+        returnToBar();
         applyLimits();
         await answered();
         suppressResizeEcho(ECHO_AFTER_RESIZE_MS);
