@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 [[ -x build/zemlo-bare-webview ]] || exit 0
 display=:$((80 + RANDOM % 9))
 while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((${display#:} + 1)); done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 keyring_home=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$keyring_home"' EXIT
@@ -16,8 +16,7 @@ dbus-run-session -- bash -c '
   if command -v gnome-keyring-daemon >/dev/null; then
     printf "%s" zemlo-bench | HOME=$KEYRING_HOME XDG_DATA_HOME=$KEYRING_HOME gnome-keyring-daemon --unlock --components=secrets >/dev/null
   fi
-  openbox >/dev/null 2>&1 &
-  sleep 0.5
+  tests/app/start-wm || exit 1
   node bench/app_bench.mjs
   node bench/app_panels.mjs
 ' 2>/dev/null
