@@ -16,7 +16,7 @@ import { BUILD, PROGRAM, ROOT, baseEnv, freshHome, geometry, sleep, waitFor, web
 import { lines, median } from './app_lib.mjs';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_VISIBLE_RUNS ?? 7);
-const PANEL_RUNS = Number(process.env.ZEMLO_BENCH_PANEL_RUNS ?? 5);
+const PANEL_RUNS = Number(process.env.ZEMLO_BENCH_PANEL_RUNS ?? 7);
 const LAUNCH_TARGET = 1.25;
 const PANEL_TARGET = 1.5;
 // After the bar is up, the page loads and rehearses its panels while it idles.
