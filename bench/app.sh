@@ -16,7 +16,7 @@ dbus-run-session -- bash -c '
   if command -v gnome-keyring-daemon >/dev/null; then
     printf "%s" zemlo-bench | HOME=$KEYRING_HOME XDG_DATA_HOME=$KEYRING_HOME gnome-keyring-daemon --unlock --components=secrets >/dev/null
   fi
-  tests/app/start-wm || exit 1
+  tests/app/start-wm 2>&1 || exit 1
   node bench/app_bench.mjs
   node bench/app_panels.mjs
 ' 2>/dev/null
