@@ -6,42 +6,39 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "core/env.h"
 #include "core/text.h"
+#include "net/curl_lib.h"
 #include "net/headers.h"
 
 namespace zemlo::net {
 
 namespace {
 
+// Only reached once `perform` found the library open.
+const CurlLib& api() {
+    return *curl_lib();
+}
+
 struct EasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+    void operator()(CURL* h) const { api().easy_cleanup(h); }
 };
 struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+    void operator()(CURLU* u) const { api().url_cleanup(u); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { api().slist_free_all(l); }
 };
 struct CurlFree {
-    void operator()(char* p) const { curl_free(p); }
+    void operator()(char* p) const { api().free(p); }
 };
 using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 using UrlPtr = std::unique_ptr<CURLU, UrlDeleter>;
 using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
 using CurlString = std::unique_ptr<char, CurlFree>;
-
-CURLcode global_init() {
-    static std::once_flag once;
-    static CURLcode rc = CURLE_OK;
-    std::call_once(once, [] { rc = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    return rc;
-}
 
 Failure build_failure(std::string message) {
     return Failure{FailureKind::Build, std::move(message), std::nullopt, false};
@@ -177,16 +174,17 @@ std::variant<Prepared, Failure> prepare(const Request& request) {
     if (request.method == "HEAD" && !request.body.empty())
         return build_failure("a HEAD request cannot carry a body");
 
-    UrlPtr url(curl_url());
+    const CurlLib& curl = api();
+    UrlPtr url(curl.url());
     if (!url) return build_failure("out of memory");
     CURLUcode uc =
         request.url.find('\0') != std::string::npos
             ? CURLUE_MALFORMED_INPUT
-            : curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), CURLU_NON_SUPPORT_SCHEME);
+            : curl.url_set(url.get(), CURLUPART_URL, request.url.c_str(), CURLU_NON_SUPPORT_SCHEME);
     if (uc != CURLUE_OK)
-        return build_failure(fmt::format("invalid URL: {}", curl_url_strerror(uc)));
+        return build_failure(fmt::format("invalid URL: {}", curl.url_strerror(uc)));
     char* raw_scheme = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &raw_scheme, 0) != CURLUE_OK)
+    if (curl.url_get(url.get(), CURLUPART_SCHEME, &raw_scheme, 0) != CURLUE_OK)
         return build_failure("invalid URL: no scheme");
     CurlString scheme(raw_scheme);
     std::string lower = text::ascii_lower(scheme.get());
@@ -194,8 +192,8 @@ std::variant<Prepared, Failure> prepare(const Request& request) {
         return build_failure(fmt::format("unsupported URL scheme \"{}\"", printable(scheme.get())));
 
     SlistPtr list;
-    auto append = [&list](const std::string& line) {
-        curl_slist* head = curl_slist_append(list.get(), line.c_str());
+    auto append = [&list, &curl](const std::string& line) {
+        curl_slist* head = curl.slist_append(list.get(), line.c_str());
         if (!head) return false;
         (void)list.release();
         list.reset(head);
@@ -268,14 +266,14 @@ std::string Response::text_lossy() const {
 }
 
 Outcome perform(const Request& request) {
-    if (CURLcode rc = global_init(); rc != CURLE_OK)
-        return build_failure(fmt::format("HTTP client setup failed: {}", curl_easy_strerror(rc)));
+    if (curl_lib() == nullptr) return build_failure(curl_lib_error());
+    const CurlLib& curl = api();
 
     auto prepared = prepare(request);
     if (auto* failure = std::get_if<Failure>(&prepared)) return std::move(*failure);
     auto& [url, header_list, https] = std::get<Prepared>(prepared);
 
-    EasyPtr easy(curl_easy_init());
+    EasyPtr easy(curl.easy_init());
     if (!easy) return build_failure("HTTP client setup failed");
     CURL* h = easy.get();
     Capture cap;
@@ -284,61 +282,61 @@ Outcome perform(const Request& request) {
     cap.follows = request.max_redirects.has_value();
     char errbuf[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CURLU, url.get());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.max_redirects ? 1L : 0L);
-    if (request.max_redirects) curl_easy_setopt(h, CURLOPT_MAXREDIRS, *request.max_redirects);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(h, CURLOPT_CURLU, url.get());
+    curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.max_redirects ? 1L : 0L);
+    if (request.max_redirects) curl.easy_setopt(h, CURLOPT_MAXREDIRS, *request.max_redirects);
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
     // OpenSSL's convention: SSL_CERT_FILE names the certificates to trust in place of the
     // system bundle (the loopback test servers' own authority, say).
     const auto bundle = env::raw("SSL_CERT_FILE");
-    if (bundle && !bundle->empty()) curl_easy_setopt(h, CURLOPT_CAINFO, bundle->c_str());
-    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &cap);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &cap);
+    if (bundle && !bundle->empty()) curl.easy_setopt(h, CURLOPT_CAINFO, bundle->c_str());
+    curl.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl.easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+    curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl.easy_setopt(h, CURLOPT_WRITEDATA, &cap);
+    curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl.easy_setopt(h, CURLOPT_HEADERDATA, &cap);
 
     if (request.method == "HEAD") {
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl.easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else if (sends_body(request)) {
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+        curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        curl.easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
         if (request.method != "POST")
-            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method == "GET") {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
     if (request.connect_timeout)
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, clamp_ms(*request.connect_timeout));
+        curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, clamp_ms(*request.connect_timeout));
     if (request.total_timeout)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, clamp_ms(*request.total_timeout));
+        curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, clamp_ms(*request.total_timeout));
     StallWatch stall{request.stall_timeout.value_or(default_stall_limit())};
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stall);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl.easy_setopt(h, CURLOPT_XFERINFODATA, &stall);
+    curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = curl.easy_perform(h);
     if (rc == CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         return Response{static_cast<int>(status), std::move(cap.headers), std::move(cap.body)};
     }
 
     std::string detail = cap.too_large ? std::string(kTooLarge)
                          : errbuf[0]   ? std::string(errbuf)
-                                       : std::string(curl_easy_strerror(rc));
+                                       : std::string(curl.easy_strerror(rc));
     while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\n')) detail.pop_back();
     if (stall.fired && rc == CURLE_ABORTED_BY_CALLBACK)
         detail = fmt::format("no data moved for {} ms", stall.limit.count());
