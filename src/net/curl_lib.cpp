@@ -1,7 +1,5 @@
 #include "net/curl_lib.h"
 
-#include <mutex>
-
 #include <fmt/format.h>
 
 #include "core/shared_lib.h"
@@ -10,22 +8,11 @@ namespace zemlo::net {
 
 namespace {
 
-struct Loaded {
-    CurlLib lib{};
-    bool ok = false;
-    std::string error;
-};
-
-Loaded open_curl() {
-    Loaded out;
+Result<CurlLib> open_curl() {
     auto opened = SharedLib::open("libcurl.so.4");
-    if (!opened.ok()) {
-        out.error = opened.error();
-        return out;
-    }
-    const SharedLib& so = opened.value();
-    CurlLib& l = out.lib;
-    SymbolBinder bind(so);
+    if (!opened.ok()) return opened.take_error();
+    CurlLib l{};
+    SymbolBinder bind(opened.value());
     bind("curl_global_init", l.global_init);
     bind("curl_easy_init", l.easy_init);
     bind("curl_easy_setopt", l.easy_setopt);
@@ -41,34 +28,17 @@ Loaded open_curl() {
     bind("curl_url_set", l.url_set);
     bind("curl_url_get", l.url_get);
     bind("curl_url_strerror", l.url_strerror);
-    if (!bind.result().ok()) {
-        out.error = bind.result().error();
-        return out;
-    }
-    if (const CURLcode rc = l.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
-        out.error = fmt::format("HTTP client setup failed: {}", l.easy_strerror(rc));
-        return out;
-    }
-    out.ok = true;
-    return out;
-}
-
-const Loaded& loaded() {
-    static std::once_flag once;
-    static Loaded value;
-    std::call_once(once, [] { value = open_curl(); });
-    return value;
+    if (!bind.result().ok()) return make_error(bind.result().error());
+    if (const CURLcode rc = l.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
+        return make_error(fmt::format("HTTP client setup failed: {}", l.easy_strerror(rc)));
+    return l;
 }
 
 }  // namespace
 
-const CurlLib* curl_lib() {
-    const Loaded& l = loaded();
-    return l.ok ? &l.lib : nullptr;
-}
-
-const std::string& curl_lib_error() {
-    return loaded().error;
+const Result<CurlLib>& curl_lib() {
+    static const Result<CurlLib> loaded = open_curl();
+    return loaded;
 }
 
 }  // namespace zemlo::net

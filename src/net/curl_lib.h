@@ -1,13 +1,13 @@
 #pragma once
 
-#include <string>
-
 #include <curl/curl.h>
+
+#include "core/result.h"
 
 namespace zemlo::net {
 
 // The libcurl calls the program makes. The library is opened by the first request rather than
-// linked: with what it links in turn it cost every launch ~30 ms before the program's first line.
+// linked: with what it links in turn it cost every launch ~27 ms before the program's first line.
 struct CurlLib {
     decltype(&::curl_global_init) global_init;
     decltype(&::curl_easy_init) easy_init;
@@ -26,9 +26,7 @@ struct CurlLib {
     decltype(&::curl_url_strerror) url_strerror;
 };
 
-// Opens libcurl once, with its global setup; nullptr when that failed, and `curl_lib_error` says
-// why.
-const CurlLib* curl_lib();
-const std::string& curl_lib_error();
+// Opens libcurl once, with its global setup, or says why it could not.
+const Result<CurlLib>& curl_lib();
 
 }  // namespace zemlo::net

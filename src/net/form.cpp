@@ -13,7 +13,7 @@ bool kept(unsigned char c) {
 }
 
 struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_lib()->url_cleanup(u); }
+    void operator()(CURLU* u) const { curl_lib().value().url_cleanup(u); }
 };
 
 }  // namespace
@@ -49,28 +49,28 @@ std::string form_query(const QueryPairs& pairs) {
 }
 
 Result<std::string> url_with_query(const std::string& url, const std::string& query) {
-    const CurlLib* curl = curl_lib();
-    if (curl == nullptr) return make_error(curl_lib_error());
-    std::unique_ptr<CURLU, UrlDeleter> handle(curl->url());
+    const Result<CurlLib>& lib = curl_lib();
+    if (!lib.ok()) return make_error(lib.error());
+    const CurlLib& curl = lib.value();
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl.url());
     if (!handle) return make_error("out of memory");
-    if (const CURLUcode rc = curl->url_set(handle.get(), CURLUPART_URL, url.c_str(), 0);
+    if (const CURLUcode rc = curl.url_set(handle.get(), CURLUPART_URL, url.c_str(), 0);
         rc != CURLUE_OK) {
-        return make_error(curl->url_strerror(rc));
+        return make_error(curl.url_strerror(rc));
     }
-    (void)curl->url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0);
+    (void)curl.url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0);
     char* text = nullptr;
-    if (const CURLUcode rc = curl->url_get(handle.get(), CURLUPART_URL, &text, 0);
-        rc != CURLUE_OK) {
-        return make_error(curl->url_strerror(rc));
+    if (const CURLUcode rc = curl.url_get(handle.get(), CURLUPART_URL, &text, 0); rc != CURLUE_OK) {
+        return make_error(curl.url_strerror(rc));
     }
     std::string out(text);
-    curl->free(text);
+    curl.free(text);
     // Appended as text: the URL API would rewrite the escapes of the query in lower case.
     if (!query.empty()) {
         char* existing = nullptr;
         const bool has_query =
-            curl->url_get(handle.get(), CURLUPART_QUERY, &existing, 0) == CURLUE_OK;
-        curl->free(existing);
+            curl.url_get(handle.get(), CURLUPART_QUERY, &existing, 0) == CURLUE_OK;
+        curl.free(existing);
         out += has_query ? '&' : '?';
         out += query;
     }

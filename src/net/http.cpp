@@ -20,7 +20,7 @@ namespace {
 
 // Only reached once `perform` found the library open.
 const CurlLib& api() {
-    return *curl_lib();
+    return curl_lib().value();
 }
 
 struct EasyDeleter {
@@ -266,7 +266,7 @@ std::string Response::text_lossy() const {
 }
 
 Outcome perform(const Request& request) {
-    if (curl_lib() == nullptr) return build_failure(curl_lib_error());
+    if (!curl_lib().ok()) return build_failure(curl_lib().error());
     const CurlLib& curl = api();
 
     auto prepared = prepare(request);
