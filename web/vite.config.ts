@@ -54,6 +54,27 @@ function firstFrame(root: string): Plugin {
     };
 }
 
+// The page's script is started by first-show.js once the bar's markup is painted (see there), not
+// by the page file, where it would run before the first frame.
+function scriptAfterFirstFrame(): Plugin {
+    const starter = '<script src="/first-show.js" defer></script>';
+    return {
+        name: 'zemlo-script-after-first-frame',
+        apply: 'build',
+        transformIndexHtml: {
+            order: 'post',
+            handler(html) {
+                const entry = /<script type="module" crossorigin src="([^"]+)"><\/script>\s*/.exec(html);
+                if (!entry || !html.includes(starter)) {
+                    throw new Error('index.html lacks its module script or first-show.js');
+                }
+                const started = starter.replace(' defer>', ` data-main="${entry[1]}" defer>`);
+                return html.replace(entry[0], '').replace(starter, started);
+            },
+        },
+    };
+}
+
 const root = fileURLToPath(new URL('.', import.meta.url));
 
 // Workers have no document: the Markdown parser's entity decoder is bundled there in the form
@@ -72,7 +93,7 @@ function workerEntities(): Plugin {
 export default defineConfig({
     root,
     base: '/',
-    plugins: [react(), tailwindcss(), siteOrigin(), firstFrame(root)],
+    plugins: [react(), tailwindcss(), siteOrigin(), firstFrame(root), scriptAfterFirstFrame()],
     worker: { format: 'es', plugins: () => [workerEntities()] },
     build: {
         outDir: 'dist',

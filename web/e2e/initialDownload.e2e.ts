@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { INITIAL_DOWNLOAD_BUDGET_BYTES, initialDownloadBytes, measureBarLoad } from './support/pageLoad';
+import { callsOf, openBarPage, SHELL_BASICS } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 
-describe('the empty bar’s initial download', () => {
+describe('the empty bar’s start', () => {
     const built = useBuiltPage();
 
     it('stays under 110 KB of gzipped script and style before the bar renders; the panels come after', async () => {
@@ -13,5 +14,38 @@ describe('the empty bar’s initial download', () => {
         expect(initialDownloadBytes(load)).toBeLessThan(INITIAL_DOWNLOAD_BUDGET_BYTES);
         expect(before.map((file) => file.url).filter((url) => /Panel|Layers|lunar/.test(url))).toEqual([]);
         expect(load.barRenderMs).toBeGreaterThan(0);
+    });
+
+    it('asks to show the bar painted from the page file before the page’s script is fetched', async () => {
+        const { page, problems } = await openBarPage(built.browser.context, built.server.url, built.shellScript, {
+            answers: SHELL_BASICS,
+            setUp: async (page) => {
+                await page.addInitScript(() => {
+                    const ipc = window.__zemloIpc!;
+                    const invoke = ipc.invoke.bind(ipc);
+                    ipc.invoke = (cmd, args) => {
+                        if (cmd === 'window_ready_show') {
+                            (window as { __askedToShowAt?: number }).__askedToShowAt ??= performance.now();
+                        }
+                        return invoke(cmd, args);
+                    };
+                });
+            },
+        });
+        try {
+            await page.waitForSelector('[data-component="NAV-001"]');
+            const times = await page.evaluate(() => ({
+                asked: (window as { __askedToShowAt?: number }).__askedToShowAt ?? NaN,
+                script:
+                    performance
+                        .getEntriesByType('resource')
+                        .find((entry) => /\/assets\/index-[^/]*\.js$/.test(entry.name))?.startTime ?? NaN,
+            }));
+            expect(times.script).toBeGreaterThanOrEqual(times.asked);
+            expect(await callsOf(page, 'window_ready_show')).toHaveLength(1);
+            expect(problems).toEqual([]);
+        } finally {
+            await page.close();
+        }
     });
 });
