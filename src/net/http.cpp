@@ -266,8 +266,9 @@ std::string Response::text_lossy() const {
 }
 
 Outcome perform(const Request& request) {
-    if (!curl_lib().ok()) return build_failure(curl_lib().error());
-    const CurlLib& curl = api();
+    const Result<CurlLib>& lib = curl_lib();
+    if (!lib.ok()) return build_failure(lib.error());
+    const CurlLib& curl = lib.value();
 
     auto prepared = prepare(request);
     if (auto* failure = std::get_if<Failure>(&prepared)) return std::move(*failure);

@@ -3,6 +3,12 @@ import { INITIAL_DOWNLOAD_BUDGET_BYTES, initialDownloadBytes, measureBarLoad } f
 import { callsOf, openBarPage, SHELL_BASICS } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 
+declare global {
+    interface Window {
+        __askedToShowAt?: number;
+    }
+}
+
 describe('the empty bar’s start', () => {
     const built = useBuiltPage();
 
@@ -25,7 +31,7 @@ describe('the empty bar’s start', () => {
                     const invoke = ipc.invoke.bind(ipc);
                     ipc.invoke = (cmd, args) => {
                         if (cmd === 'window_ready_show') {
-                            (window as { __askedToShowAt?: number }).__askedToShowAt ??= performance.now();
+                            window.__askedToShowAt ??= performance.now();
                         }
                         return invoke(cmd, args);
                     };
@@ -35,7 +41,7 @@ describe('the empty bar’s start', () => {
         try {
             await page.waitForSelector('[data-component="NAV-001"]');
             const times = await page.evaluate(() => ({
-                asked: (window as { __askedToShowAt?: number }).__askedToShowAt ?? NaN,
+                asked: window.__askedToShowAt ?? NaN,
                 script:
                     performance
                         .getEntriesByType('resource')
