@@ -6,10 +6,12 @@
 // as the page's own bench times the first frame holding the panel, and, beside it, when the panel
 // stands out plainly, its entrance well under way. The first open
 // after a launch and the second, each beside the same open of a bare WebKitGTK window that
-// resizes to the panel's size and shows a static panel on a click. Runs alternate between the
-// program and its baseline.
+// resizes to the panel's size and shows a static panel on a click. The warm open is also set
+// beside the same window showing a static copy of the program's own page with that panel open
+// (its scripts taken out): what the panel's content costs to paint, apart from the program's
+// work. Runs alternate between the program and its baselines.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BUILD, PROGRAM, ROOT, baseEnv, freshHome, geometry, sleep, waitFor, webDriverSession } from '../tests/app/lib.mjs';
@@ -166,34 +168,72 @@ async function openTwice(cmd, args, env, readyLine, point) {
 }
 
 const PANELS = [
-  { name: 'notebook', button: 'button[aria-label^="正事"]', size: [466, 548] },
-  { name: 'navigator', button: 'button[aria-label="网站导航"]', size: [1080, 760] },
-  { name: 'newspaper', button: 'button[aria-label="今日消息"]', size: [466, 548] },
-  { name: 'coach', button: 'button[aria-label="与我对话"]', size: [466, 548] },
-  { name: 'tools', button: 'button[aria-label="常用工具"]', size: [1080, 760] },
+  { name: 'notebook', button: 'button[aria-label^="正事"]', label: '笔记本', size: [466, 548] },
+  { name: 'navigator', button: 'button[aria-label="网站导航"]', label: '网站导航', size: [1080, 760] },
+  { name: 'newspaper', button: 'button[aria-label="今日消息"]', label: 'Zemlo 日报', size: [466, 548] },
+  { name: 'coach', button: 'button[aria-label="与我对话"]', label: '教练对话', size: [466, 548] },
+  { name: 'tools', button: 'button[aria-label="常用工具"]', label: '效率工具', size: [1080, 760] },
 ];
 
-// Where the bar's buttons are, read once from the page of a session under WebDriver.
-async function buttonPoints(env) {
+// The program's own document with `panel` open (in place of the one open before), its entrance
+// over: the layer holding the panel is marked, every script taken out and the baseline's put in.
+async function pageWithPanel(session, panel) {
+  await session.execute('document.querySelector(arguments[0]).click()', [panel.button]);
+  await waitFor(
+    `the ${panel.name} panel`,
+    async () => {
+      const shown = await session.execute(
+        `return Array.from(document.querySelectorAll('section[aria-label]'))
+           .filter((s) => !s.parentElement.closest('section')).map((s) => s.getAttribute('aria-label'))`,
+      );
+      return shown.length === 1 && shown[0] === panel.label;
+    },
+    15000,
+  );
+  await sleep(1500);
+  const html = await session.execute(
+    `const section = document.querySelector('section[aria-label="' + arguments[0] + '"]');
+     let layer = section;
+     while (!layer.parentElement.hasAttribute('data-zemlo-shell')) layer = layer.parentElement;
+     layer.setAttribute('data-bench-panel', '');
+     const html = '<!doctype html>' + document.documentElement.outerHTML;
+     layer.removeAttribute('data-bench-panel');
+     return html;`,
+    [panel.label],
+  );
+  return html
+    .replace(/<script\b[\s\S]*?<\/script>/g, '')
+    .replace(/<link rel="modulepreload"[^>]*>/g, '')
+    .replace('</body>', '<script src="/static_panel.js"></script></body>');
+}
+
+// Where the bar's buttons are, and a copy of the page with each panel open, read once from the
+// page of a session under WebDriver.
+async function readPage(env) {
   const session = await webDriverSession(env);
   try {
     await waitFor('the bar', () => session.execute('return !!document.querySelector("[data-component=NAV-001]")'), 30000);
-    return await session.execute(
+    const points = await session.execute(
       `return arguments[0].map((selector) => {
          const r = document.querySelector(selector).getBoundingClientRect();
          return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
        });`,
       [PANELS.map((p) => p.button)],
     );
+    await sleep(IDLE_MS);
+    const copies = [];
+    for (const panel of PANELS) copies.push(await pageWithPanel(session, panel));
+    return { points, copies };
   } finally {
     await session.close();
   }
 }
 
 const cloud = await startCloud();
+const stage = mkdtempSync(join(tmpdir(), 'zemlo-static-bar-'));
+const copyStage = mkdtempSync(join(tmpdir(), 'zemlo-panel-copy-'));
 try {
   const profile = { ...(await signedInProfile(cloud.base)), DISPLAY: process.env.DISPLAY };
-  const stage = mkdtempSync(join(tmpdir(), 'zemlo-static-bar-'));
   copyFileSync(join(ROOT, 'bench', 'static_bar.html'), join(stage, 'index.html'));
   // The panel baseline: the same static bar with the script that adds a static panel.
   const bar = readFileSync(join(ROOT, 'bench', 'static_bar.html'), 'utf8');
@@ -205,7 +245,11 @@ try {
   const BARE_READY = '[bare] ready';
 
   // The first launch fills the profile (session, lists, catalogue) and compiles the shaders.
-  const points = await buttonPoints(profile);
+  const { points, copies } = await readPage(profile);
+  // The second panel baseline: the program's own page with the panel open, as static files.
+  cpSync(join(ROOT, 'web', 'dist'), copyStage, { recursive: true });
+  copyFileSync(join(ROOT, 'bench', 'static_panel.js'), join(copyStage, 'static_panel.js'));
+  PANELS.forEach((panel, index) => writeFileSync(join(copyStage, `copy_${panel.name}.html`), copies[index]));
   await end((await launch(PROGRAM, [], profile, OURS_READY)).child);
   await end((await launch(bare, ['--opaque', stage], bareEnv, BARE_READY)).child);
 
@@ -231,16 +275,18 @@ try {
 
   const barePoint = { x: 233, y: 32 };
   const pageOf = (panel) => `static_panel.html?w=${panel.size[0]}&h=${panel.size[1]}`;
+  const copyOf = (panel) => `copy_${panel.name}.html?w=${panel.size[0]}&h=${panel.size[1]}`;
   // Once each beforehand, so the graphics driver has compiled what every panel draws with.
   const only = process.env.ZEMLO_BENCH_PANELS?.split(',').map((name) => name.trim());
   const chosen = [...PANELS.entries()].filter(([, panel]) => !only || only.includes(panel.name));
   for (const [index, panel] of chosen) {
     await openTwice(PROGRAM, [], profile, OURS_READY, points[index]);
     await openTwice(bare, ['--page', pageOf(panel), stage], bareEnv, BARE_READY, barePoint);
+    await openTwice(bare, ['--page', copyOf(panel), copyStage], bareEnv, BARE_READY, barePoint);
   }
   for (const [index, panel] of chosen) {
     const page = pageOf(panel);
-    const runs = { first: [], warm: [], bareFirst: [], bareWarm: [] };
+    const runs = { first: [], warm: [], bareFirst: [], bareWarm: [], copyWarm: [] };
     for (let i = 0; i < PANEL_RUNS; i++) {
       const mine = await openTwice(PROGRAM, [], profile, OURS_READY, points[index]);
       runs.first.push(mine.first);
@@ -248,17 +294,27 @@ try {
       const theirs = await openTwice(bare, ['--page', page, stage], bareEnv, BARE_READY, barePoint);
       runs.bareFirst.push(theirs.first);
       runs.bareWarm.push(theirs.warm);
+      const copy = await openTwice(bare, ['--page', copyOf(panel), copyStage], bareEnv, BARE_READY, barePoint);
+      runs.copyWarm.push(copy.warm);
     }
     if (process.env.ZEMLO_BENCH_VERBOSE) console.log(panel.name, JSON.stringify(runs));
     // The bare window's first resize-and-paint after its launch is slower than its later ones, as
     // ours is: each open is set beside the same open of the baseline.
-    const at = (key) => [runs.first, runs.warm, runs.bareFirst, runs.bareWarm].map((times) => median(times.map((t) => t[key])));
-    const [first, warm, bareFirst, bareWarm] = at('seen');
+    const at = (key) =>
+      [runs.first, runs.warm, runs.bareFirst, runs.bareWarm, runs.copyWarm].map((times) => median(times.map((t) => t[key])));
+    const [first, warm, bareFirst, bareWarm, copyWarm] = at('seen');
     const [clearFirst, clearWarm, bareClearFirst, bareClearWarm] = at('clear');
     console.log(
       `real program, click → ${panel.name} panel's first frame on screen (median of ${PANEL_RUNS}): first ${first.toFixed(0)} ms, warm ${warm.toFixed(0)} ms` +
         ` | bare WebKitGTK window resizing to ${panel.size.join(' × ')} and showing a static panel: first ${bareFirst.toFixed(0)} ms, warm ${bareWarm.toFixed(0)} ms` +
         ` | ratio first ${(first / bareFirst).toFixed(2)}x, warm ${(warm / bareWarm).toFixed(2)}x (target ≤ ${PANEL_TARGET}x)`,
+    );
+    // The copy lays its hidden panel out for the first time at its first showing, which the
+    // program does ahead: only its warm open is a floor.
+    console.log(
+      `real program, click → ${panel.name} panel's first frame on screen, warm: ${warm.toFixed(0)} ms` +
+        ` | bare WebKitGTK window resizing to ${panel.size.join(' × ')} and showing a static copy of the program's page with the panel open:` +
+        ` ${copyWarm.toFixed(0)} ms | ratio ${(warm / copyWarm).toFixed(2)}x`,
     );
     console.log(
       `real program, click → ${panel.name} panel standing out plainly, its entrance under way: first ${clearFirst.toFixed(0)} ms, warm ${clearWarm.toFixed(0)} ms` +
@@ -268,4 +324,5 @@ try {
   }
 } finally {
   cloud.process.kill('SIGTERM');
+  for (const dir of [stage, copyStage]) rmSync(dir, { recursive: true, force: true });
 }

@@ -13,20 +13,33 @@
 
 static const char* g_root;
 
-/* Paints as the program does: on the processor when no GPU render node exists. */
-static void paint_as_the_program(void) {
-    if (getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") != NULL) return;
+static gboolean has_render_node(void) {
     DIR* dri = opendir("/dev/dri");
-    if (dri != NULL) {
-        for (struct dirent* entry; (entry = readdir(dri)) != NULL;) {
-            if (strncmp(entry->d_name, "renderD", 7) == 0) {
-                closedir(dri);
-                return;
-            }
-        }
-        closedir(dri);
+    if (dri == NULL) return FALSE;
+    gboolean found = FALSE;
+    for (struct dirent* entry; !found && (entry = readdir(dri)) != NULL;) {
+        found = strncmp(entry->d_name, "renderD", 7) == 0;
     }
-    setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+    closedir(dri);
+    return found;
+}
+
+/* Paints as the program does without a GPU render node: on the processor, backdrops not
+ * blurred, scroll areas scrolled with the page. */
+static void paint_as_the_program(WebKitUserContentManager* content, WebKitSettings* settings) {
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+        "* { -webkit-backdrop-filter: none !important; backdrop-filter: none !important; }",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_AUTHOR, NULL, NULL);
+    webkit_user_content_manager_add_style_sheet(content, sheet);
+    webkit_user_style_sheet_unref(sheet);
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (strcmp(webkit_feature_get_identifier(feature), "AsyncOverflowScrolling") == 0) {
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
 }
 
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -90,7 +103,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_root = argv[1];
-    paint_as_the_program();
+    const gboolean gpu = has_render_node();
+    if (!gpu) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
@@ -117,8 +131,11 @@ int main(int argc, char** argv) {
     }
     g_signal_connect(content, "script-message-received::ready", G_CALLBACK(on_ready), window);
     g_signal_connect(content, "script-message-received::resize", G_CALLBACK(on_resize), window);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "user-content-manager", content, NULL));
+    WebKitSettings* settings = webkit_settings_new();
+    if (!gpu) paint_as_the_program(content, settings);
+    GtkWidget* view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                "user-content-manager", content, "settings", settings, NULL));
     if (!opaque) {
         const GdkRGBA clear = {0, 0, 0, 0};
         webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
