@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     GtkWidget* view =
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                 "user-content-manager", content, "settings", settings, NULL));
+    g_object_unref(settings);
     if (!opaque) {
         const GdkRGBA clear = {0, 0, 0, 0};
         webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
