@@ -207,9 +207,9 @@ async function pageWithPanel(session, panel) {
     .replace('</body>', '<script src="/static_panel.js"></script></body>');
 }
 
-// Where the bar's buttons are, and a copy of the page with each panel open, read once from the
-// page of a session under WebDriver.
-async function readPage(env) {
+// Where the bar's buttons are, and a copy of the page with each of `copied` open, read once from
+// the page of a session under WebDriver.
+async function readPage(env, copied) {
   const session = await webDriverSession(env);
   try {
     await waitFor('the bar', () => session.execute('return !!document.querySelector("[data-component=NAV-001]")'), 30000);
@@ -221,8 +221,8 @@ async function readPage(env) {
       [PANELS.map((p) => p.button)],
     );
     await sleep(IDLE_MS);
-    const copies = [];
-    for (const panel of PANELS) copies.push(await pageWithPanel(session, panel));
+    const copies = new Map();
+    for (const panel of copied) copies.set(panel.name, await pageWithPanel(session, panel));
     return { points, copies };
   } finally {
     await session.close();
@@ -244,12 +244,14 @@ try {
   const OURS_READY = '[startup] settings_ping answered';
   const BARE_READY = '[bare] ready';
 
+  const only = process.env.ZEMLO_BENCH_PANELS?.split(',').map((name) => name.trim());
+  const chosen = [...PANELS.entries()].filter(([, panel]) => !only || only.includes(panel.name));
   // The first launch fills the profile (session, lists, catalogue) and compiles the shaders.
-  const { points, copies } = await readPage(profile);
+  const { points, copies } = await readPage(profile, chosen.map(([, panel]) => panel));
   // The second panel baseline: the program's own page with the panel open, as static files.
   cpSync(join(ROOT, 'web', 'dist'), copyStage, { recursive: true });
   copyFileSync(join(ROOT, 'bench', 'static_panel.js'), join(copyStage, 'static_panel.js'));
-  PANELS.forEach((panel, index) => writeFileSync(join(copyStage, `copy_${panel.name}.html`), copies[index]));
+  for (const [name, html] of copies) writeFileSync(join(copyStage, `copy_${name}.html`), html);
   await end((await launch(PROGRAM, [], profile, OURS_READY)).child);
   await end((await launch(bare, ['--opaque', stage], bareEnv, BARE_READY)).child);
 
@@ -277,8 +279,6 @@ try {
   const pageOf = (panel) => `static_panel.html?w=${panel.size[0]}&h=${panel.size[1]}`;
   const copyOf = (panel) => `copy_${panel.name}.html?w=${panel.size[0]}&h=${panel.size[1]}`;
   // Once each beforehand, so the graphics driver has compiled what every panel draws with.
-  const only = process.env.ZEMLO_BENCH_PANELS?.split(',').map((name) => name.trim());
-  const chosen = [...PANELS.entries()].filter(([, panel]) => !only || only.includes(panel.name));
   for (const [index, panel] of chosen) {
     await openTwice(PROGRAM, [], profile, OURS_READY, points[index]);
     await openTwice(bare, ['--page', pageOf(panel), stage], bareEnv, BARE_READY, barePoint);

@@ -4,43 +4,15 @@
  * when the page has rendered its first frame. A page may ask for a window size by posting
  * [width, height] to the "resize" handler. It paints the way the program chooses to.
  */
-#include <dirent.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
 
+#include "shell/gtk/compat.h"
+
 static const char* g_root;
-
-static gboolean has_render_node(void) {
-    DIR* dri = opendir("/dev/dri");
-    if (dri == NULL) return FALSE;
-    gboolean found = FALSE;
-    for (struct dirent* entry; !found && (entry = readdir(dri)) != NULL;) {
-        found = strncmp(entry->d_name, "renderD", 7) == 0;
-    }
-    closedir(dri);
-    return found;
-}
-
-/* Paints as the program does without a GPU render node: on the processor, backdrops not
- * blurred, scroll areas scrolled with the page. */
-static void paint_as_the_program(WebKitUserContentManager* content, WebKitSettings* settings) {
-    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
-        "* { -webkit-backdrop-filter: none !important; backdrop-filter: none !important; }",
-        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_AUTHOR, NULL, NULL);
-    webkit_user_content_manager_add_style_sheet(content, sheet);
-    webkit_user_style_sheet_unref(sheet);
-    WebKitFeatureList* features = webkit_settings_get_all_features();
-    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(features, i);
-        if (strcmp(webkit_feature_get_identifier(feature), "AsyncOverflowScrolling") == 0) {
-            webkit_settings_set_feature_enabled(settings, feature, FALSE);
-        }
-    }
-    webkit_feature_list_unref(features);
-}
 
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
     (void)data;
@@ -103,8 +75,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_root = argv[1];
-    const gboolean gpu = has_render_node();
-    if (!gpu) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+    namespace compat = zemlo::shell::gtk::compat;
+    compat::prefer_cpu_painting_without_gpu();
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
@@ -132,7 +104,8 @@ int main(int argc, char** argv) {
     g_signal_connect(content, "script-message-received::ready", G_CALLBACK(on_ready), window);
     g_signal_connect(content, "script-message-received::resize", G_CALLBACK(on_resize), window);
     WebKitSettings* settings = webkit_settings_new();
-    if (!gpu) paint_as_the_program(content, settings);
+    compat::prefer_page_scrolling_without_gpu(settings);
+    compat::prefer_flat_backdrops_without_gpu(content);
     GtkWidget* view =
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                 "user-content-manager", content, "settings", settings, NULL));
