@@ -1,6 +1,6 @@
 import { motion, type Variants } from 'motion/react';
 import { useState, type ReactNode } from 'react';
-import { PANEL_SPRING, valuesFromScript } from '../views/panel/motion';
+import { PANEL_SPRING, useLayerWhileMoving, valuesFromScript } from '../views/panel/motion';
 
 export interface SlideContext {
     direction: -1 | 0 | 1;
@@ -40,9 +40,7 @@ const leaveAtOnce = { opacity: 0, transition: { duration: 0 } };
 
 /** The enter and exit animation of one panel; instant swaps skip it. */
 export function PanelTransition({ direction, instant, unseen = false, children }: Props) {
-    // While it moves the panel is a layer of its own, faded and shifted by the compositor:
-    // otherwise every frame of the spring paints the whole panel again.
-    const [moving, setMoving] = useState(!instant);
+    const layer = useLayerWhileMoving(!instant);
     // The entrance runs from the panel's first render, right after the click that asked for it
     // (after the old panel has left, in a swap): the frames the page spends building the panel
     // and growing the window are not added to the fade on top.
@@ -56,12 +54,9 @@ export function PanelTransition({ direction, instant, unseen = false, children }
             exit={unseen ? leaveAtOnce : 'leave'}
             transition={instant ? { duration: 0 } : entrance}
             onUpdate={valuesFromScript}
-            onAnimationStart={() => setMoving(!instant)}
-            onAnimationComplete={() => setMoving(false)}
-            style={{
-                visibility: unseen ? 'hidden' : undefined,
-                willChange: moving ? 'transform, opacity' : undefined,
-            }}
+            onAnimationStart={layer.onAnimationStart}
+            onAnimationComplete={layer.onAnimationComplete}
+            style={{ visibility: unseen ? 'hidden' : undefined, willChange: layer.willChange }}
             inert={unseen}
             aria-hidden={unseen || undefined}
             className="h-full w-full"

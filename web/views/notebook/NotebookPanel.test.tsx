@@ -98,9 +98,16 @@ describe('NotebookPanel', () => {
             ['时间', 'false'],
         ]);
         expect(screen.getByRole('tabpanel').textContent).toContain('还没有待办');
+        // A tab is a layer of its own only while it slides: none drawn in place, none left behind.
+        const layers = () =>
+            Array.from(screen.getByRole('tabpanel').querySelectorAll<HTMLElement>('*')).filter(
+                (element) => element.style.willChange !== '',
+            );
+        expect(layers()).toEqual([]);
         fireEvent.click(screen.getByRole('tab', { name: '时间' }));
         await showsTab('时间');
         await until(() => screen.getByRole('searchbox', { name: '查找提醒或待办' }));
+        expect(layers()).toEqual([]);
     });
 
     it('focuses the first field 80 ms after opening and after each change', async () => {

@@ -1,10 +1,10 @@
 import { AnimatePresence, motion, useIsPresent, type Variants } from 'motion/react';
-import { Suspense, useCallback, useEffect, useId, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useId, useRef, useState, type ReactNode, type Ref } from 'react';
 import { focusFirstField } from '../../core/focus/focus';
 import { Loaded, preloadable, preloadWhenIdle, useRehearsing } from '../../core/loadable';
 import { useUiStore } from '../../core/stores/uiStore';
 import { panelColorStyle, usePanelColor } from '../../core/theme/usePanelColor';
-import { LoadingState, PANEL_SPRING, PanelFrame, TAP_FEEDBACK, valuesFromScript } from '../panel';
+import { LoadingState, PANEL_SPRING, PanelFrame, TAP_FEEDBACK, useLayerWhileMoving, valuesFromScript } from '../panel';
 import { MemoList } from './MemoList';
 import { isNotebookTab, notebookTabs, tabIndex, type NotebookTabId } from './tabs';
 import { useTabKeys, useTabSwipe } from './useTabKeys';
@@ -39,6 +39,36 @@ function FocusFirstField() {
         return () => window.clearTimeout(timer);
     }, [present, rehearsing]);
     return <span ref={anchor} hidden />;
+}
+
+/** One tab's content as it slides in or away, a layer of its own while it moves. */
+interface TabSlideProps {
+    ref?: Ref<HTMLDivElement>;
+    direction: number;
+    /** Whether it comes in by sliding: the notebook's first tab is drawn in place. */
+    entering: boolean;
+    children: ReactNode;
+}
+
+function TabSlide({ ref, direction, entering, children }: TabSlideProps) {
+    const layer = useLayerWhileMoving(true, entering);
+    return (
+        <motion.div
+            ref={ref}
+            custom={direction}
+            variants={slide}
+            initial="enter"
+            animate="shown"
+            exit="exit"
+            transition={PANEL_SPRING}
+            onUpdate={valuesFromScript}
+            onAnimationStart={layer.onAnimationStart}
+            onAnimationComplete={layer.onAnimationComplete}
+            style={{ willChange: layer.willChange }}
+        >
+            {children}
+        </motion.div>
+    );
 }
 
 /** One tab's content. The calendar's field exists only once its code has loaded, so its
@@ -189,18 +219,13 @@ export default function NotebookPanel() {
                 >
                     {/* The new tab comes in at once while the old one slides away. */}
                     <AnimatePresence mode="popLayout" initial={false} custom={view.direction}>
-                        <motion.div
+                        <TabSlide
                             key={`${view.tab}-${view.shown}`}
-                            custom={view.direction}
-                            variants={slide}
-                            initial="enter"
-                            animate="shown"
-                            exit="exit"
-                            transition={PANEL_SPRING}
-                            onUpdate={valuesFromScript}
+                            direction={view.direction}
+                            entering={view.shown > 0}
                         >
                             <TabContent tab={view.tab} onGoTodo={goTodo} />
-                        </motion.div>
+                        </TabSlide>
                     </AnimatePresence>
                 </div>
             </div>

@@ -123,7 +123,8 @@ function TodoRow(props: RowProps) {
 
     return (
         <ListItemHighlight active={active} pressed={pressed}>
-            <div className="group flex items-start gap-2 rounded-zemlo-md px-2 py-1.5">
+            {/* Rows out of sight skip layout and paint: a long list costs the tab's frames only what shows. */}
+            <div className="group flex items-start gap-2 rounded-zemlo-md px-2 py-1.5 [contain-intrinsic-size:auto_64px] [content-visibility:auto]">
                 <button
                     type="button"
                     aria-label={done ? '标为未完成' : '标为已完成'}

@@ -3,7 +3,15 @@ export { ListItemHighlight, type ListItemHighlightProps } from './ListItemHighli
 export { LoadingState } from './LoadingState';
 export { logSearch } from './logSearch';
 export { networkErrorText } from './networkError';
-export { FADE, HIGHLIGHT_RING, ITEM_SPRING, PANEL_SPRING, TAP_FEEDBACK, valuesFromScript } from './motion';
+export {
+    FADE,
+    HIGHLIGHT_RING,
+    ITEM_SPRING,
+    PANEL_SPRING,
+    TAP_FEEDBACK,
+    useLayerWhileMoving,
+    valuesFromScript,
+} from './motion';
 export { PanelFrame, type PanelFrameProps } from './PanelFrame';
 export { PanelHeader, type PanelHeaderProps } from './PanelHeader';
 export { SearchField, type SearchFieldProps } from './SearchField';

@@ -1,4 +1,5 @@
 import type { Transition } from 'motion/react';
+import { useState } from 'react';
 
 /** Highlight movement, small buttons, chat bubbles. */
 export const ITEM_SPRING = {
@@ -34,3 +35,18 @@ export const HIGHLIGHT_RING = {
  * frame cannot carry.
  */
 export const valuesFromScript = () => undefined;
+
+/**
+ * For a motion element: a layer of its own while it moves, faded and shifted by the compositor.
+ * Otherwise every frame of a spring paints, and walks, all that the element holds again.
+ * `moves` says whether its animations move it at all, `movesFirst` whether it moves from its
+ * first frame (an element drawn without an entrance does not).
+ */
+export function useLayerWhileMoving(moves: boolean, movesFirst = moves) {
+    const [moving, setMoving] = useState(movesFirst);
+    return {
+        onAnimationStart: () => setMoving(moves),
+        onAnimationComplete: () => setMoving(false),
+        willChange: moving ? 'transform, opacity' : undefined,
+    };
+}
