@@ -41,7 +41,6 @@ function FocusFirstField() {
     return <span ref={anchor} hidden />;
 }
 
-/** One tab's content as it slides in or away, a layer of its own while it moves. */
 interface TabSlideProps {
     ref?: Ref<HTMLDivElement>;
     direction: number;
@@ -50,6 +49,7 @@ interface TabSlideProps {
     children: ReactNode;
 }
 
+/** One tab's content as it slides in or away, a layer of its own while it moves. */
 function TabSlide({ ref, direction, entering, children }: TabSlideProps) {
     const layer = useLayerWhileMoving(true, entering);
     return (
