@@ -6,7 +6,6 @@
  */
 #include <gtk/gtk.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
 
