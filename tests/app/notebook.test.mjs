@@ -77,3 +77,24 @@ test('under the C locale the todo\'s date field and the toolkit speak Chinese', 
   await sleep(500); // the new value reaches the screen
   cropArea(screenshot('todo-date.png'), { x: g.x + Math.round(left) - 4, y: g.y + Math.round(top) - 4, width: Math.round(width) + 8, height: Math.round(height) + 8 }, 'field');
 });
+
+test('a tab comes in at the top while the last one slides away, and the panel stays where it was', async () => {
+  const scrolled = () =>
+    session.execute(
+      'return [...document.querySelectorAll("[data-component=MDL-001] *")].filter((e) => e.scrollTop > 0).length',
+    );
+  for (const tab of ['时间', '记事', '待办']) {
+    // The tops of the tab panel's children in the frame after the click: the leaving tab and the new one.
+    const tops = await session.executeAsync(
+      `const [label, done] = arguments;
+       [...document.querySelectorAll('[role=tab]')].find((b) => b.textContent === label).click();
+       requestAnimationFrame(() => done([...document.querySelector('[role=tabpanel]').children].map((c) => Math.round(c.getBoundingClientRect().top))));`,
+      [tab],
+    );
+    assert.equal(tops.length, 2, `${tab}: ${tops}`);
+    assert.equal(tops[0], tops[1], `${tab}: the new tab starts below the leaving one`);
+    // The new tab's first field takes the focus 80 ms in; the engine would scroll to a field out of sight.
+    await sleep(1200);
+    assert.equal(await scrolled(), 0, `${tab}: the panel scrolled`);
+  }
+});

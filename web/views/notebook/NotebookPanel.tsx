@@ -1,5 +1,5 @@
 import { AnimatePresence, motion, useIsPresent, type Variants } from 'motion/react';
-import { Suspense, useCallback, useEffect, useId, useRef, useState, type ReactNode, type Ref } from 'react';
+import { Suspense, useCallback, useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { focusFirstField } from '../../core/focus/focus';
 import { Loaded, preloadable, preloadWhenIdle, useRehearsing } from '../../core/loadable';
 import { useUiStore } from '../../core/stores/uiStore';
@@ -42,19 +42,21 @@ function FocusFirstField() {
 }
 
 interface TabSlideProps {
-    ref?: Ref<HTMLDivElement>;
     direction: number;
     /** Whether it comes in by sliding: the notebook's first tab is drawn in place. */
     entering: boolean;
     children: ReactNode;
 }
 
-/** One tab's content as it slides in or away, a layer of its own while it moves. */
-function TabSlide({ ref, direction, entering, children }: TabSlideProps) {
+/** One tab's content as it slides in or away, a layer of its own while it moves. The tab that
+ * leaves is taken out of the flow where it stood (the tab panel's padding), so the new one comes in at the top: the page's
+ * style policy refuses the style sheet the motion library would add for that. */
+function TabSlide({ direction, entering, children }: TabSlideProps) {
     const layer = useLayerWhileMoving(true, entering);
+    const present = useIsPresent();
     return (
         <motion.div
-            ref={ref}
+            className={present ? undefined : 'absolute inset-x-3 top-3'}
             custom={direction}
             variants={slide}
             initial="enter"
@@ -218,7 +220,7 @@ export default function NotebookPanel() {
                     }}
                 >
                     {/* The new tab comes in at once while the old one slides away. */}
-                    <AnimatePresence mode="popLayout" initial={false} custom={view.direction}>
+                    <AnimatePresence initial={false} custom={view.direction}>
                         <TabSlide
                             key={`${view.tab}-${view.shown}`}
                             direction={view.direction}
