@@ -177,7 +177,7 @@ async function main(): Promise<number> {
 
         // qr-decode: the worker against jsQR over the same pixels on the page thread
         const jsqr = readFileSync(createRequire(import.meta.url).resolve('jsqr/dist/jsQR.js'), 'utf8');
-        await page.addScriptTag({ content: jsqr });
+        await page.evaluate(jsqr); // a tag of its own would be refused by the page's policy
         await page.evaluate(() => document.getElementById('bench-files')?.remove());
         await benchFiles(page, [bigQr]);
         await openTool(page, '二维码识别');

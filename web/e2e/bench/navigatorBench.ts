@@ -12,7 +12,7 @@ import { launchChromium } from '../support/chromium';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import { benchCatalog, BENCH_QUERY } from '../support/navigatorCatalog';
 import { serveDirectory } from '../support/staticServer';
-import { median, runBench } from './benchMain';
+import { median, runBench, waitForExpression } from './benchMain';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 7);
 // The search field's quiet time (NavigatorPanel's SEARCH_QUIET_MS).
@@ -91,15 +91,13 @@ async function openWithCatalog(
     });
     // First opening loads the panel's script and the catalogue; it is not measured.
     await page.evaluate(`${NAV_BUTTON}.click()`);
-    await page.waitForFunction(
-        `document.querySelectorAll('[data-component="SITE-CARD"]').length === 12`,
-    );
+    await waitForExpression(page, `document.querySelectorAll('[data-component="SITE-CARD"]').length === 12`);
     return page;
 }
 
 async function measureOpen(page: Page): Promise<number> {
     await page.evaluate(`${NAV_BUTTON}.click()`);
-    await page.waitForFunction(`document.querySelector('section[aria-label="网站导航"]') === null`);
+    await waitForExpression(page, `document.querySelector('section[aria-label="网站导航"]') === null`);
     return elapsed(timeInPage(page, `${NAV_BUTTON}.click()`, FIRST_CARD));
 }
 
@@ -117,15 +115,11 @@ const WATCH_QUIET_TIME = `
 async function measureSearch(page: Page): Promise<number> {
     await page.evaluate(WATCH_QUIET_TIME);
     await page.evaluate(typeInSearch(`${BENCH_QUERY} `));
-    await page.waitForFunction(
-        `${CARDS} === 12 && !document.querySelector('nav[aria-label="职能"]')`,
-    );
+    await waitForExpression(page, `${CARDS} === 12 && !document.querySelector('nav[aria-label="职能"]')`);
     const { end } = await timeInPage(page, typeInSearch(`${BENCH_QUERY} 1`), `${CARDS} === 3`);
     const quietEnded = (await page.evaluate('window.__quietEndedAt')) as number;
     await page.evaluate(typeInSearch(''));
-    await page.waitForFunction(
-        `document.querySelector('nav[aria-label="职能"]') !== null && ${CARDS} === 12`,
-    );
+    await waitForExpression(page, `document.querySelector('nav[aria-label="职能"]') !== null && ${CARDS} === 12`);
     return end - quietEnded;
 }
 

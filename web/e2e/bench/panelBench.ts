@@ -13,7 +13,7 @@ import { launchChromium } from '../support/chromium';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import { benchCatalog } from '../support/navigatorCatalog';
 import { serveDirectory } from '../support/staticServer';
-import { median, runBench } from './benchMain';
+import { median, runBench, waitForExpression } from './benchMain';
 
 const RUNS = Number(process.env.ZEMLO_BENCH_RUNS ?? 7);
 const FIRST_TARGET_MS = 150;
@@ -118,7 +118,7 @@ const tab = (label: string) =>
 
 async function closePanel(page: Page, label: string): Promise<void> {
     await page.keyboard.press('Escape');
-    await page.waitForFunction(`${panel(label)} === null`);
+    await waitForExpression(page, `${panel(label)} === null`);
 }
 
 const panelRow = (name: string, button: string, label: string, shown: string): Row => ({
@@ -131,7 +131,7 @@ const panelRow = (name: string, button: string, label: string, shown: string): R
 
 async function openNotebook(page: Page): Promise<void> {
     await page.evaluate(`${NOTEBOOK_BUTTON}.click()`);
-    await page.waitForFunction(`${TABPANEL}?.querySelector('ul[aria-label="待办"] li') != null`);
+    await waitForExpression(page, `${TABPANEL}?.querySelector('ul[aria-label="待办"] li') != null`);
 }
 
 const tabRow = (label: string, shown: string): Row => ({
@@ -142,7 +142,7 @@ const tabRow = (label: string, shown: string): Row => ({
     content: TABPANEL,
     undo: async (page) => {
         await page.evaluate(`${tab('待办')}.click()`);
-        await page.waitForFunction(`${TABPANEL}?.querySelector('ul[aria-label="待办"] li') != null`);
+        await waitForExpression(page, `${TABPANEL}?.querySelector('ul[aria-label="待办"] li') != null`);
     },
 });
 
@@ -152,7 +152,7 @@ const toolCard = (name: string) =>
 
 async function findTool(page: Page, name: string): Promise<void> {
     await page.getByLabel('搜索工具').fill(name);
-    await page.waitForFunction(`${toolCard(name)} !== undefined`);
+    await waitForExpression(page, `${toolCard(name)} !== undefined`);
 }
 
 const toolRow = (slug: string, name: string): Row => ({

@@ -80,7 +80,14 @@ async function timeOpening(
         await page.addInitScript((answers) => {
             for (const [cmd, value] of Object.entries(answers)) window.__fakeShell!.answer(cmd, value);
             window.__installFakeWindow!({});
-        }, { ...SHELL_BASICS, get_memos: { items: [], hasMore: false }, 'plugin:clipboard-manager|read_text': null });
+        }, {
+            ...SHELL_BASICS,
+            // Signed in: signed out, the notebook shows a sign-in note instead of its fields.
+            auth_get_current_user: { uid: 'u1', email: 'lin@example.com', isNewUser: false },
+            get_user_profile: { exists: true, profile: { selectedOccupations: ['developer'] } },
+            get_memos: { items: [], hasMore: false },
+            'plugin:clipboard-manager|read_text': null,
+        });
         await page.goto(url);
         await page.waitForSelector('[data-component="NAV-001"]');
         await page.waitForLoadState('networkidle');
@@ -88,9 +95,11 @@ async function timeOpening(
         const ms = await page.evaluate(
             ([label, condition]) =>
                 new Promise<number>((resolve, reject) => {
+                    // Made at once: in a later frame the page's content policy refuses it.
+                    const ready = new Function(`return ${condition}`) as () => boolean;
                     const start = performance.now();
                     const check = () => {
-                        if (new Function(`return ${condition}`)() as boolean) resolve(performance.now() - start);
+                        if (ready()) resolve(performance.now() - start);
                         else if (performance.now() - start > 10_000) reject(new Error(`not ready: ${condition}`));
                         else requestAnimationFrame(check);
                     };
@@ -107,12 +116,13 @@ async function timeOpening(
     }
 }
 
+// Both end once the panel is drawn and its field holds the keys.
 const TOOLS_READY =
     `!!document.querySelector('section[aria-label="效率工具"] ul li') && ` +
     `document.activeElement?.getAttribute('aria-label') === '搜索工具'`;
-// The notebook takes the keys only once the native side reports the key window, which the
-// fake shell does not; its field being drawn is the comparable moment.
-const NOTEBOOK_READY = `!!document.querySelector('section[aria-label="笔记本"] [data-zemlo-first-field]')`;
+const NOTEBOOK_READY =
+    `!!document.querySelector('section[aria-label="笔记本"] [data-zemlo-first-field]') && ` +
+    `document.activeElement?.hasAttribute('data-zemlo-first-field') === true`;
 
 async function main(): Promise<number> {
     const { search, bare } = benchSearch();

@@ -36,9 +36,14 @@ export interface RouteReply {
 /** Scripted answers by path, asked afresh on each request. */
 export type Routes = Record<string, () => RouteReply>;
 
+// What the page protocol's content policy says of the page's own scripts and styles: none
+// inline, none made from text at run time.
+const PAGE_POLICY = "script-src 'self'; style-src 'self'";
+
 // Serves a built page the way the desktop shell's page protocol does: an unknown path
-// receives the entry document. Loopback only; paths never leave `root`. `routes` stand in
-// for other resources of the same origin (the web site's catalogue).
+// receives the entry document, under the same policy for scripts and styles. Loopback only;
+// paths never leave `root`. `routes` stand in for other resources of the same origin (the web
+// site's catalogue).
 export async function serveDirectory(root: string, routes: Routes = {}): Promise<StaticServer> {
     const base = path.resolve(root);
     const fallbacks: string[] = [];
@@ -83,7 +88,8 @@ export async function serveDirectory(root: string, routes: Routes = {}): Promise
                 return;
             }
             const type = CONTENT_TYPES[path.extname(found.file)] ?? 'application/octet-stream';
-            response.writeHead(200, { 'content-type': type, 'cache-control': 'no-store' });
+            const policy = type.startsWith('text/html') ? { 'content-security-policy': PAGE_POLICY } : {};
+            response.writeHead(200, { 'content-type': type, 'cache-control': 'no-store', ...policy });
             response.end(found.body);
         })();
     });
