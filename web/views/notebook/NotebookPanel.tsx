@@ -49,8 +49,9 @@ interface TabSlideProps {
 }
 
 /** One tab's content as it slides in or away, a layer of its own while it moves. The tab that
- * leaves is taken out of the flow where it stood (the tab panel's padding), so the new one comes in at the top: the page's
- * style policy refuses the style sheet the motion library would add for that. */
+ * leaves is taken out of the flow where it stood (the tab panel's padding), so the new one comes
+ * in at the top: the page's style policy refuses the style sheet the motion library would add
+ * for that. */
 function TabSlide({ direction, entering, children }: TabSlideProps) {
     const layer = useLayerWhileMoving(true, entering);
     const present = useIsPresent();
