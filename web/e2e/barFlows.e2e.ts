@@ -2,7 +2,7 @@ import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { callsOf, openBarPage, type BarPageOptions } from './support/barPage';
+import { callsOf, openBarPage, type BarPageOptions, SIGNED_IN } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 
 const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
@@ -13,12 +13,6 @@ function today(): string {
     return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 }
 
-const SIGNED_IN = {
-    auth_get_current_user: { uid: 'u1', email: 'lin@example.com', isNewUser: false },
-    get_user_profile: { exists: true, profile: { selectedOccupations: ['developer'] } },
-    get_bookmarks: { items: [] },
-    get_news: { items: [], related: [], world: [] },
-};
 
 describe('the bar in Chromium with the fake shell', () => {
     const built = useBuiltPage();

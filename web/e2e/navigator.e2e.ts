@@ -2,16 +2,14 @@ import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { callsOf, openBarPage } from './support/barPage';
+import { callsOf, openBarPage, SIGNED_IN as SHARED_SIGNED_IN } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 import { bookmarkRecord, navigatorCatalog, userSite } from '../test/navigatorFixtures';
 
 const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
 
 const SIGNED_IN = {
-    auth_get_current_user: { uid: 'u1', email: 'lin@example.com', isNewUser: false },
-    get_user_profile: { exists: true, profile: { selectedOccupations: ['developer'] } },
-    get_news: { items: [], related: [], world: [] },
+    ...SHARED_SIGNED_IN,
     get_memos: { items: [], hasMore: false },
     upsert_website_recent: { ok: true, action: 'inserted', trimmed: null, skipped: null },
     'plugin:opener|open_url': null,

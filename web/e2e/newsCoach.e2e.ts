@@ -2,17 +2,14 @@ import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { callsOf, openBarPage, type BarPageOptions } from './support/barPage';
+import { callsOf, openBarPage, type BarPageOptions, SIGNED_IN as SHARED_SIGNED_IN } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 
 const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
 
 const SIGNED_IN = {
-    auth_get_current_user: { uid: 'u1', email: 'lin@example.com', isNewUser: false },
-    get_user_profile: { exists: true, profile: { selectedOccupations: ['developer'] } },
-    get_bookmarks: { items: [] },
+    ...SHARED_SIGNED_IN,
     get_memos: { items: [], hasMore: false },
-    get_news: { items: [], related: [], world: [] },
 };
 
 const REPLY = [

@@ -2,7 +2,7 @@ import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { openBarPage } from './support/barPage';
+import { openBarPage, SIGNED_IN } from './support/barPage';
 import { useBuiltPage } from './support/builtPage';
 
 const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
@@ -10,12 +10,6 @@ const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
 // A Saturday inside the National Day holiday.
 const TODAY = new Date('2026-10-03T10:00:00');
 
-const SIGNED_IN = {
-    auth_get_current_user: { uid: 'u1', email: 'lin@example.com', isNewUser: false },
-    get_user_profile: { exists: true, profile: { selectedOccupations: ['developer'] } },
-    get_bookmarks: { items: [] },
-    get_news: { items: [], related: [], world: [] },
-};
 
 const reminder = (id: string, title: string, category: string, recurrence: string, targetDate: string, rule = {}) => ({
     id,

@@ -2,7 +2,7 @@
 // the same tab with one reminder and no todos: from the click on the tab to the frame after the
 // reminder list is complete, in fresh pages over the built bar, median of the runs.
 import type { BrowserContext } from 'playwright-core';
-import { SHELL_BASICS } from '../support/barPage';
+import { SHELL_BASICS, SIGNED_IN } from '../support/barPage';
 
 const TARGET_RATIO = 2;
 const DAY_MS = 86_400_000;
@@ -84,10 +84,7 @@ async function openCalendarOnce(
         await page.addInitScript(seed, {
             answers: {
                 ...SHELL_BASICS,
-                auth_get_current_user: { uid: 'u1', email: 'lin@example.com', isNewUser: false },
-                get_user_profile: { exists: true, profile: { selectedOccupations: ['developer'] } },
-                get_bookmarks: { items: [] },
-                get_news: { items: [], related: [], world: [] },
+                ...SIGNED_IN,
             },
             lists,
         });

@@ -8,7 +8,7 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { offlineNewspaper } from '../../views/newspaper/offlineEdition';
 import type { BrowserContext, Page } from 'playwright-core';
-import { SHELL_BASICS } from '../support/barPage';
+import { SHELL_BASICS, SIGNED_IN } from '../support/barPage';
 import { launchChromium } from '../support/chromium';
 import { buildFakeShellScript } from '../support/fakeShellScript';
 import { benchCatalog } from '../support/navigatorCatalog';
@@ -59,11 +59,8 @@ const countdowns = Array.from({ length: 6 }, (_, i) => {
 });
 
 const ANSWERS: Record<string, unknown> = {
-    auth_get_current_user: { uid: 'u1', email: 'lin@example.com', isNewUser: false },
-    get_user_profile: { exists: true, profile: { selectedOccupations: ['developer'] } },
-    get_bookmarks: { items: [] },
+    ...SIGNED_IN,
     get_user_websites: { items: [] },
-    get_news: { items: [], related: [], world: [] },
     get_newspaper_edition: {
         edition: { ...offlineNewspaper, editionDate: new Date().toISOString().slice(0, 10) },
         delayed: false,

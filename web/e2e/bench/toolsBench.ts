@@ -10,7 +10,7 @@ import { gzipSync } from 'node:zlib';
 import type { BrowserContext } from 'playwright-core';
 import { searchTools } from '../../tools/registry/search';
 import { toolRegistry } from '../../tools/registry/tools';
-import { SHELL_BASICS } from '../support/barPage';
+import { SHELL_BASICS, SIGNED_IN } from '../support/barPage';
 import { median, runBench } from './benchMain';
 import { launchChromium } from '../support/chromium';
 import { buildFakeShellScript } from '../support/fakeShellScript';
@@ -82,9 +82,8 @@ async function timeOpening(
             window.__installFakeWindow!({});
         }, {
             ...SHELL_BASICS,
-            // Signed in: signed out, the notebook shows a sign-in note instead of its fields.
-            auth_get_current_user: { uid: 'u1', email: 'lin@example.com', isNewUser: false },
-            get_user_profile: { exists: true, profile: { selectedOccupations: ['developer'] } },
+            // Signed out, the notebook shows a sign-in note instead of its fields.
+            ...SIGNED_IN,
             get_memos: { items: [], hasMore: false },
             'plugin:clipboard-manager|read_text': null,
         });

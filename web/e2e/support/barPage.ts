@@ -38,6 +38,14 @@ export const SHELL_BASICS: Record<string, unknown> = {
     'plugin:global-shortcut|unregister': null,
 };
 
+/** A signed-in user with a profile and nothing stored yet. */
+export const SIGNED_IN: Record<string, unknown> = {
+    auth_get_current_user: { uid: 'u1', email: 'lin@example.com', isNewUser: false },
+    get_user_profile: { exists: true, profile: { selectedOccupations: ['developer'] } },
+    get_bookmarks: { items: [] },
+    get_news: { items: [], related: [], world: [] },
+};
+
 /**
  * What the bar asks by itself whatever panel is open: the silent update check on its timer,
  * and the newspaper's edition loaded ahead while the page idles.
