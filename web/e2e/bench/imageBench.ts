@@ -180,15 +180,16 @@ async function main(): Promise<number> {
         await page.evaluate(jsqr); // a tag of its own would be refused by the page's policy
         await page.evaluate(() => document.getElementById('bench-files')?.remove());
         await benchFiles(page, [bigQr]);
-        await openTool(page, '二维码识别');
         const decodeLong: number[] = [];
         const jsqrTimes: number[] = [];
         const decodeTimes: number[] = [];
         for (let run = 0; run < RUNS; run++) {
+            // A fresh tool each run: the result on show is React's; taking it out by hand broke the tool.
+            await openTool(page, '二维码识别');
             await resetLongest(page);
-            await page.evaluate(() => document.querySelector('output[aria-label="识别结果"]')?.remove());
             decodeTimes.push(await timeTool(page, [bigQr], 'output[aria-label="识别结果"]'));
             decodeLong.push(await longest(page));
+            await page.getByRole('button', { name: '返回列表' }).click();
             jsqrTimes.push(
                 await page.evaluate(async () => {
                     const bitmap = await createImageBitmap(window.__benchFiles!()[0]!);
