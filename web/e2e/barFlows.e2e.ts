@@ -13,7 +13,6 @@ function today(): string {
     return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 }
 
-
 describe('the bar in Chromium with the fake shell', () => {
     const built = useBuiltPage();
 

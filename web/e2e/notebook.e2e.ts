@@ -10,7 +10,6 @@ const artifactsDir = fileURLToPath(new URL('./artifacts', import.meta.url));
 // A Saturday inside the National Day holiday.
 const TODAY = new Date('2026-10-03T10:00:00');
 
-
 const reminder = (id: string, title: string, category: string, recurrence: string, targetDate: string, rule = {}) => ({
     id,
     uid: 'u1',
