@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../../test/fakeShell';
 import { signIn } from '../../test/signIn';
 import { activateMenuItem, buildAppMenu } from './appMenu';
@@ -15,6 +15,8 @@ interface Item {
 // The shell's menu service as far as the page uses it: items by rid, their texts and marks.
 function menuService(shell: FakeShell) {
     const items = new Map<number, Item>();
+    // The updates the page sent, as [item id, field].
+    const sent: [string, string][] = [];
     let appMenu: number | null = null;
     shell.handle('plugin:menu|new', (args) => {
         const options = (args.options ?? {}) as Record<string, unknown>;
@@ -44,7 +46,9 @@ function menuService(shell: FakeShell) {
         ['set_enabled', 'enabled'],
     ] as const) {
         shell.handle(`plugin:menu|${command}`, (args) => {
-            (items.get(Number(args.rid)) as unknown as Record<string, unknown>)[field] = args[field];
+            const item = items.get(Number(args.rid))!;
+            (item as unknown as Record<string, unknown>)[field] = args[field];
+            sent.push([item.id, field]);
             return null;
         });
     }
@@ -53,7 +57,13 @@ function menuService(shell: FakeShell) {
         const rid = root.children.find((r) => items.get(r)!.text === text)!;
         return items.get(rid)!.children.map((r) => items.get(r)!);
     };
-    return { submenus: () => items.get(appMenu!)!.children.map((r) => items.get(r)!.text), submenu };
+    const byId = (id: string) => [...items.values()].find((item) => item.id === id)!;
+    return {
+        submenus: () => items.get(appMenu!)!.children.map((r) => items.get(r)!.text),
+        submenu,
+        byId,
+        sent,
+    };
 }
 
 describe('the application menu', () => {
@@ -117,5 +127,29 @@ describe('the application menu', () => {
         expect(menu.submenu('打开外链用').filter((i) => i.checked).map((i) => i.id)).toEqual([
             'zemlo-browser-firefox',
         ]);
+    });
+
+    it('a refresh sends only what changed, and a chosen item keeps its mark', async () => {
+        const menu = menuService(shell);
+        const built = await buildAppMenu();
+        menu.sent.length = 0;
+        await built.refreshBrowsers();
+        expect(menu.sent).toEqual([]);
+
+        shell.answer('list_installed_browsers', [
+            { id: 'firefox', label: 'Firefox', app: '/usr/bin/firefox' },
+            { id: 'edge', label: 'Edge', app: '/usr/bin/microsoft-edge' },
+        ]);
+        await built.refreshBrowsers();
+        expect(menu.sent).toEqual([
+            ['zemlo-browser-edge', 'text'],
+            ['zemlo-browser-edge', 'enabled'],
+        ]);
+        expect(menu.byId('zemlo-browser-edge')).toMatchObject({ text: 'Edge', enabled: true, checked: false });
+
+        // The menu flips the mark of the item chosen, also of the one already marked.
+        menu.byId('zemlo-browser-system').checked = false;
+        activateMenuItem('zemlo-browser-system');
+        await vi.waitFor(() => expect(menu.byId('zemlo-browser-system').checked).toBe(true));
     });
 });

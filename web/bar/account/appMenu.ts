@@ -38,6 +38,12 @@ const FONT_ITEMS: { id: FontSize; text: string }[] = [
 ];
 const BROWSER_IDS = ['system', ...browserApps.map((app) => app.id)];
 
+interface BrowserItemState {
+    text: string;
+    enabled: boolean;
+    checked: boolean;
+}
+
 // The shell's menu service draws nothing on its own; a click reaches the page by the item's id.
 const actions = new Map<string, () => void>();
 
@@ -117,6 +123,14 @@ export async function buildAppMenu(): Promise<AppMenu> {
             if (handle) await setMenuItemChecked(handle, id === current);
         }
     };
+    // What each browser item shows: the refresh at every focus gain sends only what changed,
+    // since the click that focuses the window is often one that opens a panel.
+    const browserShown = new Map<string, BrowserItemState>();
+    const browserState = (id: string, installed: string[], choice: string): BrowserItemState => ({
+        text: browserLabel(id, installed),
+        enabled: id === 'system' || installed.includes(id),
+        checked: id === choice,
+    });
     const refreshBrowsers = async () => {
         try {
             const uid = currentUserId();
@@ -127,9 +141,13 @@ export async function buildAppMenu(): Promise<AppMenu> {
             for (const id of BROWSER_IDS) {
                 const handle = browserItems.get(id);
                 if (!handle) continue;
-                await setMenuItemText(handle, browserLabel(id, installed));
-                await setMenuItemEnabled(handle, id === 'system' || installed.includes(id));
-                await setMenuItemChecked(handle, id === choice);
+                const next = browserState(id, installed, choice);
+                const shown = browserShown.get(id);
+                browserShown.delete(id);
+                if (shown?.text !== next.text) await setMenuItemText(handle, next.text);
+                if (shown?.enabled !== next.enabled) await setMenuItemEnabled(handle, next.enabled);
+                if (shown?.checked !== next.checked) await setMenuItemChecked(handle, next.checked);
+                browserShown.set(id, next);
             }
         } catch (error) {
             console.warn('[menu] 刷新外链浏览器失败', error);
@@ -162,20 +180,15 @@ export async function buildAppMenu(): Promise<AppMenu> {
     const installed = (await loadInstalledBrowsers()).map((browser) => browser.id);
     const choice = usableChoice(readBrowserChoice(currentUserId()), installed);
     for (const id of BROWSER_IDS) {
-        const handle = await item(
-            'Check',
-            {
-                id: `zemlo-browser-${id}`,
-                text: browserLabel(id, installed),
-                enabled: id === 'system' || installed.includes(id),
-                checked: id === choice,
-            },
-            () => {
-                writeBrowserChoice(currentUserId(), id);
-                void refreshBrowsers();
-            },
-        );
+        const state = browserState(id, installed, choice);
+        const handle = await item('Check', { id: `zemlo-browser-${id}`, ...state }, () => {
+            // The menu flips a check item's mark itself when it is chosen.
+            browserShown.delete(id);
+            writeBrowserChoice(currentUserId(), id);
+            void refreshBrowsers();
+        });
         browserItems.set(id, handle);
+        browserShown.set(id, state);
     }
     const browsers = await submenu('打开外链用', [...browserItems.values()]);
 
